@@ -1,0 +1,82 @@
+#include "editor/commands.h"
+
+#include <string_view>
+
+#include "editor/state.h"
+#include "editor/terrain.h"
+#include "editor/view.h"
+#include "platform/console.h"
+#include "platform/display.h"
+#include "platform/errors.h"
+#include "platform/keyboard.h"
+#include "platform/run_command.h"
+
+namespace marl {
+namespace {
+
+constexpr int kPromptRow = 25;
+constexpr std::string_view kCopyCommand = "copy vandrel2.exe ";
+constexpr std::string_view kExtension = ".exe";
+constexpr std::string_view kBlanks = "        ";
+
+void WaitKey() {
+  while (PollKey().empty()) {
+  }
+}
+
+// An error of a command: its message on the prompt row until a key is pressed.
+void ShowCommandError(const RuntimeError& error) {
+  SetTextCursor(kPromptRow, 1);
+  WriteText(std::string(static_cast<std::size_t>(TextColumns()), ' '), false);
+  SetTextCursor(kPromptRow, 1);
+  WriteText(ErrorMessage(error.number), false);
+  WaitKey();
+}
+
+// Characters with which the interpreter would redirect or chain commands.
+bool HasCommandCharacter(std::string_view stem) {
+  return stem.find_first_of("<>|") != std::string_view::npos;
+}
+
+void FinishCommand() {
+  ClearScreen();
+  DrawView(ViewLeft);
+}
+
+}  // namespace
+
+std::string AskFileStem() {
+  SetTextCursor(kPromptRow, 1);
+  std::string stem = ReadConsoleItem("");
+  if (stem.size() > kMaxStemLength) stem.resize(kMaxStemLength);
+  return stem;
+}
+
+void SaveCommand() {
+  const std::string stem = AskFileStem();
+  const std::string name = stem + std::string(kExtension);
+  try {
+    if (!HasCommandCharacter(stem)) {
+      const int status = RunCommand(std::string(kCopyCommand) + name);
+      if (status != 0) WaitKey();  // nothing was copied: leave the reason readable
+    }
+    SetTextCursor(kPromptRow, 1);
+    WriteText(kBlanks, false);
+    SaveTerrain(name);
+  } catch (const RuntimeError& error) {
+    ShowCommandError(error);
+  }
+  FinishCommand();
+}
+
+void LoadCommand() {
+  const std::string stem = AskFileStem();
+  try {
+    LoadTerrain(stem + std::string(kExtension));
+  } catch (const RuntimeError& error) {
+    ShowCommandError(error);
+  }
+  FinishCommand();
+}
+
+}  // namespace marl

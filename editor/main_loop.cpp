@@ -1,0 +1,85 @@
+#include "editor/main_loop.h"
+
+#include "editor/commands.h"
+#include "editor/state.h"
+#include "editor/terrain.h"
+#include "editor/view.h"
+#include "mouse/mouse.h"
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "platform/program.h"
+
+namespace marl {
+namespace {
+
+constexpr char kEsc = 27;
+constexpr char kMouseEvent = static_cast<char>(255);
+constexpr int kNoMouseStatus = 1;
+
+const std::string kEscCode(1, kEsc);
+const std::string kLeftCode{kMouseEvent, 1};
+const std::string kF2Code{'\0', static_cast<char>(kScanF2)};
+const std::string kF3Code{'\0', static_cast<char>(kScanF3)};
+
+[[noreturn]] void NoMouseExit() {
+  SetScreen(ScreenMode::kText, 0, 0);
+  SetTextWidth(80);
+  WriteText("Unable to initialize mouse", true);
+  EndProgram(kNoMouseStatus);
+}
+
+void LeftButton() {
+  const int x = Pointer.x;
+  const int y = Pointer.y;
+  if (x > 168 && y > 181) {
+    ViewLeft = static_cast<std::int16_t>(20 * x - 3540);
+    DrawView(ViewLeft);
+  } else if (y < 180) {
+    Heights[static_cast<std::size_t>(ViewLeft + x)] = static_cast<std::int16_t>(199 - y);
+    DrawView(ViewLeft);
+  }
+}
+
+[[noreturn]] void Quit() {
+  while (PollKey().empty()) {
+  }
+  EndProgram();
+}
+
+}  // namespace
+
+void WaitEvent() {
+  EventCode.clear();
+  while (EventCode.empty()) {
+    EventCode = PollKey();
+    MouseStatus(Pointer.buttons, Pointer.x, Pointer.y);
+    if (Pointer.buttons >= 1) {
+      EventCode = {kMouseEvent, static_cast<char>(Pointer.buttons)};
+      Pointer.x = static_cast<std::int16_t>(Pointer.x / 2);
+    }
+  }
+}
+
+void EditorMain() {
+  ResetEditorState();
+  LoadTerrain(kGameFile);
+  SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0);
+  ClearScreen();
+  if (MouseReset() == 0) NoMouseExit();
+  ViewLeft = kStartViewLeft;
+  MouseShow();
+  DrawView(ViewLeft);
+  for (;;) {
+    WaitEvent();
+    if (EventCode == kEscCode) Quit();
+    if (EventCode == kLeftCode)
+      LeftButton();
+    else if (EventCode == kF2Code)
+      SaveCommand();
+    else if (EventCode == kF3Code)
+      LoadCommand();
+    // Right button, both buttons and everything else: nothing.
+  }
+}
+
+}  // namespace marl

@@ -1,0 +1,13 @@
+// The editor's start-up, event wait and main loop.
+#pragma once
+
+namespace marl {
+
+// The whole editor, from loading the game file to the end; runs under RunProgram.
+void EditorMain();
+
+// Polls keyboard then mouse until there is an event; leaves it in EventCode and the last
+// sample in Pointer.
+void WaitEvent();
+
+}  // namespace marl

@@ -1,0 +1,29 @@
+// The editor's module state.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace marl {
+
+inline constexpr int kColumns = 3000;
+inline constexpr std::int16_t kStartViewLeft = 100;
+
+using HeightArray = std::array<std::int16_t, kColumns>;
+
+struct PointerSample {
+  std::int16_t buttons = 0;
+  std::int16_t x = 0;
+  std::int16_t y = 0;
+};
+
+extern HeightArray Heights;
+extern std::int16_t ViewLeft;
+extern std::string EventCode;
+extern PointerSample Pointer;
+
+// Puts the state back as it is at program start.
+void ResetEditorState();
+
+}  // namespace marl

@@ -1,0 +1,58 @@
+#include "editor/view.h"
+
+#include "editor/state.h"
+#include "mouse/mouse.h"
+#include "platform/display.h"
+
+namespace marl {
+namespace {
+
+constexpr int kBlack = 0;
+constexpr int kMagenta = 13;
+constexpr int kWhite = 15;
+constexpr int kBlockWidth = 20;
+
+int H(int column) { return Heights[static_cast<std::size_t>(column)]; }
+
+}  // namespace
+
+void DrawView(std::int16_t& view_left) {
+  SetScreen(ScreenMode::kGraphics, kLeftOut, 1, 0);
+  if (view_left > kMaxViewLeft) view_left = kMaxViewLeft;
+  if (view_left < 0) view_left = 0;
+
+  FillBox(0, 0, 319, 180, kBlack);
+  DrawLine(0, 181, 319, 181, kWhite);
+
+  const int last = view_left + 319;
+  int prev = view_left;
+  for (int i = view_left; i <= last; ++i) {
+    DrawLine(prev - view_left, 199 - H(prev), i - view_left, 199 - H(i), kWhite);
+    prev = i;
+  }
+
+  FillBox(169, 182, 319, 199, kBlack);
+  DrawLine(169, 183, 169, 199, kWhite);
+  DrawLine(319, 183, 319, 199, kWhite);
+  DrawLine(169, 199, 319, 199, kWhite);
+
+  int prev_off = 0;
+  int prev_avg = 199;
+  for (int off = 0; off <= kColumns - 1; off += kBlockWidth) {
+    int sum = 0;
+    for (int c = off; c < off + kBlockWidth; ++c) sum += H(c);
+    const int avg = sum / kBlockWidth;
+    const int colour = (off >= view_left && off < view_left + 319) ? kMagenta : kWhite;
+    DrawLine(prev_off / kBlockWidth + 169, 199 - prev_avg / 12, off / kBlockWidth + 169,
+             199 - avg / 12, colour);
+    prev_off = off;
+    prev_avg = avg;
+  }
+
+  SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0);
+  MouseHide();
+  CopyPage(1, 0);
+  MouseShow();
+}
+
+}  // namespace marl

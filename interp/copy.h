@@ -1,0 +1,16 @@
+// COPY of one file to one name, as the interpreter runs it.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace marl {
+
+struct CopyOutcome {
+  bool copied = false;
+  std::string messages;  // lines ending in CR LF
+};
+
+CopyOutcome CopyFile(std::string_view source, std::string_view destination);
+
+}  // namespace marl

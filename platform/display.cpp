@@ -1,0 +1,358 @@
+#include "platform/display.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "platform/errors.h"
+#include "platform/font.h"
+#include "platform/frame.h"
+#include "platform/host.h"
+
+namespace marl {
+namespace {
+
+constexpr int kMaxTextColumns = 80;
+constexpr std::uint8_t kTextColour = 15;
+
+using Page = std::array<std::uint8_t, kPageSize>;
+
+struct Display {
+  Host* host = nullptr;
+  ScreenMode mode = ScreenMode::kStart;
+  bool changed = false;
+  std::array<Page, kPageCount> pages{};
+  int draw_page = 0;
+  int display_page = 0;
+  // Text modes keep characters; the frame is rendered from them.
+  std::array<std::uint8_t, kMaxTextColumns * kTextRows> chars{};
+  std::array<std::uint8_t, 2 * kPageSize> text_frame{};
+  int columns = 40;
+  int row = 1;
+  int column = 1;
+  bool dirty = false;
+};
+
+Display display;
+
+bool Graphics() { return display.mode == ScreenMode::kGraphics; }
+
+Page& Drawing() { return display.pages[static_cast<std::size_t>(display.draw_page)]; }
+
+void Touch() {
+  if (!Graphics() || display.draw_page == display.display_page) display.dirty = true;
+}
+
+void Plot(int x, int y, int colour) {
+  Drawing()[static_cast<std::size_t>(y * kScreenWidth + x)] = static_cast<std::uint8_t>(colour);
+}
+
+// floor(num / den) for den > 0.
+long long FloorDiv(long long num, long long den) {
+  long long q = num / den;
+  if ((num % den != 0) && (num < 0)) --q;
+  return q;
+}
+
+// num / den rounded half away from zero, den != 0.
+long long RoundDiv(long long num, long long den) {
+  if (den < 0) num = -num, den = -den;
+  long long q = (2 * std::llabs(num) + den) / (2 * den);
+  return num < 0 ? -q : q;
+}
+
+// Sets the pixels of a line whose end points are both on the screen.
+void PlotLine(int x1, int y1, int x2, int y2, int colour) {
+  if (x1 > x2) std::swap(x1, x2), std::swap(y1, y2);
+  const int dx = x2 - x1;
+  const int dy = std::abs(y2 - y1);
+  if (dy < dx) {
+    const int step = y2 >= y1 ? 1 : -1;
+    for (int j = 0; j <= dx; ++j) {
+      // floor(j * dy / dx + 3/4)
+      const long long off = FloorDiv(4LL * j * dy + 3LL * dx, 4LL * dx);
+      Plot(x1 + j, y1 + step * static_cast<int>(off), colour);
+    }
+    return;
+  }
+  // Steep (or a single point): one pixel a row, x and y exchanged.
+  if (y1 > y2) std::swap(x1, x2), std::swap(y1, y2);
+  const int ex = std::abs(x2 - x1);
+  const int ey = y2 - y1;
+  const int step = x2 >= x1 ? 1 : -1;
+  for (int j = 0; j <= ey; ++j) {
+    const long long off = ey == 0 ? 0 : FloorDiv(4LL * j * ex + 3LL * ey, 4LL * ey);
+    Plot(x1 + step * static_cast<int>(off), y1 + j, colour);
+  }
+}
+
+enum : unsigned { kLeft = 1, kRight = 2, kTop = 4, kBottom = 8 };
+
+unsigned Outcode(long long x, long long y) {
+  unsigned code = 0;
+  if (x < 0) code |= kLeft;
+  if (x > kScreenWidth - 1) code |= kRight;
+  if (y < 0) code |= kTop;
+  if (y > kScreenHeight - 1) code |= kBottom;
+  return code;
+}
+
+// Moves (x, y) along the line to (ox, oy) onto the first edge of `code`, in the order left,
+// right, top, bottom.
+void ClipPoint(long long& x, long long& y, long long ox, long long oy, unsigned code) {
+  if (code & (kLeft | kRight)) {
+    const long long edge = (code & kLeft) ? 0 : kScreenWidth - 1;
+    y = y + RoundDiv((oy - y) * (edge - x), ox - x);
+    x = edge;
+  } else {
+    const long long edge = (code & kTop) ? 0 : kScreenHeight - 1;
+    x = x + RoundDiv((ox - x) * (edge - y), oy - y);
+    y = edge;
+  }
+}
+
+void ClearChars() {
+  display.chars.fill(' ');
+  display.row = 1;
+  display.column = 1;
+}
+
+void DrawCell(int row, int column, std::uint8_t ch) {
+  if (!Graphics()) {
+    display.chars[static_cast<std::size_t>((row - 1) * display.columns + column - 1)] = ch;
+    display.dirty = true;
+    return;
+  }
+  const auto& glyph = Glyph(ch);
+  Page& page = Drawing();
+  for (int r = 0; r < 8; ++r) {
+    auto* line = &page[static_cast<std::size_t>(((row - 1) * 8 + r) * kScreenWidth + (column - 1) * 8)];
+    for (int c = 0; c < 8; ++c) line[c] = (glyph[static_cast<std::size_t>(r)] & (0x80 >> c)) ? kTextColour : 0;
+  }
+  Touch();
+}
+
+void ScrollUp() {
+  if (Graphics()) {
+    Page& page = Drawing();
+    constexpr int kRowBytes = 8 * kScreenWidth;
+    std::memmove(page.data(), page.data() + kRowBytes, static_cast<std::size_t>((kScrollRows - 1) * kRowBytes));
+    std::memset(page.data() + (kScrollRows - 1) * kRowBytes, 0, kRowBytes);
+    Touch();
+    return;
+  }
+  const auto width = static_cast<std::size_t>(display.columns);
+  std::memmove(display.chars.data(), display.chars.data() + width, (kScrollRows - 1) * width);
+  std::memset(display.chars.data() + (kScrollRows - 1) * width, ' ', width);
+  display.dirty = true;
+}
+
+void NewLine() {
+  if (display.row >= kScrollRows) {
+    display.row = kScrollRows;
+    ScrollUp();
+  } else {
+    ++display.row;
+  }
+  display.column = 1;
+}
+
+void PutChar(std::uint8_t ch) {
+  if (display.column > display.columns) NewLine();
+  DrawCell(display.row, display.column, ch);
+  ++display.column;
+}
+
+void RenderText() {
+  const int width = display.columns * 8;
+  for (int row = 0; row < kTextRows; ++row) {
+    for (int col = 0; col < display.columns; ++col) {
+      const auto& glyph = Glyph(display.chars[static_cast<std::size_t>(row * display.columns + col)]);
+      for (int r = 0; r < 8; ++r) {
+        auto* line = &display.text_frame[static_cast<std::size_t>((row * 8 + r) * width + col * 8)];
+        for (int c = 0; c < 8; ++c) line[c] = (glyph[static_cast<std::size_t>(r)] & (0x80 >> c)) ? 7 : 0;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+void StartDisplay(Host& host) {
+  display = Display{};
+  display.host = &host;
+}
+
+void SetScreen(ScreenMode mode, int colour_switch, int draw_page, int display_page) {
+  (void)colour_switch;
+  if (display_page == kLeftOut) display_page = draw_page;
+  if (mode == ScreenMode::kGraphics) {
+    if (draw_page < 0 || draw_page >= kPageCount || display_page < 0 || display_page >= kPageCount)
+      RaiseError(kIllegalFunctionCall);
+  } else if (mode != ScreenMode::kText || draw_page != 0 || display_page != 0) {
+    RaiseError(kIllegalFunctionCall);
+  }
+  if (!display.changed) {
+    if (!display.host->OpenDisplay()) RaiseError(kIllegalFunctionCall);
+    display.changed = true;
+  }
+  if (mode != display.mode) {
+    display.mode = mode;
+    for (auto& page : display.pages) page.fill(0);
+    display.columns = 40;
+    ClearChars();
+  }
+  display.draw_page = draw_page;
+  if (display.display_page != display_page || display.dirty) display.dirty = true;
+  display.display_page = display_page;
+}
+
+void SetTextWidth(int columns) {
+  if (display.mode != ScreenMode::kText || (columns != 40 && columns != 80))
+    RaiseError(kIllegalFunctionCall);
+  display.columns = columns;
+  ClearChars();
+  display.dirty = true;
+}
+
+void DrawLine(int x1, int y1, int x2, int y2, int colour) {
+  if (!Graphics()) return;
+  long long ax = x1, ay = y1, bx = x2, by = y2;
+  for (;;) {
+    const unsigned ca = Outcode(ax, ay);
+    const unsigned cb = Outcode(bx, by);
+    if ((ca | cb) == 0) break;
+    if (ca & cb) return;
+    if (ca)
+      ClipPoint(ax, ay, bx, by, ca);
+    else
+      ClipPoint(bx, by, ax, ay, cb);
+  }
+  PlotLine(static_cast<int>(ax), static_cast<int>(ay), static_cast<int>(bx), static_cast<int>(by),
+           colour);
+  Touch();
+}
+
+void FillBox(int x1, int y1, int x2, int y2, int colour) {
+  if (!Graphics()) return;
+  const int left = std::max(std::min(x1, x2), 0);
+  const int right = std::min(std::max(x1, x2), kScreenWidth - 1);
+  const int top = std::max(std::min(y1, y2), 0);
+  const int bottom = std::min(std::max(y1, y2), kScreenHeight - 1);
+  if (left > right || top > bottom) return;
+  Page& page = Drawing();
+  for (int y = top; y <= bottom; ++y)
+    std::memset(&page[static_cast<std::size_t>(y * kScreenWidth + left)], colour & 0xFF,
+                static_cast<std::size_t>(right - left + 1));
+  Touch();
+}
+
+void CopyPage(int source, int destination) {
+  if (source < 0 || source >= kPageCount || destination < 0 || destination >= kPageCount)
+    RaiseError(kIllegalFunctionCall);
+  display.pages[static_cast<std::size_t>(destination)] = display.pages[static_cast<std::size_t>(source)];
+  if (destination == display.display_page) display.dirty = true;
+}
+
+void ClearScreen() {
+  if (Graphics()) {
+    Drawing().fill(0);
+    Touch();
+  } else {
+    display.chars.fill(' ');
+    display.dirty = true;
+  }
+  display.row = 1;
+  display.column = 1;
+}
+
+void SetTextCursor(int row, int column) {
+  if (row < 1 || row > kTextRows || column < 1 || column > display.columns)
+    RaiseError(kIllegalFunctionCall);
+  display.row = row;
+  display.column = column;
+}
+
+void WriteText(std::string_view text, bool new_line) {
+  const int rest = display.columns - display.column + 1;
+  if (display.column > 1 && static_cast<int>(text.size()) > rest) NewLine();
+  for (char c : text) PutChar(static_cast<std::uint8_t>(c));
+  if (new_line) NewLine();
+}
+
+void WriteConsole(std::string_view bytes) {
+  for (char c : bytes) {
+    switch (c) {
+      case '\r':
+        display.column = 1;
+        break;
+      case '\n': {
+        const int column = display.column;
+        NewLine();
+        display.column = column > display.columns ? 1 : column;
+        break;
+      }
+      case '\b':
+        if (display.column > 1) --display.column;
+        break;
+      case '\a':
+        display.host->Beep();
+        break;
+      default:
+        PutChar(static_cast<std::uint8_t>(c));
+    }
+  }
+}
+
+void FlushDisplay() {
+  if (!display.dirty || display.mode == ScreenMode::kStart) return;
+  display.dirty = false;
+  if (Graphics()) {
+    display.host->Present({kScreenWidth, kScreenHeight,
+                           display.pages[static_cast<std::size_t>(display.display_page)]});
+    return;
+  }
+  RenderText();
+  const int width = display.columns * 8;
+  display.host->Present(
+      {width, kScreenHeight,
+       std::span<const std::uint8_t>(display.text_frame.data(),
+                                     static_cast<std::size_t>(width * kScreenHeight))});
+}
+
+void RestoreDisplay() {
+  if (!display.changed) return;
+  display.host->RestoreDisplay();
+  display.mode = ScreenMode::kStart;
+  display.changed = false;
+  display.dirty = false;
+}
+
+ScreenMode CurrentMode() { return display.mode; }
+bool DisplayChanged() { return display.changed; }
+int TextRow() { return display.row; }
+int TextColumn() { return display.column; }
+int TextColumns() { return display.columns; }
+int DrawPage() { return display.draw_page; }
+int DisplayPage() { return display.display_page; }
+
+std::span<const std::uint8_t> PagePixels(int page) {
+  return display.pages[static_cast<std::size_t>(page)];
+}
+
+std::string TextScreenContents() {
+  std::string text;
+  for (int row = 0; row < kTextRows; ++row) {
+    std::string line(reinterpret_cast<const char*>(&display.chars[static_cast<std::size_t>(row * display.columns)]),
+                     static_cast<std::size_t>(display.columns));
+    line.erase(line.find_last_not_of(' ') + 1);
+    text += line;
+    text += '\n';
+  }
+  text.erase(text.find_last_not_of('\n') + 1);
+  return text;
+}
+
+}  // namespace marl

@@ -1,0 +1,54 @@
+// Display services: the 320x200 16-colour graphics mode with two pages, the text grid laid
+// over it, and the text modes.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace marl {
+
+class Host;
+
+enum class ScreenMode { kStart, kGraphics, kText };
+
+inline constexpr int kLeftOut = -1;
+inline constexpr int kPageCount = 2;
+inline constexpr int kTextRows = 25;
+inline constexpr int kScrollRows = 24;
+
+// The display as the program found it; called once when the program starts.
+void StartDisplay(Host& host);
+
+// mode graphics: drawing page and display page (left out: the drawing page).
+// mode text: colour switch and page; gives a cleared 40-column text screen.
+void SetScreen(ScreenMode mode, int colour_switch, int draw_page, int display_page = kLeftOut);
+void SetTextWidth(int columns);
+void DrawLine(int x1, int y1, int x2, int y2, int colour);
+void FillBox(int x1, int y1, int x2, int y2, int colour);
+void CopyPage(int source, int destination);
+void ClearScreen();
+void SetTextCursor(int row, int column);
+void WriteText(std::string_view text, bool new_line);
+
+// Console output at the text cursor: characters, carriage return, line feed, backspace, bell.
+void WriteConsole(std::string_view bytes);
+
+// Hands the picture on view to the host if it changed since it was last handed over.
+void FlushDisplay();
+// Puts back the display the program started with.
+void RestoreDisplay();
+
+ScreenMode CurrentMode();
+bool DisplayChanged();  // the program has left the start-up display
+int TextRow();
+int TextColumn();
+int TextColumns();
+int DrawPage();
+int DisplayPage();
+std::span<const std::uint8_t> PagePixels(int page);
+// The characters of the text screen, one line per row with trailing blanks removed.
+std::string TextScreenContents();
+
+}  // namespace marl

@@ -1,0 +1,87 @@
+#include "platform/dos_names.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/errors.h"
+
+namespace marl {
+namespace {
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return Upper(x) == Upper(y); });
+}
+
+// The entry of `dir` that `component` names: an exact match first, then the first in sorted
+// order of those that differ only in case, else the component as typed.
+std::string MatchEntry(const std::filesystem::path& dir, const std::string& component) {
+  std::error_code error;
+  if (std::filesystem::symlink_status(dir / component, error).type() !=
+      std::filesystem::file_type::not_found && !error)
+    return component;
+  std::vector<std::string> matches;
+  for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end;
+       it.increment(error)) {
+    std::string entry = it->path().filename().string();
+    if (SameIgnoringCase(entry, component)) matches.push_back(std::move(entry));
+  }
+  if (matches.empty()) return component;
+  return *std::min_element(matches.begin(), matches.end());
+}
+
+// A component other than "." and "..": no leading dot, at most one dot.
+bool ValidComponent(std::string_view component) {
+  if (component.empty() || component.front() == '.') return false;
+  return std::count(component.begin(), component.end(), '.') <= 1;
+}
+
+}  // namespace
+
+bool IsForbiddenNameChar(unsigned char c) {
+  return c < 32 || std::string_view("*?\"|+,:;<=>[]").find(static_cast<char>(c)) !=
+                       std::string_view::npos;
+}
+
+ResolvedName ResolveDosName(std::string_view name) {
+  if (name.size() >= 2 && name[1] == ':' &&
+      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
+    if (Upper(name[0]) != 'C') return {kDeviceUnavailable, {}};
+    name.remove_prefix(2);
+  }
+  if (name.empty()) return {kBadFileName, {}};
+  for (char c : name)
+    if (IsForbiddenNameChar(static_cast<unsigned char>(c))) return {kBadFileName, {}};
+
+  std::vector<std::string> components;
+  std::size_t start = 0;
+  const bool absolute = name.front() == '/' || name.front() == '\\';
+  if (absolute) start = 1;
+  for (;;) {
+    const std::size_t sep = name.find_first_of("/\\", start);
+    components.emplace_back(name.substr(start, sep == std::string_view::npos ? sep : sep - start));
+    if (sep == std::string_view::npos) break;
+    start = sep + 1;
+  }
+
+  std::error_code error;
+  std::filesystem::path path = absolute ? std::filesystem::path("/")
+                                        : std::filesystem::current_path(error);
+  if (error) return {kDeviceUnavailable, {}};
+  for (std::size_t i = 0; i < components.size(); ++i) {
+    const std::string& component = components[i];
+    if (component == ".") continue;
+    if (component == "..") {
+      if (path.has_relative_path()) path = path.parent_path();
+      continue;
+    }
+    if (!ValidComponent(component)) return {kBadFileName, {}};
+    path /= MatchEntry(path, component);
+  }
+  return {0, path};
+}
+
+}  // namespace marl

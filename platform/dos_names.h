@@ -1,0 +1,20 @@
+// DOS file names on the host's file system: drive C: is the only drive, "\" and "/" both
+// separate, "." and ".." resolve, and names match existing entries whatever their case.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+namespace marl {
+
+struct ResolvedName {
+  int error = 0;  // 0, or the error number that refuses the name (64, 68)
+  std::filesystem::path path;
+};
+
+ResolvedName ResolveDosName(std::string_view name);
+
+// True when `c` may not appear in a DOS file name.
+bool IsForbiddenNameChar(unsigned char c);
+
+}  // namespace marl

@@ -1,0 +1,42 @@
+// File services: DOS-style opens, positions, reads and writes of one file at a time, over
+// the host's file system. Every failure raises its error number.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+namespace marl {
+
+enum class FileAccess { kRead, kWrite };
+
+class DosFile {
+ public:
+  // Opens an existing file without truncating it. A missing file raises "File not found"
+  // when reading; when writing it is created empty. Anything but a regular file raises
+  // "Path/File access error" without being opened.
+  DosFile(std::string_view name, FileAccess access);
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
+  ~DosFile();
+
+  // Positions counted from 1; a position beyond the end is allowed.
+  void Seek(std::int64_t position);
+  // Reads at the position and advances by what was read; at the end reads nothing.
+  std::size_t Read(std::span<std::uint8_t> bytes);
+  // Writes at the position, lengthening the file; a short write closes the file and raises
+  // "Disk full".
+  void Write(std::span<const std::uint8_t> bytes);
+  // Flushes what was written to the device and closes the file.
+  void Close();
+
+ private:
+  int fd_ = -1;
+  bool written_ = false;
+  std::int64_t position_ = 0;
+};
+
+// The error number for a host error code.
+int ErrorFromErrno(int error);
+
+}  // namespace marl

@@ -1,0 +1,28 @@
+// A picture as the display hands it to the host: colour indices, one byte a pixel.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace marl {
+
+inline constexpr int kScreenWidth = 320;
+inline constexpr int kScreenHeight = 200;
+inline constexpr int kPageSize = kScreenWidth * kScreenHeight;
+
+// The standard 16-colour EGA set, as 0xRRGGBB.
+inline constexpr std::array<std::uint32_t, 16> kEgaPalette = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+struct Frame {
+  int width = kScreenWidth;  // 320, or 640 for the 80-column text screen
+  int height = kScreenHeight;
+  std::span<const std::uint8_t> pixels;  // width * height colour indices
+};
+
+// Converts a frame to 0xAARRGGBB pixels for a window, one output pixel per frame pixel.
+void ConvertFrame(const Frame& frame, std::span<std::uint32_t> out);
+
+}  // namespace marl

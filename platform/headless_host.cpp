@@ -1,0 +1,101 @@
+#include "platform/headless_host.h"
+
+#include "platform/run_command.h"
+
+namespace marl {
+namespace {
+
+// Turns with a button held and nothing left to script before the run is given up.
+constexpr int kHeldTurnLimit = 1000;
+
+}  // namespace
+
+HeadlessHost& HeadlessHost::Add(Item item) {
+  item.together = next_together_;
+  next_together_ = false;
+  script_.push_back(item);
+  return *this;
+}
+
+HeadlessHost& HeadlessHost::Key(std::uint8_t ch, std::uint8_t scan) {
+  return Add({true, {ch, scan}, {}, false});
+}
+
+HeadlessHost& HeadlessHost::Text(std::string_view text) {
+  for (char c : text) Key(static_cast<std::uint8_t>(c));
+  return *this;
+}
+
+HeadlessHost& HeadlessHost::Pointer(int buttons, int x, int y) {
+  return PointerUnits(buttons, 2 * x, y);
+}
+
+HeadlessHost& HeadlessHost::PointerUnits(int buttons, int x2, int y) {
+  return Add({false, {}, {buttons, x2, y}, false});
+}
+
+HeadlessHost& HeadlessHost::Click(int x, int y) { return Pointer(1, x, y).Pointer(0, x, y); }
+
+HeadlessHost& HeadlessHost::Together() {
+  next_together_ = true;
+  return *this;
+}
+
+void HeadlessHost::Release() {
+  while (!script_.empty() && ((keys_.empty() && pointers_.empty()) || script_.front().together)) {
+    const Item item = script_.front();
+    script_.pop_front();
+    if (item.is_key)
+      keys_.push_back(item.key);
+    else
+      pointers_.push_back(item.pointer);
+  }
+}
+
+void HeadlessHost::Present(const Frame& frame) {
+  ++frames;
+  last_pixels.assign(frame.pixels.begin(), frame.pixels.end());
+  last_frame = {frame.width, frame.height, last_pixels};
+}
+
+std::optional<KeyResult> HeadlessHost::TakeKey() {
+  Release();
+  if (keys_.empty()) return std::nullopt;
+  const KeyResult key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+PointerState HeadlessHost::TakePointer() {
+  Release();
+  if (!pointers_.empty()) {
+    current_ = pointers_.front();
+    pointers_.pop_front();
+  }
+  return current_;
+}
+
+void HeadlessHost::WaitForInput() {
+  Release();
+  if (!keys_.empty() || !pointers_.empty()) return;
+  // Nothing more will come: a real user would now close the window.
+  if (current_.buttons == 0 || ++idle_turns_ > kHeldTurnLimit) {
+    ended_by_exhausted_script = true;
+    close_requested_ = true;
+  }
+}
+
+std::optional<std::uint8_t> HeadlessHost::ReadStdinByte() {
+  if (stdin_bytes.empty()) return std::nullopt;
+  const std::uint8_t byte = stdin_bytes.front();
+  stdin_bytes.pop_front();
+  return byte;
+}
+
+CommandResult HeadlessHost::RunProgram(const std::string& program, const std::string& tail) {
+  last_program = program;
+  commands.push_back(tail);
+  return SpawnAndCapture(program, tail);
+}
+
+}  // namespace marl

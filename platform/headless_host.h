@@ -1,0 +1,91 @@
+// A host without a window, for tests and benchmarks: scripted keys and pointer states,
+// frames, beeps and standard output kept in memory.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace marl {
+
+class HeadlessHost : public Host {
+ public:
+  // Script. Each input is handed over only after everything scripted before it was taken,
+  // as a user acts after seeing the last result; `Together` hands the next input over with
+  // the one before it (a key pressed while a button is held).
+  HeadlessHost& Key(std::uint8_t ch, std::uint8_t scan = 0);
+  HeadlessHost& Scan(std::uint8_t scan) { return Key(0, scan); }
+  HeadlessHost& Text(std::string_view text);  // one key per character
+  HeadlessHost& Pointer(int buttons, int x, int y);  // x in pixel columns
+  HeadlessHost& PointerUnits(int buttons, int x2, int y);  // x in driver units
+  HeadlessHost& Click(int x, int y);  // left press and release at one place
+  HeadlessHost& Together();
+
+  bool has_pointer = true;
+  bool display_available = true;
+  bool stdin_redirected = false;
+  bool stdout_redirected = false;
+  std::deque<std::uint8_t> stdin_bytes;
+
+  // What the program did.
+  std::string stdout_text;
+  int beeps = 0;
+  int frames = 0;
+  int display_opened = 0;
+  int display_restored = 0;
+  bool pointer_visible = false;
+  bool ended_by_exhausted_script = false;
+  Frame last_frame{};
+  std::vector<std::uint8_t> last_pixels;
+  std::string kept_text_screen;
+  std::string fatal_report;
+  std::vector<std::string> commands;  // tails handed to the interpreter
+  std::string last_program;
+
+  bool OpenDisplay() override {
+    ++display_opened;
+    return display_available;
+  }
+  void Present(const Frame& frame) override;
+  void RestoreDisplay() override { ++display_restored; }
+  void KeepTextScreen(std::string_view text) override { kept_text_screen = text; }
+  std::optional<KeyResult> TakeKey() override;
+  void WaitForInput() override;
+  bool CloseRequested() const override { return close_requested_; }
+  bool HasPointer() const override { return has_pointer; }
+  PointerState TakePointer() override;
+  bool PointerPending() const override { return !pointers_.empty(); }
+  void PointerVisible(bool visible) override { pointer_visible = visible; }
+  void Beep() override { ++beeps; }
+  bool StdinRedirected() const override { return stdin_redirected; }
+  bool StdoutRedirected() const override { return stdout_redirected; }
+  std::optional<std::uint8_t> ReadStdinByte() override;
+  void WriteStdout(std::string_view bytes) override { stdout_text += bytes; }
+  void ShowFatalReport(std::string_view text, bool) override { fatal_report = text; }
+  CommandResult RunProgram(const std::string& program, const std::string& tail) override;
+
+  bool ScriptDone() const { return script_.empty() && keys_.empty() && pointers_.empty(); }
+
+ private:
+  struct Item {
+    bool is_key;
+    KeyResult key;
+    PointerState pointer;
+    bool together;
+  };
+  HeadlessHost& Add(Item item);
+  void Release();
+
+  std::deque<Item> script_;
+  std::deque<KeyResult> keys_;
+  std::deque<PointerState> pointers_;
+  PointerState current_{};
+  bool next_together_ = false;
+  bool close_requested_ = false;
+  int idle_turns_ = 0;
+};
+
+}  // namespace marl

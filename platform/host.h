@@ -1,0 +1,88 @@
+// The host interface: the only way the platform services reach the machine they run on.
+// Two hosts implement it: the desktop host (a window, keyboard and mouse) and the headless
+// host the tests drive.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/frame.h"
+
+namespace marl {
+
+// A key as the BIOS keyboard layer reports it: a character, or 0 and a scan code.
+struct KeyResult {
+  std::uint8_t ch = 0;
+  std::uint8_t scan = 0;
+  friend bool operator==(const KeyResult&, const KeyResult&) = default;
+};
+
+// One state of the pointing device, in pixels of the 320x200 picture (x may carry a half
+// pixel: x2 is in units of half a pixel column, 0..639 inside the picture). Values outside
+// the picture are allowed; the mouse driver clamps them.
+struct PointerState {
+  int buttons = 0;  // bit 0 left, bit 1 right, bit 2 middle
+  int x2 = 0;
+  int y = 0;
+  friend bool operator==(const PointerState&, const PointerState&) = default;
+};
+
+// What a command started through the host wrote and how it ended.
+struct CommandResult {
+  bool started = false;
+  bool out_of_memory = false;  // only meaningful when !started
+  int exit_status = 0;
+  std::string output;
+};
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Display. OpenDisplay is called when the program first leaves the start-up mode;
+  // Present whenever the picture on view may have changed; RestoreDisplay at the end.
+  // Returns false when no display can show the picture.
+  virtual bool OpenDisplay() = 0;
+  virtual void Present(const Frame& frame) = 0;
+  virtual void RestoreDisplay() = 0;
+  // The program ends with this text screen left readable (the no-mouse exit).
+  virtual void KeepTextScreen(std::string_view text) = 0;
+
+  // Keyboard: takes one key if one is waiting, without waiting. Keys that have no code
+  // are taken and give nothing.
+  virtual std::optional<KeyResult> TakeKey() = 0;
+  // Called when a poll found nothing: returns at once if input is waiting; while a button
+  // is held, sleeps until the next display frame or input; otherwise sleeps until input.
+  virtual void WaitForInput() = 0;
+  // The user closed the window.
+  virtual bool CloseRequested() const = 0;
+
+  // Pointing device.
+  virtual bool HasPointer() const = 0;
+  // The next pointer state not yet taken, or the current one when all have been taken.
+  virtual PointerState TakePointer() = 0;
+  // True when a pointer state is waiting to be taken.
+  virtual bool PointerPending() const = 0;
+  // The pointer's drawing level changed (visible at level 0).
+  virtual void PointerVisible(bool visible) = 0;
+
+  virtual void Beep() = 0;
+
+  // Standard streams of the program.
+  virtual bool StdinRedirected() const = 0;
+  virtual bool StdoutRedirected() const = 0;
+  // One byte of standard input, or nullopt at its end.
+  virtual std::optional<std::uint8_t> ReadStdinByte() = 0;
+  virtual void WriteStdout(std::string_view bytes) = 0;
+
+  // A fatal report has been written to standard output; the desktop also shows it where a
+  // user will see it. `waits_for_key` tells whether the report then waits for a key.
+  virtual void ShowFatalReport(std::string_view text, bool waits_for_key) = 0;
+
+  // Runs a program directly (no shell) with one argument, capturing what it writes.
+  virtual CommandResult RunProgram(const std::string& program, const std::string& tail) = 0;
+};
+
+}  // namespace marl

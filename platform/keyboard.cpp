@@ -1,0 +1,45 @@
+#include "platform/keyboard.h"
+
+#include "platform/display.h"
+#include "platform/host.h"
+#include "platform/program.h"
+
+namespace marl {
+
+std::string PollKey() {
+  Host& host = CurrentHost();
+  if (StdinRedirected()) {
+    const auto byte = host.ReadStdinByte();
+    if (!byte) EndProgram();
+    return std::string(1, static_cast<char>(*byte));
+  }
+  FlushDisplay();
+  if (host.CloseRequested()) EndProgram();
+  const auto key = host.TakeKey();
+  if (!key) {
+    host.WaitForInput();
+    return {};
+  }
+  if (key->ch == 0xFD) return {};
+  if (key->ch != 0) return std::string(1, static_cast<char>(key->ch));
+  return std::string{'\0', static_cast<char>(key->scan)};
+}
+
+void DiscardTypedAhead() {
+  Host& host = CurrentHost();
+  while (host.TakeKey()) {
+  }
+}
+
+void WaitAnyKey() {
+  Host& host = CurrentHost();
+  for (;;) {
+    FlushDisplay();
+    if (host.CloseRequested() || host.TakeKey()) return;
+    host.WaitForInput();
+  }
+}
+
+void Beep() { CurrentHost().Beep(); }
+
+}  // namespace marl

@@ -1,0 +1,61 @@
+#include "platform/mouse_driver.h"
+
+#include <algorithm>
+
+#include "platform/display.h"
+#include "platform/frame.h"
+#include "platform/host.h"
+#include "platform/interrupts.h"
+
+namespace marl {
+namespace {
+
+struct Driver {
+  Host* host = nullptr;
+  int level = -1;
+};
+
+Driver driver;
+
+void SetLevel(int level) {
+  const bool was_visible = driver.level == 0;
+  driver.level = level;
+  if (was_visible != (level == 0)) driver.host->PointerVisible(level == 0);
+}
+
+void MouseInterrupt(RegisterSet& r) {
+  switch (r.ax) {
+    case 0:  // reset: present, three buttons, pointer hidden
+      SetLevel(-1);
+      r.ax = -1;
+      r.bx = 3;
+      break;
+    case 1:  // show
+      SetLevel(std::min(driver.level + 1, 0));
+      break;
+    case 2:  // hide
+      SetLevel(driver.level - 1);
+      break;
+    case 3: {  // buttons and position
+      FlushDisplay();
+      const PointerState state = driver.host->TakePointer();
+      r.bx = static_cast<std::int16_t>(state.buttons);
+      r.cx = static_cast<std::int16_t>(std::clamp(state.x2, 0, kDriverWidth - 1));
+      r.dx = static_cast<std::int16_t>(std::clamp(state.y, 0, kScreenHeight - 1));
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+void InstallMouseDriver(Host& host) {
+  driver = Driver{&host, -1};
+  SetInterruptVector(kMouseInterrupt, MouseInterrupt);
+}
+
+int MouseDriverLevel() { return driver.level; }
+
+}  // namespace marl

@@ -1,0 +1,15 @@
+// The mouse driver: answers interrupt 33h, functions 0 to 3, from the host's pointer.
+#pragma once
+
+namespace marl {
+
+class Host;
+
+inline constexpr int kMouseInterrupt = 0x33;
+inline constexpr int kDriverWidth = 640;  // driver units across the 320-pixel mode
+
+void InstallMouseDriver(Host& host);
+// The driver's visibility level: 0 visible, below 0 hidden.
+int MouseDriverLevel();
+
+}  // namespace marl

@@ -1,0 +1,32 @@
+// Program services: the start, the normal end, the end after an error, and standard output.
+#pragma once
+
+#include <string_view>
+
+#include "platform/errors.h"
+
+namespace marl {
+
+class Host;
+
+inline constexpr std::string_view kModuleName = "MARLEDIT";
+
+// Starts the platform over `host`, runs `body` and ends the program; returns the exit
+// status. Every error that reaches this point ends in the fatal report.
+int RunProgram(Host& host, void (*body)());
+
+Host& CurrentHost();
+bool StdinRedirected();
+bool StdoutRedirected();
+
+// Writes to standard output; when it is not redirected the text also shows on the screen.
+void WriteStdout(std::string_view bytes);
+
+// Normal end: closes the display the program opened and returns `exit_status`.
+[[noreturn]] void EndProgram(int exit_status = 0);
+// The report of an error and the end of the program, with the error's number as the status.
+[[noreturn]] void FatalErrorReport(int number, ErrorLocation location);
+// Ctrl-C or Ctrl-Break: "*Break*" and the end, as the tail of the report.
+[[noreturn]] void BreakProgram();
+
+}  // namespace marl

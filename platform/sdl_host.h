@@ -1,0 +1,87 @@
+// The desktop host: one SDL2 window showing the page on view at an integer scale, the
+// window's keyboard as BIOS keys, its pointer for the mouse driver, and a tone for beeps.
+#pragma once
+
+#include <SDL.h>
+
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/host.h"
+
+namespace marl {
+
+class SdlHost : public Host {
+ public:
+  SdlHost();
+  SdlHost(const SdlHost&) = delete;
+  SdlHost& operator=(const SdlHost&) = delete;
+  ~SdlHost() override;
+
+  bool OpenDisplay() override;
+  void Present(const Frame& frame) override;
+  void RestoreDisplay() override;
+  void KeepTextScreen(std::string_view text) override;
+  std::optional<KeyResult> TakeKey() override;
+  void WaitForInput() override;
+  bool CloseRequested() const override { return close_requested_; }
+  bool HasPointer() const override { return true; }
+  PointerState TakePointer() override;
+  bool PointerPending() const override { return !pointers_.empty(); }
+  void PointerVisible(bool visible) override;
+  void Beep() override;
+  bool StdinRedirected() const override;
+  bool StdoutRedirected() const override;
+  std::optional<std::uint8_t> ReadStdinByte() override;
+  void WriteStdout(std::string_view bytes) override;
+  void ShowFatalReport(std::string_view text, bool waits_for_key) override;
+  CommandResult RunProgram(const std::string& program, const std::string& tail) override;
+
+ private:
+  struct WindowDeleter {
+    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+  };
+  struct RendererDeleter {
+    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+  };
+  struct TextureDeleter {
+    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+  };
+  using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
+
+  void Pump();
+  void Handle(const SDL_Event& event);
+  void HandleKey(const SDL_KeyboardEvent& key);
+  void HandleText(const char* text);
+  void AddPointer(int window_x, int window_y);
+  void Render();
+  void RenderIfDue();
+  bool OpenAudio();
+  std::optional<KeyResult> TerminalKey();
+
+  bool video_ = false;
+  std::unique_ptr<SDL_Window, WindowDeleter> window_;
+  std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
+  TexturePtr picture_;
+  TexturePtr pointer_texture_;
+  int picture_width_ = 0;
+  std::vector<std::uint32_t> argb_;
+  bool render_pending_ = false;
+  std::chrono::steady_clock::time_point last_render_{};
+
+  std::deque<KeyResult> keys_;
+  std::deque<PointerState> pointers_;
+  PointerState current_{};
+  int buttons_ = 0;
+  bool pointer_visible_ = false;
+  bool close_requested_ = false;
+
+  SDL_AudioDeviceID audio_ = 0;
+  bool audio_failed_ = false;
+  bool terminal_raw_ = false;
+};
+
+}  // namespace marl

@@ -1,0 +1,210 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "platform/console.h"
+#include "platform/display.h"
+#include "platform/keyboard.h"
+#include "tests/testing.h"
+
+namespace marl {
+namespace {
+
+using testing::RowText;
+
+struct ItemCase {
+  const char* line;
+  std::optional<std::string> item;
+};
+
+TEST(TakeItem, Rules) {
+  const ItemCase cases[] = {
+      {"mymap", "mymap"},
+      {"   mymap   ", "mymap"},
+      {"\t\nmymap", "mymap"},
+      {"my map", "my map"},
+      {"\"my map\"", "my map"},
+      {"  \" quoted, kept \"  ", " quoted, kept "},
+      {"\"open quote", "open quote"},
+      {"MiXeD", "MiXeD"},
+      {"", ""},
+      {"     ", ""},
+      {"\"\"", ""},
+      {"a,b", std::nullopt},
+      {"mymap,", std::nullopt},
+      {",", std::nullopt},
+      {"\"a\"b", std::nullopt},
+      {"\"a\",b", std::nullopt},
+  };
+  for (const ItemCase& c : cases) EXPECT_EQ(TakeItem(c.line), c.item) << '[' << c.line << ']';
+}
+
+// Keys of the line editor as the headless host takes them.
+struct K {
+  std::uint8_t ch;
+  std::uint8_t scan;
+};
+constexpr K Ch(char c) { return {static_cast<std::uint8_t>(c), 0}; }
+constexpr K Sc(std::uint8_t s) { return {0, s}; }
+constexpr K Ctrl(char letter) { return {static_cast<std::uint8_t>(letter - 'A' + 1), 0}; }
+
+struct EditCase {
+  const char* name;
+  std::string typed;         // plain characters first
+  std::vector<K> keys;       // then these keys
+  std::string after;         // then these characters
+  std::string line;
+  int beeps;
+};
+
+const EditCase kEdits[] = {
+    {"plain", "abc", {}, "", "abc", 0},
+    {"overwrite_at_start", "abc", {Sc(kScanLeft), Sc(kScanLeft)}, "X", "aXc", 0},
+    {"insert_with_ins", "abc", {Sc(kScanLeft), Sc(kScanLeft), Sc(kScanIns)}, "XY", "aXYbc", 0},
+    {"insert_with_ctrl_r", "abc", {Sc(kScanHome), Ctrl('R')}, "X", "Xabc", 0},
+    {"ins_toggles_back", "abc", {Sc(kScanHome), Sc(kScanIns), Sc(kScanIns)}, "X", "Xbc", 0},
+    {"backspace", "abc", {Ch(8)}, "", "ab", 0},
+    {"backspace_at_start", "abc", {Sc(kScanHome), Ch(8)}, "", "abc", 0},
+    {"del", "abc", {Sc(kScanHome), Sc(kScanDel)}, "", "bc", 0},
+    {"del_at_end", "abc", {Sc(kScanDel)}, "", "abc", 0},
+    {"right_at_end_adds_blank", "ab", {Sc(kScanRight)}, "c", "ab c", 0},
+    {"right_inside_moves", "ab", {Sc(kScanHome), Sc(kScanRight)}, "X", "aX", 0},
+    {"home", "abc", {Sc(kScanHome)}, "X", "Xbc", 0},
+    {"ctrl_k_home_end", "abc", {Ctrl('K'), Sc(kScanEnd)}, "d", "abcd", 0},
+    {"ctrl_n_end", "abc", {Sc(kScanHome), Ctrl('N')}, "d", "abcd", 0},
+    {"ctrl_left_word", "one two", {Sc(kScanCtrlLeft)}, "X", "one Xwo", 0},
+    {"ctrl_b_two_words", "one two", {Ctrl('B'), Ctrl('B')}, "X", "Xne two", 0},
+    {"ctrl_right_word", "one two", {Sc(kScanHome), Sc(kScanCtrlRight)}, "X", "one Xwo", 0},
+    {"ctrl_f_to_end", "one two", {Sc(kScanHome), Ctrl('F'), Ctrl('F')}, "!", "one two!", 0},
+    {"esc_erases", "abc", {Ch(27)}, "d", "d", 0},
+    {"ctrl_u_erases", "abc", {Ctrl('U')}, "", "", 0},
+    {"ctrl_end_erases_rest", "abcdef", {Sc(kScanHome), Sc(kScanRight), Sc(kScanCtrlEnd)}, "", "a", 0},
+    {"ctrl_e_erases_rest", "abcdef", {Sc(kScanHome), Sc(kScanRight), Sc(kScanRight), Ctrl('E')}, "", "ab", 0},
+    {"tab", "ab", {Ch(9)}, "c", "ab      c", 0},
+    {"tab_at_eight", "abcdefgh", {Ch(9)}, "i", "abcdefgh        i", 0},
+    {"up_beeps", "ab", {Sc(kScanUp), Sc(kScanDown), Sc(kScanPgUp)}, "", "ab", 3},
+    {"ctrl_home_ctrl_pgdn_beep", "ab", {Sc(kScanCtrlHome), Sc(kScanCtrlPgDn)}, "", "ab", 2},
+    {"alt_letter_beeps", "ab", {Sc(30)}, "", "ab", 1},
+    {"function_keys_ignored", "ab", {Sc(kScanF1), Sc(kScanF10), Sc(kScanF12)}, "", "ab", 0},
+    {"other_controls_ignored", "ab", {Ctrl('G'), Ctrl('Z')}, "c", "abc", 0},
+    {"limit_255", std::string(256, 'x'), {}, "", std::string(255, 'x'), 1},
+    {"right_at_limit_beeps", std::string(255, 'x'), {Sc(kScanRight)}, "", std::string(255, 'x'), 1},
+};
+
+class LineEditorTest : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(LineEditorTest, Keys) {
+  const EditCase& c = GetParam();
+  HeadlessHost host;
+  host.Text(c.typed);
+  for (const K& k : c.keys) host.Key(k.ch, k.scan);
+  host.Text(c.after).Key(13);
+  std::string line;
+  testing::Run(host, [&] {
+    SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0);
+    line = ReadConsoleLine();
+  });
+  EXPECT_EQ(line, c.line);
+  EXPECT_EQ(host.beeps, c.beeps);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, LineEditorTest, ::testing::ValuesIn(kEdits),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(ReadConsoleItem, EchoesAfterThePromptAndWritesNoNewLine) {
+  HeadlessHost host;
+  host.Text("mymap").Key(13);
+  std::string item;
+  testing::Run(host, [&] {
+    SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0);
+    SetTextCursor(25, 1);
+    item = ReadConsoleItem("");
+    EXPECT_EQ(RowText(0, 25), "? mymap");
+    EXPECT_EQ(TextRow(), 25);
+    EXPECT_EQ(TextColumn(), 8);
+  });
+  EXPECT_EQ(item, "mymap");
+}
+
+TEST(ReadConsoleItem, ErasedCharactersLeaveBlankCells) {
+  HeadlessHost host;
+  host.Text("abcdef").Key(27).Text("xy").Key(13);
+  testing::Run(host, [&] {
+    SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0);
+    SetTextCursor(25, 1);
+    ReadConsoleItem("");
+    EXPECT_EQ(RowText(0, 25), "? xy");
+  });
+}
+
+TEST(ReadConsoleItem, RedoFromStartAsksAgain) {
+  HeadlessHost host;
+  host.Text("a,b").Key(13).Text("c").Key(13);
+  std::string item;
+  testing::Run(host, [&] {
+    SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0);
+    SetTextCursor(25, 1);
+    item = ReadConsoleItem("");
+    EXPECT_EQ(RowText(0, 25), "? a,b");
+    EXPECT_EQ(RowText(0, 23), "Redo from start");
+    EXPECT_EQ(RowText(0, 24), "? c");
+  });
+  EXPECT_EQ(item, "c");
+}
+
+TEST(ReadConsoleItem, LongLineWrapsOntoTheScrollingRows) {
+  HeadlessHost host;
+  host.Text(std::string(45, 'n')).Key(13);
+  std::string item;
+  testing::Run(host, [&] {
+    SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0);
+    SetTextCursor(25, 1);
+    item = ReadConsoleItem("");
+    EXPECT_EQ(RowText(0, 25), "? " + std::string(38, 'n'));
+    EXPECT_EQ(RowText(0, 24), std::string(7, 'n'));
+  });
+  EXPECT_EQ(item, std::string(45, 'n'));
+}
+
+struct BreakCase {
+  const char* name;
+  K key;
+};
+
+class BreakTest : public ::testing::TestWithParam<BreakCase> {};
+
+TEST_P(BreakTest, EndsTheProgramWithBreak) {
+  HeadlessHost host;
+  host.stdout_redirected = true;
+  host.Text("ab").Key(GetParam().key.ch, GetParam().key.scan).Text("never").Key(13);
+  bool returned = false;
+  const int status = testing::Run(host, [&] {
+    SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0);
+    ReadConsoleItem("");
+    returned = true;
+  });
+  EXPECT_FALSE(returned);
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(host.stdout_text, "*Break*");
+  EXPECT_EQ(host.display_restored, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Break, BreakTest,
+                         ::testing::Values(BreakCase{"ctrl_c", Ctrl('C')},
+                                           BreakCase{"ctrl_break", Sc(kScanBreak)}),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(ReadConsoleItem, ReadsRedirectedStandardInput) {
+  HeadlessHost host;
+  host.stdin_redirected = true;
+  for (char c : std::string("  name \n")) host.stdin_bytes.push_back(static_cast<std::uint8_t>(c));
+  std::string item;
+  testing::Run(host, [&] {
+    SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0);
+    item = ReadConsoleItem("");
+  });
+  EXPECT_EQ(item, "name");
+}
+
+}  // namespace
+}  // namespace marl

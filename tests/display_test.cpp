@@ -1,0 +1,227 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+
+#include "platform/display.h"
+#include "platform/errors.h"
+#include "tests/testing.h"
+
+namespace marl {
+namespace {
+
+using testing::CellChar;
+using testing::Pixel;
+using testing::RowText;
+using Points = std::set<std::pair<int, int>>;
+
+// Every pixel of page 0 set to `colour`.
+Points PixelsOf(int colour) {
+  Points points;
+  for (int y = 0; y < 200; ++y)
+    for (int x = 0; x < 320; ++x)
+      if (Pixel(0, x, y) == colour) points.insert({x, y});
+  return points;
+}
+
+void InGraphics(const std::function<void()>& body) {
+  HeadlessHost host;
+  testing::Run(host, [&] {
+    SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0);
+    body();
+  });
+}
+
+struct LineCase {
+  const char* name;
+  int x1, y1, x2, y2;
+  Points expected;
+};
+
+Points Row(int y, int from, int to) {
+  Points points;
+  for (int x = from; x <= to; ++x) points.insert({x, y});
+  return points;
+}
+
+Points Column(int x, int from, int to) {
+  Points points;
+  for (int y = from; y <= to; ++y) points.insert({x, y});
+  return points;
+}
+
+const LineCase kLines[] = {
+    {"flat", 10, 5, 14, 5, Row(5, 10, 14)},
+    {"flat_reversed", 14, 5, 10, 5, Row(5, 10, 14)},
+    {"vertical", 3, 6, 3, 2, Column(3, 2, 6)},
+    {"diagonal_45", 0, 0, 3, 3, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}},
+    {"diagonal_45_up", 0, 3, 3, 0, {{0, 3}, {1, 2}, {2, 1}, {3, 0}}},
+    {"single_point", 7, 7, 7, 7, {{7, 7}}},
+    // floor(j/4 + 3/4): the step comes after the first pixel.
+    {"shallow", 0, 0, 4, 1, {{0, 0}, {1, 1}, {2, 1}, {3, 1}, {4, 1}}},
+    {"shallow_rising", 4, 3, 0, 4, {{0, 4}, {1, 3}, {2, 3}, {3, 3}, {4, 3}}},
+    {"shallow_long", 0, 10, 8, 12,
+     {{0, 10}, {1, 11}, {2, 11}, {3, 11}, {4, 11}, {5, 12}, {6, 12}, {7, 12}, {8, 12}}},
+    // Steep lines run from their top end, one pixel a row.
+    {"steep", 0, 0, 1, 4, {{0, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 4}}},
+    {"steep_leaning_left", 0, 3, 1, 0, {{1, 0}, {0, 1}, {0, 2}, {0, 3}}},
+    {"clipped_left", -10, 5, 5, 5, Row(5, 0, 5)},
+    {"clipped_left_sloped", -4, 0, 4, 8, {{0, 4}, {1, 5}, {2, 6}, {3, 7}, {4, 8}}},
+    // The crossing at y = 1/2 rounds away from zero.
+    {"clipped_left_half", -1, 0, 1, 1, {{0, 1}, {1, 1}}},
+    {"clipped_right", 315, 10, 330, 10, Row(10, 315, 319)},
+    {"clipped_top", 5, -5, 5, 3, Column(5, 0, 3)},
+    {"clipped_bottom", 5, 195, 5, 250, Column(5, 195, 199)},
+    {"clipped_both_ends", -10, 100, 330, 100, Row(100, 0, 319)},
+    {"off_left", -10, -10, -1, -20, {}},
+    {"off_right", 400, 5, 500, 100, {}},
+    {"off_top", 0, -1, 319, -30000, {}},
+    {"off_bottom", -32768, 200, 32767, 32767, {}},
+};
+
+class LineTest : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(LineTest, SetsExactlyTheRulePixels) {
+  const LineCase& c = GetParam();
+  InGraphics([&] {
+    DrawLine(c.x1, c.y1, c.x2, c.y2, 15);
+    EXPECT_EQ(PixelsOf(15), c.expected);
+  });
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, LineTest, ::testing::ValuesIn(kLines),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(Display, LineReplacesPixelsAndBoxIncludesCorners) {
+  InGraphics([] {
+    FillBox(12, 8, 10, 6, 4);  // corners in either order
+    EXPECT_EQ(PixelsOf(4).size(), 9u);
+    EXPECT_EQ(Pixel(0, 10, 6), 4);
+    EXPECT_EQ(Pixel(0, 12, 8), 4);
+    DrawLine(10, 7, 12, 7, 0);
+    EXPECT_EQ(PixelsOf(4).size(), 6u);
+    FillBox(-100, 190, 1000, 1000, 2);
+    EXPECT_EQ(PixelsOf(2).size(), 320u * 10u);
+  });
+}
+
+TEST(Display, PagesDrawAndShowSeparately) {
+  HeadlessHost host;
+  testing::Run(host, [&] {
+    SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0);
+    SetScreen(ScreenMode::kGraphics, kLeftOut, 1, 0);
+    DrawLine(0, 0, 319, 0, 15);
+    EXPECT_EQ(Pixel(0, 5, 0), 0);
+    EXPECT_EQ(Pixel(1, 5, 0), 15);
+    // Re-selecting pages clears nothing.
+    SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0);
+    EXPECT_EQ(Pixel(1, 5, 0), 15);
+    CopyPage(1, 0);
+    EXPECT_EQ(Pixel(0, 5, 0), 15);
+    FlushDisplay();
+    ASSERT_EQ(host.last_frame.width, 320);
+    EXPECT_EQ(host.last_pixels[5], 15);
+    ClearScreen();
+    EXPECT_EQ(Pixel(0, 5, 0), 0);
+    EXPECT_EQ(Pixel(1, 5, 0), 15);
+  });
+}
+
+TEST(Display, PageBeyondTheLastIsIllegal) {
+  HeadlessHost host;
+  const int status = testing::Run(host, [] { SetScreen(ScreenMode::kGraphics, kLeftOut, 2, 0); });
+  EXPECT_EQ(status, kIllegalFunctionCall);
+  EXPECT_NE(host.stdout_text.find("Illegal function call"), std::string::npos);
+  EXPECT_EQ(host.display_opened, 0);  // the screen was left as it was
+}
+
+TEST(Display, NoDisplayForTheGraphicsModeIsIllegal) {
+  HeadlessHost host;
+  host.display_available = false;
+  EXPECT_EQ(testing::Run(host, [] { SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0); }),
+            kIllegalFunctionCall);
+}
+
+struct CursorCase {
+  int row, column;
+  bool allowed;
+};
+
+TEST(Display, TextCursorLimits) {
+  const CursorCase cases[] = {{1, 1, true},   {25, 1, true},  {25, 40, true}, {0, 1, false},
+                              {26, 1, false}, {1, 0, false},  {1, 41, false}, {-1, -1, false}};
+  for (const CursorCase& c : cases) {
+    HeadlessHost host;
+    const int status = testing::Run(host, [&] {
+      SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0);
+      SetTextCursor(c.row, c.column);
+    });
+    EXPECT_EQ(status, c.allowed ? 0 : kIllegalFunctionCall) << c.row << "," << c.column;
+  }
+}
+
+TEST(Display, TextDrawsInWhiteCellsAndWrapsWholeTexts) {
+  InGraphics([] {
+    SetTextCursor(3, 1);
+    WriteText("Hi!", false);
+    EXPECT_EQ(RowText(0, 3), "Hi!");
+    EXPECT_EQ(TextColumn(), 4);
+    // A text that does not fit in the rest of the row starts on the next row.
+    SetTextCursor(5, 35);
+    WriteText("0123456789", false);
+    EXPECT_EQ(RowText(0, 5), "");
+    EXPECT_EQ(RowText(0, 6), "0123456789");
+    // Longer than a row: continues at column 1 of the next.
+    SetTextCursor(8, 1);
+    WriteText(std::string(40, 'a') + "bcd", true);
+    EXPECT_EQ(RowText(0, 8), std::string(40, 'a'));
+    EXPECT_EQ(RowText(0, 9), "bcd");
+    EXPECT_EQ(TextRow(), 10);
+    EXPECT_EQ(TextColumn(), 1);
+    std::set<int> colours;
+    for (int y = 56; y < 64; ++y)
+      for (int x = 0; x < 320; ++x) colours.insert(Pixel(0, x, y));
+    EXPECT_EQ(colours, (std::set<int>{0, 15}));
+  });
+}
+
+TEST(Display, NewLineFromTheLastRowsScrollsRowsOneToTwentyFour) {
+  InGraphics([] {
+    SetTextCursor(1, 1);
+    WriteText("top", false);
+    SetTextCursor(2, 1);
+    WriteText("second", false);
+    SetTextCursor(25, 1);
+    WriteText("bottom", false);
+    SetTextCursor(24, 1);
+    WriteText("last", true);
+    EXPECT_EQ(RowText(0, 1), "second");
+    EXPECT_EQ(RowText(0, 23), "last");
+    EXPECT_EQ(RowText(0, 24), "");
+    EXPECT_EQ(RowText(0, 25), "bottom");
+    EXPECT_EQ(TextRow(), 24);
+    // From row 25 a new line also goes to row 24, and row 25 stays.
+    SetTextCursor(25, 8);
+    WriteText("!", true);
+    EXPECT_EQ(RowText(0, 25), "bottom !");
+    EXPECT_EQ(RowText(0, 22), "last");
+    EXPECT_EQ(TextRow(), 24);
+    EXPECT_EQ(TextColumn(), 1);
+  });
+}
+
+TEST(Display, EightyColumnTextMode) {
+  HeadlessHost host;
+  testing::Run(host, [&] {
+    SetScreen(ScreenMode::kText, 0, 0);
+    EXPECT_EQ(TextColumns(), 40);
+    SetTextWidth(80);
+    WriteText(std::string(60, 'x'), true);
+    FlushDisplay();
+    EXPECT_EQ(host.last_frame.width, 640);
+    EXPECT_EQ(TextScreenContents(), std::string(60, 'x'));
+  });
+}
+
+}  // namespace
+}  // namespace marl

@@ -1,0 +1,19 @@
+// The hilly sample terrain of the demo game file, and the file around it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace marl {
+
+inline constexpr std::size_t kSampleFileSize = 50000;
+inline constexpr std::size_t kSampleBlockOffset = 42563;
+inline constexpr std::size_t kSampleColumns = 3000;
+
+// Heights 20 to 199: long hills with smaller ones on them.
+std::array<std::uint8_t, kSampleColumns> SampleTerrain();
+// A whole sample game file: filler bytes with the sample terrain in its block.
+std::vector<std::uint8_t> SampleGameFile();
+
+}  // namespace marl

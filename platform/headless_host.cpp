@@ -61,13 +61,14 @@ void HeadlessHost::Present(const Frame& frame) {
 std::optional<KeyResult> HeadlessHost::TakeKey() {
   Release();
   if (keys_.empty()) return std::nullopt;
+  if (before_key) before_key();
   const KeyResult key = keys_.front();
   keys_.pop_front();
   return key;
 }
 
 PointerState HeadlessHost::TakePointer() {
-  Release();
+  stale_waits_ = 0;
   if (!pointers_.empty()) {
     current_ = pointers_.front();
     pointers_.pop_front();
@@ -76,6 +77,12 @@ PointerState HeadlessHost::TakePointer() {
 }
 
 void HeadlessHost::WaitForInput() {
+  // Pointer states the program does not read (it waits for a key) become the driver's
+  // current state, as the real driver keeps only the latest.
+  if (keys_.empty() && !pointers_.empty() && ++stale_waits_ > 1) {
+    current_ = pointers_.back();
+    pointers_.clear();
+  }
   Release();
   if (!keys_.empty() || !pointers_.empty()) return;
   // Nothing more will come: a real user would now close the window.

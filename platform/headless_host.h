@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,9 @@ namespace marl {
 
 class HeadlessHost : public Host {
  public:
-  // Script. Each input is handed over only after everything scripted before it was taken,
-  // as a user acts after seeing the last result; `Together` hands the next input over with
-  // the one before it (a key pressed while a button is held).
+  // Script. Each input is handed over at a keyboard poll once everything scripted before
+  // it was taken, as a user acts after seeing the last result; `Together` hands the next
+  // input over with the one before it (a key pressed while a button is held).
   HeadlessHost& Key(std::uint8_t ch, std::uint8_t scan = 0);
   HeadlessHost& Scan(std::uint8_t scan) { return Key(0, scan); }
   HeadlessHost& Text(std::string_view text);  // one key per character
@@ -44,6 +45,8 @@ class HeadlessHost : public Host {
   std::string fatal_report;
   std::vector<std::string> commands;  // tails handed to the interpreter
   std::string last_program;
+  // Called each time a key is about to be taken, to look at the screen the user sees then.
+  std::function<void()> before_key;
 
   bool OpenDisplay() override {
     ++display_opened;
@@ -86,6 +89,7 @@ class HeadlessHost : public Host {
   bool next_together_ = false;
   bool close_requested_ = false;
   int idle_turns_ = 0;
+  int stale_waits_ = 0;
 };
 
 }  // namespace marl

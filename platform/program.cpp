@@ -66,6 +66,7 @@ void WriteStdout(std::string_view bytes) {
 }
 
 void EndProgram(int exit_status) {
+  FlushDisplay();
   if (CurrentMode() == ScreenMode::kText) program.host->KeepTextScreen(TextScreenContents());
   RestoreDisplay();
   ResetInterruptVectors();

@@ -1,1 +1,100 @@
 #include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "platform/run_command.h"
+#include "tests/testing.h"
+
+namespace marl {
+namespace {
+
+namespace fs = std::filesystem;
+
+CommandResult Interpret(const std::string& tail) { return SpawnAndCapture(MARLCMD_PATH, tail); }
+
+class Interpreter : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    game_ = testing::PatternBytes(50000);
+    testing::WriteBytes("vandrel2.exe", game_);
+    fs::create_directory("sub");
+  }
+  testing::TempDir dir_;
+  std::vector<std::uint8_t> game_;
+};
+
+struct CopyCase {
+  const char* tail;
+  const char* made;  // the file the copy makes, or nullptr
+  const char* says;
+};
+
+TEST_F(Interpreter, CopiesOneFileToOneName) {
+  const CopyCase cases[] = {
+      {"/C copy vandrel2.exe mymap.exe", "mymap.exe", "        1 file(s) copied\r\n"},
+      {"/c COPY VANDREL2.EXE Other.exe", "Other.exe", "        1 file(s) copied\r\n"},
+      {"/C copy vandrel2.exe sub\\abc.exe", "sub/abc.exe", "        1 file(s) copied\r\n"},
+      {"/C copy c:vandrel2.exe sub/", nullptr, "File creation error - SUB/\r\n        0 file(s) copied\r\n"},
+      {"/C copy vandrel2.exe sub", "sub/vandrel2.exe", "        1 file(s) copied\r\n"},
+  };
+  for (const CopyCase& c : cases) {
+    const CommandResult r = Interpret(c.tail);
+    ASSERT_TRUE(r.started);
+    EXPECT_EQ(r.output, c.says) << c.tail;
+    EXPECT_EQ(r.exit_status, c.made ? 0 : 1) << c.tail;
+    if (c.made) {
+      EXPECT_EQ(testing::ReadBytes(c.made), game_) << c.tail;
+    }
+  }
+}
+
+TEST_F(Interpreter, OverwritesAnExistingDestination) {
+  testing::WriteBytes("old.exe", std::vector<std::uint8_t>(60000, 1));
+  EXPECT_EQ(Interpret("/C copy vandrel2.exe OLD.EXE").exit_status, 0);
+  EXPECT_EQ(testing::ReadBytes("old.exe"), game_);
+  EXPECT_FALSE(fs::exists("OLD.EXE") && !fs::equivalent("OLD.EXE", "old.exe"));
+}
+
+TEST_F(Interpreter, RefusesWithDosMessagesAndCopiesNothing) {
+  const CopyCase cases[] = {
+      {"/C copy vandrel2.exe .exe", nullptr, "File creation error - .EXE\r\n        0 file(s) copied\r\n"},
+      {"/C copy vandrel2.exe a*.exe", nullptr, "File creation error - A*.EXE\r\n        0 file(s) copied\r\n"},
+      {"/C copy vandrel2.exe a.b.exe", nullptr, "File creation error - A.B.EXE\r\n        0 file(s) copied\r\n"},
+      {"/C copy missing.exe x.exe", nullptr, "File not found - MISSING.EXE\r\n        0 file(s) copied\r\n"},
+      {"/C copy vandrel2.exe VANDREL2.exe", nullptr, "File cannot be copied onto itself\r\n        0 file(s) copied\r\n"},
+      {"/C copy vandrel2.exe nodir\\x.exe", nullptr, "Path not found\r\n        0 file(s) copied\r\n"},
+      {"/C copy vandrel2.exe my map.exe", nullptr, "Too many parameters\r\n"},
+      {"/C copy", nullptr, "Required parameter missing\r\n"},
+      {"/C dir", nullptr, "Bad command or file name\r\n"},
+      {"copy vandrel2.exe x.exe", nullptr, "Bad command or file name\r\n"},
+      {"", nullptr, "Bad command or file name\r\n"},
+  };
+  for (const CopyCase& c : cases) {
+    const CommandResult r = Interpret(c.tail);
+    EXPECT_EQ(r.output, c.says) << c.tail;
+    EXPECT_EQ(r.exit_status, 1) << c.tail;
+  }
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(".")) files.push_back(entry.path().filename());
+  std::sort(files.begin(), files.end());
+  EXPECT_EQ(files, (std::vector<std::string>{"sub", "vandrel2.exe"}));
+  EXPECT_EQ(testing::ReadBytes("vandrel2.exe"), game_);
+}
+
+TEST_F(Interpreter, ReadOnlyDestinationIsAccessDenied) {
+  testing::WriteBytes("ro.exe", {1, 2, 3});
+  fs::permissions("ro.exe", fs::perms::owner_read);
+  const CommandResult r = Interpret("/C copy vandrel2.exe ro.exe");
+  EXPECT_EQ(r.output, "Access denied - RO.EXE\r\n        0 file(s) copied\r\n");
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_EQ(testing::ReadBytes("ro.exe"), (std::vector<std::uint8_t>{1, 2, 3}));
+}
+
+TEST(RunCommandStart, MissingProgramIsNotStarted) {
+  const CommandResult r = SpawnAndCapture("/nonexistent/interpreter", "/C copy a b");
+  EXPECT_FALSE(r.started);
+  EXPECT_FALSE(r.out_of_memory);
+}
+
+}  // namespace
+}  // namespace marl

@@ -1,2 +1,111 @@
 #!/usr/bin/env bash
-exit 0
+# End-to-end: marledit in a real X server, driven with xdotool, checked from screenshots
+# and the files it writes.
+#   e2e.sh MARLEDIT MARLCMD MKGAME
+set -euo pipefail
+marledit="$(realpath "$1")"
+mkgame="$(realpath "$3")"
+here="$(cd "$(dirname "$0")" && pwd)"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"  # the X and SDL libraries keep caches
+
+work="$(mktemp -d)"
+xvfb_pid=""
+editor_pid=""
+cleanup() {
+  [ -n "$editor_pid" ] && kill "$editor_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*" >&2; [ -f "$work/editor.out" ] && cat "$work/editor.out" >&2; exit 1; }
+
+# A display of our own.
+for n in $(seq 90 140); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
+done
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+export DISPLAY="$display"
+for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb did not start"
+
+mkdir "$work/game"
+cd "$work/game"
+"$mkgame" vandrel2.exe
+cp vandrel2.exe "$work/original.exe"
+unset COMSPEC
+"$marledit" </dev/null >"$work/editor.out" 2>&1 &
+editor_pid=$!
+
+wid=""
+for _ in $(seq 100); do
+  wid="$(xdotool search --name '^marledit$' 2>/dev/null | head -1 || true)"
+  [ -n "$wid" ] && break
+  sleep 0.1
+done
+[ -n "$wid" ] || fail "no marledit window"
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+scale=$((WIDTH / 320))
+[ "$scale" -ge 1 ] && [ $((HEIGHT / 200)) -eq "$scale" ] || fail "window ${WIDTH}x${HEIGHT} is not an integer scale"
+xdotool windowfocus --sync "$wid" || true
+sleep 0.3
+
+# Window coordinates of the middle of picture pixel (x, y).
+wx() { echo $(($1 * scale + scale / 2)); }
+at() { xdotool mousemove --window "$wid" "$(wx "$1")" "$(wx "$2")"; }
+shot() { import -window root -depth 8 "$work/$1.ppm"; }
+check() { python3 "$here/e2e_check.py" "$@" || fail "check $1 $3"; }
+settle() { sleep 0.5; }
+
+# Drag across the main view at picture row 40: columns 150 to 160 of the terrain get 159.
+at 50 40
+xdotool mousedown 1
+for x in $(seq 50 60); do at "$x" 40; sleep 0.02; done
+xdotool mouseup 1
+# A click in the overview box at x 177 scrolls to ViewLeft 0.
+at 177 190
+xdotool click 1
+at 5 196  # the pointer out of the way of what is checked
+settle
+shot view
+check "$work/view.ppm" "$X,$Y,$scale" view "$work/original.exe"
+
+# F2, a name, Enter: the copy with the painted heights in its block.
+xdotool key F2
+sleep 0.3
+xdotool type --delay 50 e2emap
+xdotool key Return
+for _ in $(seq 100); do
+  python3 "$here/e2e_check.py" e2emap.exe - saved "$work/original.exe" 2>/dev/null && break
+  sleep 0.1
+done
+check e2emap.exe - saved "$work/original.exe"
+cmp -s vandrel2.exe "$work/original.exe" || fail "the game file changed"
+
+# A further edit, then F3 of the saved name brings the saved heights back.
+settle
+at 100 60
+xdotool click 1
+settle
+xdotool key F3
+sleep 0.3
+xdotool type --delay 50 e2emap
+xdotool key Return
+settle
+at 5 196
+settle
+shot loaded
+check "$work/loaded.ppm" "$X,$Y,$scale" view "$work/original.exe"
+
+# Esc and one more key end it with status 0; nothing more is written.
+xdotool key Escape
+sleep 0.3
+kill -0 "$editor_pid" 2>/dev/null || fail "ended before the key after Esc"
+xdotool key space
+status=0
+for _ in $(seq 100); do kill -0 "$editor_pid" 2>/dev/null || break; sleep 0.1; done
+wait "$editor_pid" || status=$?
+editor_pid=""
+[ "$status" -eq 0 ] || fail "exit status $status"
+cmp -s vandrel2.exe "$work/original.exe" || fail "the game file changed"
+echo "desktop end-to-end: 1 passed, 0 failed"

@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""Checks for the end-to-end test.
+
+  e2e_check.py SHOT.ppm X,Y,SCALE view ORIGINAL   the picture at ViewLeft 0 after the drag
+  e2e_check.py FILE - saved ORIGINAL              the saved copy holds the painted heights
+"""
+import sys
+
+BLOCK = 42563
+PAINTED = range(150, 161)
+PAINTED_HEIGHT = 199 - 40
+
+
+def expected_heights(original):
+    with open(original, "rb") as f:
+        data = f.read()
+    heights = list(data[BLOCK:BLOCK + 3000])
+    for c in PAINTED:
+        heights[c] = PAINTED_HEIGHT
+    return data, heights
+
+
+def read_ppm(path):
+    with open(path, "rb") as f:
+        data = f.read()
+    fields = []
+    pos = 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        if data[pos:pos + 1] == b"#":
+            pos = data.index(b"\n", pos)
+            continue
+        end = pos
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[pos:end])
+        pos = end
+    pos += 1
+    assert fields[0] == b"P6", fields[0]
+    width, height, maxval = int(fields[1]), int(fields[2]), int(fields[3])
+    assert maxval == 255
+    return width, height, data[pos:]
+
+
+def check_view(shot, geometry, original):
+    left, top, scale = (int(v) for v in geometry.split(","))
+    width, _, pixels = read_ppm(shot)
+
+    def colour(x, y):
+        sx = left + x * scale + scale // 2
+        sy = top + y * scale + scale // 2
+        i = (sy * width + sx) * 3
+        return tuple(pixels[i:i + 3])
+
+    white = (255, 255, 255)
+    _, heights = expected_heights(original)
+    errors = []
+    for x in range(320):
+        y = 199 - heights[x]
+        if 0 <= y <= 180 and colour(x, y) != white:
+            errors.append(f"column {x}: no ground at row {y}: {colour(x, y)}")
+    for x in PAINTED:
+        if colour(x, 40) != white:
+            errors.append(f"painted column {x} not at row 40")
+    if colour(100, 60) == white and heights[100] != 139:
+        errors.append("column 100 still shows the unsaved edit")
+    for x in range(320):
+        if colour(x, 181) == (0, 0, 0):
+            errors.append(f"separator missing at {x}")
+    # ViewLeft 0: the first overview segment is light magenta.
+    if colour(169, 184) != (255, 85, 255):
+        errors.append(f"overview does not show ViewLeft 0: {colour(169, 184)}")
+    return errors
+
+
+def check_saved(path, original):
+    data, heights = expected_heights(original)
+    try:
+        with open(path, "rb") as f:
+            saved = f.read()
+    except OSError as e:
+        return [str(e)]
+    want = data[:BLOCK] + bytes(heights) + data[BLOCK + 3000:]
+    if saved != want:
+        return [f"{path}: {len(saved)} bytes, not the game with the painted block"]
+    return []
+
+
+def main():
+    path, geometry, kind, original = sys.argv[1:5]
+    errors = check_view(path, geometry, original) if kind == "view" else check_saved(path, original)
+    for e in errors[:20]:
+        print(e, file=sys.stderr)
+    return 1 if errors else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

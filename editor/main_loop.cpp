@@ -60,6 +60,17 @@ void WaitEvent() {
   }
 }
 
+void DispatchEvent() {
+  if (EventCode == kEscCode) Quit();
+  if (EventCode == kLeftCode)
+    LeftButton();
+  else if (EventCode == kF2Code)
+    SaveCommand();
+  else if (EventCode == kF3Code)
+    LoadCommand();
+  // Right button, both buttons and everything else: nothing.
+}
+
 void EditorMain() {
   ResetEditorState();
   LoadTerrain(kGameFile);
@@ -71,14 +82,7 @@ void EditorMain() {
   DrawView(ViewLeft);
   for (;;) {
     WaitEvent();
-    if (EventCode == kEscCode) Quit();
-    if (EventCode == kLeftCode)
-      LeftButton();
-    else if (EventCode == kF2Code)
-      SaveCommand();
-    else if (EventCode == kF3Code)
-      LoadCommand();
-    // Right button, both buttons and everything else: nothing.
+    DispatchEvent();
   }
 }
 

@@ -10,4 +10,7 @@ void EditorMain();
 // sample in Pointer.
 void WaitEvent();
 
+// Acts on EventCode: Esc quits, the left button edits or scrolls, F2 saves, F3 loads.
+void DispatchEvent();
+
 }  // namespace marl

@@ -45,16 +45,6 @@ void Touch() {
   if (!Graphics() || display.draw_page == display.display_page) display.dirty = true;
 }
 
-void Plot(int x, int y, int colour) {
-  Drawing()[static_cast<std::size_t>(y * kScreenWidth + x)] = static_cast<std::uint8_t>(colour);
-}
-
-// floor(num / den) for den > 0.
-long long FloorDiv(long long num, long long den) {
-  long long q = num / den;
-  if ((num % den != 0) && (num < 0)) --q;
-  return q;
-}
 
 // num / den rounded half away from zero, den != 0.
 long long RoundDiv(long long num, long long den) {
@@ -63,28 +53,37 @@ long long RoundDiv(long long num, long long den) {
   return num < 0 ? -q : q;
 }
 
-// Sets the pixels of a line whose end points are both on the screen.
-void PlotLine(int x1, int y1, int x2, int y2, int colour) {
-  if (x1 > x2) std::swap(x1, x2), std::swap(y1, y2);
-  const int dx = x2 - x1;
-  const int dy = std::abs(y2 - y1);
-  if (dy < dx) {
-    const int step = y2 >= y1 ? 1 : -1;
-    for (int j = 0; j <= dx; ++j) {
-      // floor(j * dy / dx + 3/4)
-      const long long off = FloorDiv(4LL * j * dy + 3LL * dx, 4LL * dx);
-      Plot(x1 + j, y1 + step * static_cast<int>(off), colour);
+// Sets the pixels of a line whose end points are both on the screen. A flat line runs from
+// its left end, a steep one (or a single point) from its top end; the pixel j steps along
+// lies floor(j * minor / major + 3/4) steps across toward the other end. The quotient is
+// carried from step to step, and the set-up avoids branches: terrain lines are short and
+// turn every which way.
+[[gnu::always_inline]] inline void PlotLine(int x1, int y1, int x2, int y2, int colour) {
+  const auto c = static_cast<std::uint8_t>(colour);
+  const int adx = std::abs(x2 - x1);
+  const int ady = std::abs(y2 - y1);
+  const bool steep = ady >= adx;
+  const bool first_leads = steep ? y1 <= y2 : x1 <= x2;
+  const int sx = first_leads ? x1 : x2;
+  const int sy = first_leads ? y1 : y2;
+  const int ex = first_leads ? x2 : x1;
+  const int ey = first_leads ? y2 : y1;
+  const int major = steep ? ady : adx;
+  const int minor = steep ? adx : ady;
+  const int major_step = steep ? kScreenWidth : 1;
+  const int across = steep ? (ex >= sx ? 1 : -1) : (ey >= sy ? kScreenWidth : -kScreenWidth);
+  std::uint8_t* pixel = Drawing().data() + sy * kScreenWidth + sx;
+  const int denominator = 4 * major;
+  const int increment = 4 * minor;
+  int remainder = 3 * major;  // of (4 * j * minor + 3 * major) / (4 * major)
+  for (int j = 0; j <= major; ++j) {
+    *pixel = c;
+    pixel += major_step;
+    remainder += increment;
+    if (remainder >= denominator) {
+      remainder -= denominator;
+      pixel += across;
     }
-    return;
-  }
-  // Steep (or a single point): one pixel a row, x and y exchanged.
-  if (y1 > y2) std::swap(x1, x2), std::swap(y1, y2);
-  const int ex = std::abs(x2 - x1);
-  const int ey = y2 - y1;
-  const int step = x2 >= x1 ? 1 : -1;
-  for (int j = 0; j <= ey; ++j) {
-    const long long off = ey == 0 ? 0 : FloorDiv(4LL * j * ex + 3LL * ey, 4LL * ey);
-    Plot(x1 + step * static_cast<int>(off), y1 + j, colour);
   }
 }
 
@@ -219,6 +218,15 @@ void SetTextWidth(int columns) {
 
 void DrawLine(int x1, int y1, int x2, int y2, int colour) {
   if (!Graphics()) return;
+  const auto on_screen = [](int x, int y) {
+    return static_cast<unsigned>(x) < unsigned{kScreenWidth} &&
+           static_cast<unsigned>(y) < unsigned{kScreenHeight};
+  };
+  if (on_screen(x1, y1) & on_screen(x2, y2)) {
+    PlotLine(x1, y1, x2, y2, colour);
+    Touch();
+    return;
+  }
   long long ax = x1, ay = y1, bx = x2, by = y2;
   for (;;) {
     const unsigned ca = Outcode(ax, ay);
@@ -243,9 +251,14 @@ void FillBox(int x1, int y1, int x2, int y2, int colour) {
   const int bottom = std::min(std::max(y1, y2), kScreenHeight - 1);
   if (left > right || top > bottom) return;
   Page& page = Drawing();
-  for (int y = top; y <= bottom; ++y)
-    std::memset(&page[static_cast<std::size_t>(y * kScreenWidth + left)], colour & 0xFF,
-                static_cast<std::size_t>(right - left + 1));
+  if (left == 0 && right == kScreenWidth - 1) {  // whole rows: one run
+    std::memset(&page[static_cast<std::size_t>(top * kScreenWidth)], colour & 0xFF,
+                static_cast<std::size_t>((bottom - top + 1) * kScreenWidth));
+  } else {
+    for (int y = top; y <= bottom; ++y)
+      std::memset(&page[static_cast<std::size_t>(y * kScreenWidth + left)], colour & 0xFF,
+                  static_cast<std::size_t>(right - left + 1));
+  }
   Touch();
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/display.h"
 #include "platform/errors.h"
+#include "platform/frame.h"
 #include "tests/testing.h"
 
 namespace marl {
@@ -221,6 +222,24 @@ TEST(Display, EightyColumnTextMode) {
     EXPECT_EQ(host.last_frame.width, 640);
     EXPECT_EQ(TextScreenContents(), std::string(60, 'x'));
   });
+}
+
+}  // namespace
+}  // namespace marl
+
+namespace marl {
+namespace {
+
+TEST(ConvertFrame, EveryIndexGivesItsEgaColour) {
+  std::vector<std::uint8_t> pixels(1000);
+  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>((i * 7 + i / 16) % 16);
+  std::vector<std::uint32_t> out(pixels.size());
+  ConvertFrame({320, 3, pixels}, out);
+  for (std::size_t i = 0; i < pixels.size(); ++i)
+    ASSERT_EQ(out[i], 0xFF000000u | kEgaPalette[pixels[i]]) << i;
+  EXPECT_EQ(kEgaPalette[13], 0xFF55FFu);
+  EXPECT_EQ(kEgaPalette[15], 0xFFFFFFu);
+  EXPECT_EQ(kEgaPalette[6], 0xAA5500u);
 }
 
 }  // namespace

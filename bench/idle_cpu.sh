@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Measures the CPU that marledit uses while it sits idle in a window under Xvfb.
+#   bench/idle_cpu.sh [MARLEDIT] [MKGAME]     (default: the release build)
+# Goal: under 1% of one core over 5 idle seconds.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+marledit="$(realpath "${1:-$root/build/release/marledit}")"
+mkgame="$(realpath "${2:-$root/build/release/mkgame}")"
+work="$(mktemp -d)"
+xvfb_pid=""
+editor_pid=""
+cleanup() {
+  [ -n "$editor_pid" ] && kill "$editor_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+for n in $(seq 141 190); do
+  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
+done
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb_pid=$!
+export DISPLAY="$display"
+for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+cd "$work"
+"$mkgame" vandrel2.exe
+"$marledit" </dev/null >/dev/null 2>&1 &
+editor_pid=$!
+sleep 2  # start-up and the first picture
+# CPU time of the process, all its threads, in nanoseconds: schedstat where the kernel has
+# it, else the clock ticks of stat.
+cpu_ns() {
+  if [ -r "/proc/$editor_pid/schedstat" ]; then
+    cat /proc/"$editor_pid"/task/*/schedstat | awk '{t += $1} END {printf "%.0f\n", t}'
+  else
+    awk -v hz="$(getconf CLK_TCK)" '{printf "%.0f\n", ($14 + $15) * 1e9 / hz}' "/proc/$editor_pid/stat"
+  fi
+}
+before="$(cpu_ns)"
+start="$(date +%s.%N)"
+sleep 5
+after="$(cpu_ns)"
+end="$(date +%s.%N)"
+awk -v t=$((after - before)) -v s="$start" -v e="$end" 'BEGIN {
+  pct = 100 * t / 1e9 / (e - s)
+  printf "marledit idle: %.3f%% of one core (%.1f ms of CPU in %.1f s; goal: under 1%%)\n", pct, t / 1e6, e - s
+}'

@@ -69,7 +69,8 @@ void Measure(benchmark::State& state, Step step) {
     ++n;
   }
   const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-  if (page_copy_ns > 0 && n > 0) state.counters["page_copies"] = ns / static_cast<double>(n) / page_copy_ns;
+  if (page_copy_ns > 0 && n > 0)
+    state.counters["page_copies"] = ns / static_cast<double>(n) / page_copy_ns;
 }
 
 void HillyTerrain() {
@@ -92,8 +93,8 @@ void BM_PageCopy(benchmark::State& state) {
       benchmark::ClobberMemory();
       ++n;
     }
-    page_copy_ns =
-        std::chrono::duration<double, std::nano>(Clock::now() - start).count() / static_cast<double>(n);
+    page_copy_ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
+                   static_cast<double>(n);
     state.counters["page_copies"] = 1.0;
   });
 }

@@ -23,8 +23,8 @@ void SaveTerrain(std::string_view name, const HeightArray& heights) {
   DosFile file(name, FileAccess::kWrite);
   file.Seek(kTerrainBlockOffset + 1);
   // Columns up to the first height that does not fit a byte are written; that one is refused.
-  const auto bad = std::find_if(heights.begin(), heights.end(),
-                                [](std::int16_t h) { return h < 0 || h > 255; });
+  const auto bad =
+      std::find_if(heights.begin(), heights.end(), [](std::int16_t h) { return h < 0 || h > 255; });
   const auto count = static_cast<std::size_t>(bad - heights.begin());
   std::transform(heights.begin(), bad, block.begin(),
                  [](std::int16_t h) { return static_cast<std::uint8_t>(h); });

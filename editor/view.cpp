@@ -12,7 +12,9 @@ constexpr int kMagenta = 13;
 constexpr int kWhite = 15;
 constexpr int kBlockWidth = 20;
 
-int H(int column) { return Heights[static_cast<std::size_t>(column)]; }
+int H(int column) {
+  return Heights[static_cast<std::size_t>(column)];
+}
 
 }  // namespace
 

@@ -75,8 +75,10 @@ CopyOutcome CopyFile(std::string_view source, std::string_view destination) {
   }
   if (exists && to_st.st_dev == from_st.st_dev && to_st.st_ino == from_st.st_ino)
     return Refuse("File cannot be copied onto itself");
-  if (exists && !S_ISREG(to_st.st_mode)) return Refuse("File creation error - " + Upper(destination));
-  if (exists && (to_st.st_mode & S_IWUSR) == 0) return Refuse("Access denied - " + Upper(destination));
+  if (exists && !S_ISREG(to_st.st_mode))
+    return Refuse("File creation error - " + Upper(destination));
+  if (exists && (to_st.st_mode & S_IWUSR) == 0)
+    return Refuse("Access denied - " + Upper(destination));
 
   Fd in(::open(from.path.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) return Refuse("File not found - " + Upper(source));

@@ -18,11 +18,17 @@ RegisterSet CallDriver(std::int16_t function) {
 
 }  // namespace
 
-std::int16_t MouseReset() { return CallDriver(0).ax; }
+std::int16_t MouseReset() {
+  return CallDriver(0).ax;
+}
 
-void MouseShow() { CallDriver(1); }
+void MouseShow() {
+  CallDriver(1);
+}
 
-void MouseHide() { CallDriver(2); }
+void MouseHide() {
+  CallDriver(2);
+}
 
 void MouseStatus(std::int16_t& buttons, std::int16_t& x, std::int16_t& y) {
   const RegisterSet registers = CallDriver(3);

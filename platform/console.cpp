@@ -17,9 +17,13 @@ constexpr char kLineFeed = 10;
 constexpr char kBackspace = 8;
 constexpr char kTab = 9;
 constexpr char kEsc = 27;
-constexpr char CtrlKey(char letter) { return static_cast<char>(letter - 'A' + 1); }
+constexpr char CtrlKey(char letter) {
+  return static_cast<char>(letter - 'A' + 1);
+}
 
-bool IsWordChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
+bool IsWordChar(char c) {
+  return std::isalnum(static_cast<unsigned char>(c)) != 0;
+}
 
 bool IsAltLetter(std::uint8_t scan) {
   return (scan >= 16 && scan <= 25) || (scan >= 30 && scan <= 38) || (scan >= 44 && scan <= 50);

@@ -37,14 +37,17 @@ struct Display {
 
 Display display;
 
-bool Graphics() { return display.mode == ScreenMode::kGraphics; }
+bool Graphics() {
+  return display.mode == ScreenMode::kGraphics;
+}
 
-Page& Drawing() { return display.pages[static_cast<std::size_t>(display.draw_page)]; }
+Page& Drawing() {
+  return display.pages[static_cast<std::size_t>(display.draw_page)];
+}
 
 void Touch() {
   if (!Graphics() || display.draw_page == display.display_page) display.dirty = true;
 }
-
 
 // num / den rounded half away from zero, den != 0.
 long long RoundDiv(long long num, long long den) {
@@ -127,8 +130,10 @@ void DrawCell(int row, int column, std::uint8_t ch) {
   const auto& glyph = Glyph(ch);
   Page& page = Drawing();
   for (int r = 0; r < 8; ++r) {
-    auto* line = &page[static_cast<std::size_t>(((row - 1) * 8 + r) * kScreenWidth + (column - 1) * 8)];
-    for (int c = 0; c < 8; ++c) line[c] = (glyph[static_cast<std::size_t>(r)] & (0x80 >> c)) ? kTextColour : 0;
+    auto* line =
+        &page[static_cast<std::size_t>(((row - 1) * 8 + r) * kScreenWidth + (column - 1) * 8)];
+    for (int c = 0; c < 8; ++c)
+      line[c] = (glyph[static_cast<std::size_t>(r)] & (0x80 >> c)) ? kTextColour : 0;
   }
   Touch();
 }
@@ -137,7 +142,8 @@ void ScrollUp() {
   if (Graphics()) {
     Page& page = Drawing();
     constexpr int kRowBytes = 8 * kScreenWidth;
-    std::memmove(page.data(), page.data() + kRowBytes, static_cast<std::size_t>((kScrollRows - 1) * kRowBytes));
+    std::memmove(page.data(), page.data() + kRowBytes,
+                 static_cast<std::size_t>((kScrollRows - 1) * kRowBytes));
     std::memset(page.data() + (kScrollRows - 1) * kRowBytes, 0, kRowBytes);
     Touch();
     return;
@@ -168,10 +174,12 @@ void RenderText() {
   const int width = display.columns * 8;
   for (int row = 0; row < kTextRows; ++row) {
     for (int col = 0; col < display.columns; ++col) {
-      const auto& glyph = Glyph(display.chars[static_cast<std::size_t>(row * display.columns + col)]);
+      const auto& glyph =
+          Glyph(display.chars[static_cast<std::size_t>(row * display.columns + col)]);
       for (int r = 0; r < 8; ++r) {
         auto* line = &display.text_frame[static_cast<std::size_t>((row * 8 + r) * width + col * 8)];
-        for (int c = 0; c < 8; ++c) line[c] = (glyph[static_cast<std::size_t>(r)] & (0x80 >> c)) ? 7 : 0;
+        for (int c = 0; c < 8; ++c)
+          line[c] = (glyph[static_cast<std::size_t>(r)] & (0x80 >> c)) ? 7 : 0;
       }
     }
   }
@@ -265,7 +273,8 @@ void FillBox(int x1, int y1, int x2, int y2, int colour) {
 void CopyPage(int source, int destination) {
   if (source < 0 || source >= kPageCount || destination < 0 || destination >= kPageCount)
     RaiseError(kIllegalFunctionCall);
-  display.pages[static_cast<std::size_t>(destination)] = display.pages[static_cast<std::size_t>(source)];
+  display.pages[static_cast<std::size_t>(destination)] =
+      display.pages[static_cast<std::size_t>(source)];
   if (destination == display.display_page) display.dirty = true;
 }
 
@@ -343,13 +352,27 @@ void RestoreDisplay() {
   display.dirty = false;
 }
 
-ScreenMode CurrentMode() { return display.mode; }
-bool DisplayChanged() { return display.changed; }
-int TextRow() { return display.row; }
-int TextColumn() { return display.column; }
-int TextColumns() { return display.columns; }
-int DrawPage() { return display.draw_page; }
-int DisplayPage() { return display.display_page; }
+ScreenMode CurrentMode() {
+  return display.mode;
+}
+bool DisplayChanged() {
+  return display.changed;
+}
+int TextRow() {
+  return display.row;
+}
+int TextColumn() {
+  return display.column;
+}
+int TextColumns() {
+  return display.columns;
+}
+int DrawPage() {
+  return display.draw_page;
+}
+int DisplayPage() {
+  return display.display_page;
+}
 
 std::span<const std::uint8_t> PagePixels(int page) {
   return display.pages[static_cast<std::size_t>(page)];
@@ -358,7 +381,8 @@ std::span<const std::uint8_t> PagePixels(int page) {
 std::string TextScreenContents() {
   std::string text;
   for (int row = 0; row < kTextRows; ++row) {
-    std::string line(reinterpret_cast<const char*>(&display.chars[static_cast<std::size_t>(row * display.columns)]),
+    std::string line(reinterpret_cast<const char*>(
+                         &display.chars[static_cast<std::size_t>(row * display.columns)]),
                      static_cast<std::size_t>(display.columns));
     line.erase(line.find_last_not_of(' ') + 1);
     text += line;

@@ -9,7 +9,9 @@
 namespace marl {
 namespace {
 
-char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char Upper(char c) {
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
@@ -21,7 +23,8 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 std::string MatchEntry(const std::filesystem::path& dir, const std::string& component) {
   std::error_code error;
   if (std::filesystem::symlink_status(dir / component, error).type() !=
-      std::filesystem::file_type::not_found && !error)
+          std::filesystem::file_type::not_found &&
+      !error)
     return component;
   std::vector<std::string> matches;
   for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end;
@@ -42,8 +45,8 @@ bool ValidComponent(std::string_view component) {
 }  // namespace
 
 bool IsForbiddenNameChar(unsigned char c) {
-  return c < 32 || std::string_view("*?\"|+,:;<=>[]").find(static_cast<char>(c)) !=
-                       std::string_view::npos;
+  return c < 32 ||
+         std::string_view("*?\"|+,:;<=>[]").find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 ResolvedName ResolveDosName(std::string_view name) {
@@ -68,8 +71,8 @@ ResolvedName ResolveDosName(std::string_view name) {
   }
 
   std::error_code error;
-  std::filesystem::path path = absolute ? std::filesystem::path("/")
-                                        : std::filesystem::current_path(error);
+  std::filesystem::path path =
+      absolute ? std::filesystem::path("/") : std::filesystem::current_path(error);
   if (error) return {kDeviceUnavailable, {}};
   for (std::size_t i = 0; i < components.size(); ++i) {
     const std::string& component = components[i];

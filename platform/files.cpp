@@ -83,8 +83,8 @@ void DosFile::Seek(std::int64_t position) {
 std::size_t DosFile::Read(std::span<std::uint8_t> bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::pread(fd_, bytes.data() + done, bytes.size() - done,
-                              static_cast<off_t>(position_));
+    const ssize_t n =
+        ::pread(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(position_));
     if (n < 0) {
       if (errno == EINTR) continue;
       RaiseError(ErrorFromErrno(errno));
@@ -100,8 +100,8 @@ void DosFile::Write(std::span<const std::uint8_t> bytes) {
   written_ = written_ || !bytes.empty();
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n = ::pwrite(fd_, bytes.data() + done, bytes.size() - done,
-                               static_cast<off_t>(position_));
+    const ssize_t n =
+        ::pwrite(fd_, bytes.data() + done, bytes.size() - done, static_cast<off_t>(position_));
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       const int error = n == 0 ? kDiskFull : ErrorFromErrno(errno);

@@ -128,6 +128,8 @@ constexpr GlyphTable kGlyphs = BuildGlyphs();
 
 }  // namespace
 
-const std::array<std::uint8_t, 8>& Glyph(std::uint8_t ch) { return kGlyphs[ch]; }
+const std::array<std::uint8_t, 8>& Glyph(std::uint8_t ch) {
+  return kGlyphs[ch];
+}
 
 }  // namespace marl

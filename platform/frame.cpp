@@ -10,7 +10,9 @@
 namespace marl {
 namespace {
 
-constexpr std::uint32_t Argb(std::uint32_t index) { return 0xFF000000u | kEgaPalette[index & 15u]; }
+constexpr std::uint32_t Argb(std::uint32_t index) {
+  return 0xFF000000u | kEgaPalette[index & 15u];
+}
 
 void ConvertPortable(const std::uint8_t* in, std::uint32_t* out, std::size_t n) {
   static constexpr auto kArgb = [] {
@@ -25,7 +27,7 @@ void ConvertPortable(const std::uint8_t* in, std::uint32_t* out, std::size_t n) 
 // Sixteen pixels at a time: each colour channel is a 16-entry byte table looked up with one
 // shuffle, and the channels are interleaved into B, G, R, A bytes (0xAARRGGBB words).
 __attribute__((target("ssse3"))) void ConvertSsse3(const std::uint8_t* in, std::uint32_t* out,
-                                                    std::size_t n) {
+                                                   std::size_t n) {
   alignas(16) std::uint8_t blue[16], green[16], red[16];
   for (std::uint32_t i = 0; i < 16; ++i) {
     blue[i] = static_cast<std::uint8_t>(kEgaPalette[i]);

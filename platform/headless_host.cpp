@@ -34,7 +34,9 @@ HeadlessHost& HeadlessHost::PointerUnits(int buttons, int x2, int y) {
   return Add({false, {}, {buttons, x2, y}, false});
 }
 
-HeadlessHost& HeadlessHost::Click(int x, int y) { return Pointer(1, x, y).Pointer(0, x, y); }
+HeadlessHost& HeadlessHost::Click(int x, int y) {
+  return Pointer(1, x, y).Pointer(0, x, y);
+}
 
 HeadlessHost& HeadlessHost::Together() {
   next_together_ = true;

@@ -19,10 +19,10 @@ class HeadlessHost : public Host {
   // input over with the one before it (a key pressed while a button is held).
   HeadlessHost& Key(std::uint8_t ch, std::uint8_t scan = 0);
   HeadlessHost& Scan(std::uint8_t scan) { return Key(0, scan); }
-  HeadlessHost& Text(std::string_view text);  // one key per character
-  HeadlessHost& Pointer(int buttons, int x, int y);  // x in pixel columns
+  HeadlessHost& Text(std::string_view text);               // one key per character
+  HeadlessHost& Pointer(int buttons, int x, int y);        // x in pixel columns
   HeadlessHost& PointerUnits(int buttons, int x2, int y);  // x in driver units
-  HeadlessHost& Click(int x, int y);  // left press and release at one place
+  HeadlessHost& Click(int x, int y);                       // left press and release at one place
   HeadlessHost& Together();
 
   bool has_pointer = true;
@@ -60,7 +60,6 @@ class HeadlessHost : public Host {
   bool CloseRequested() const override { return close_requested_; }
   bool HasPointer() const override { return has_pointer; }
   PointerState TakePointer() override;
-  bool PointerPending() const override { return !pointers_.empty(); }
   void PointerVisible(bool visible) override { pointer_visible = visible; }
   void Beep() override { ++beeps; }
   bool StdinRedirected() const override { return stdin_redirected; }

@@ -31,6 +31,8 @@ InterruptHandler GetInterruptVector(int number) {
   return vectors[static_cast<std::size_t>(number & 0xFF)];
 }
 
-void ResetInterruptVectors() { vectors.fill(nullptr); }
+void ResetInterruptVectors() {
+  vectors.fill(nullptr);
+}
 
 }  // namespace marl

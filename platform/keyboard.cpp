@@ -40,6 +40,8 @@ void WaitAnyKey() {
   }
 }
 
-void Beep() { CurrentHost().Beep(); }
+void Beep() {
+  CurrentHost().Beep();
+}
 
 }  // namespace marl

@@ -56,6 +56,8 @@ void InstallMouseDriver(Host& host) {
   SetInterruptVector(kMouseInterrupt, MouseInterrupt);
 }
 
-int MouseDriverLevel() { return driver.level; }
+int MouseDriverLevel() {
+  return driver.level;
+}
 
 }  // namespace marl

@@ -53,9 +53,15 @@ int RunProgram(Host& host, void (*body)()) {
   }
 }
 
-Host& CurrentHost() { return *program.host; }
-bool StdinRedirected() { return program.stdin_redirected; }
-bool StdoutRedirected() { return program.stdout_redirected; }
+Host& CurrentHost() {
+  return *program.host;
+}
+bool StdinRedirected() {
+  return program.stdin_redirected;
+}
+bool StdoutRedirected() {
+  return program.stdout_redirected;
+}
 
 void WriteStdout(std::string_view bytes) {
   program.host->WriteStdout(bytes);

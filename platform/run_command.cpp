@@ -61,7 +61,9 @@ class FileActions {
 
 }  // namespace
 
-void SetDefaultInterpreter(std::string path) { default_interpreter = std::move(path); }
+void SetDefaultInterpreter(std::string path) {
+  default_interpreter = std::move(path);
+}
 
 std::string InterpreterPath() {
   if (const char* comspec = std::getenv("COMSPEC"); comspec && *comspec) return comspec;
@@ -105,7 +107,8 @@ CommandResult SpawnAndCapture(const std::string& program, const std::string& arg
   int wait_status = 0;
   while (waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
   }
-  result.exit_status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+  result.exit_status =
+      WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
   return result;
 }
 

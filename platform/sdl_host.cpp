@@ -23,9 +23,8 @@ constexpr auto kMinRenderInterval = std::chrono::milliseconds(4);
 // The pointer of the graphics modes: an arrow with its hot spot at the top left.
 // 'X' outline, '#' fill.
 constexpr std::array<const char*, 16> kArrow = {
-    "X..........", "XX.........", "X#X........", "X##X.......",
-    "X###X......", "X####X.....", "X#####X....", "X######X...",
-    "X#######X..", "X########X.", "X#####XXXXX", "X##X##X....",
+    "X..........", "XX.........", "X#X........", "X##X.......", "X###X......", "X####X.....",
+    "X#####X....", "X######X...", "X#######X..", "X########X.", "X#####XXXXX", "X##X##X....",
     "X#X.X##X...", "XX...X##X..", "X....X##X..", ".....XXXX..",
 };
 constexpr int kArrowWidth = 11;
@@ -43,22 +42,43 @@ std::uint8_t AltLetterScan(char letter) {
 // A key without a character: its scan code, or 0 when it has none.
 std::uint8_t ScanOf(SDL_Keycode sym, bool ctrl) {
   switch (sym) {
-    case SDLK_F1: case SDLK_F2: case SDLK_F3: case SDLK_F4: case SDLK_F5:
-    case SDLK_F6: case SDLK_F7: case SDLK_F8: case SDLK_F9: case SDLK_F10:
+    case SDLK_F1:
+    case SDLK_F2:
+    case SDLK_F3:
+    case SDLK_F4:
+    case SDLK_F5:
+    case SDLK_F6:
+    case SDLK_F7:
+    case SDLK_F8:
+    case SDLK_F9:
+    case SDLK_F10:
       return static_cast<std::uint8_t>(59 + (sym - SDLK_F1));
-    case SDLK_F11: return 133;
-    case SDLK_F12: return 134;
-    case SDLK_UP: return ctrl ? 0 : 72;
-    case SDLK_DOWN: return ctrl ? 0 : 80;
-    case SDLK_LEFT: return ctrl ? 115 : 75;
-    case SDLK_RIGHT: return ctrl ? 116 : 77;
-    case SDLK_HOME: return ctrl ? 119 : 71;
-    case SDLK_END: return ctrl ? 117 : 79;
-    case SDLK_PAGEUP: return ctrl ? 132 : 73;
-    case SDLK_PAGEDOWN: return ctrl ? 118 : 81;
-    case SDLK_INSERT: return 82;
-    case SDLK_DELETE: return 83;
-    default: return 0;
+    case SDLK_F11:
+      return 133;
+    case SDLK_F12:
+      return 134;
+    case SDLK_UP:
+      return ctrl ? 0 : 72;
+    case SDLK_DOWN:
+      return ctrl ? 0 : 80;
+    case SDLK_LEFT:
+      return ctrl ? 115 : 75;
+    case SDLK_RIGHT:
+      return ctrl ? 116 : 77;
+    case SDLK_HOME:
+      return ctrl ? 119 : 71;
+    case SDLK_END:
+      return ctrl ? 117 : 79;
+    case SDLK_PAGEUP:
+      return ctrl ? 132 : 73;
+    case SDLK_PAGEDOWN:
+      return ctrl ? 118 : 81;
+    case SDLK_INSERT:
+      return 82;
+    case SDLK_DELETE:
+      return 83;
+    default:
+      return 0;
   }
 }
 
@@ -66,7 +86,9 @@ termios saved_termios;
 
 }  // namespace
 
-SdlHost::SdlHost() { SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0"); }
+SdlHost::SdlHost() {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+}
 
 SdlHost::~SdlHost() {
   if (terminal_raw_) tcsetattr(0, TCSANOW, &saved_termios);
@@ -103,8 +125,9 @@ bool SdlHost::OpenDisplay() {
   for (int y = 0; y < kArrowHeight; ++y)
     for (int x = 0; x < kArrowWidth; ++x) {
       const char c = kArrow[static_cast<std::size_t>(y)][x];
-      arrow[static_cast<std::size_t>(y * kArrowWidth + x)] =
-          c == 'X' ? 0xFF000000u : c == '#' ? 0xFFFFFFFFu : 0u;
+      arrow[static_cast<std::size_t>(y * kArrowWidth + x)] = c == 'X'   ? 0xFF000000u
+                                                             : c == '#' ? 0xFFFFFFFFu
+                                                                        : 0u;
     }
   pointer_texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
                                            SDL_TEXTUREACCESS_STATIC, kArrowWidth, kArrowHeight));
@@ -112,8 +135,6 @@ bool SdlHost::OpenDisplay() {
     SDL_UpdateTexture(pointer_texture_.get(), nullptr, arrow.data(), kArrowWidth * 4);
     SDL_SetTextureBlendMode(pointer_texture_.get(), SDL_BLENDMODE_BLEND);
   }
-  int x = 0, y = 0;
-  SDL_GetMouseState(&x, &y);
   render_pending_ = true;
   Render();
   return true;
@@ -207,10 +228,14 @@ void SdlHost::HandleKey(const SDL_KeyboardEvent& key) {
     case SDLK_KP_ENTER:
       if (!alt) keys_.push_back({13, 0});
       return;
-    case SDLK_ESCAPE: return keys_.push_back({27, 0});
-    case SDLK_BACKSPACE: return keys_.push_back({8, 0});
-    case SDLK_TAB: return keys_.push_back({9, 0});
-    default: break;
+    case SDLK_ESCAPE:
+      return keys_.push_back({27, 0});
+    case SDLK_BACKSPACE:
+      return keys_.push_back({8, 0});
+    case SDLK_TAB:
+      return keys_.push_back({9, 0});
+    default:
+      break;
   }
   if (sym >= SDLK_a && sym <= SDLK_z) {
     const char letter = static_cast<char>(sym);
@@ -363,8 +388,12 @@ void SdlHost::Beep() {
   SDL_QueueAudio(audio_, tone.data(), static_cast<Uint32>(tone.size() * sizeof(std::int16_t)));
 }
 
-bool SdlHost::StdinRedirected() const { return IsRedirected(0); }
-bool SdlHost::StdoutRedirected() const { return IsRedirected(1); }
+bool SdlHost::StdinRedirected() const {
+  return IsRedirected(0);
+}
+bool SdlHost::StdoutRedirected() const {
+  return IsRedirected(1);
+}
 
 std::optional<std::uint8_t> SdlHost::ReadStdinByte() {
   unsigned char c = 0;

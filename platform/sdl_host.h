@@ -30,7 +30,6 @@ class SdlHost : public Host {
   bool CloseRequested() const override { return close_requested_; }
   bool HasPointer() const override { return true; }
   PointerState TakePointer() override;
-  bool PointerPending() const override { return !pointers_.empty(); }
   void PointerVisible(bool visible) override;
   void Beep() override;
   bool StdinRedirected() const override;

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -59,8 +58,8 @@ class Commands : public ::testing::Test {
   long PromptRowCount(std::string_view text) const {
     return std::count_if(screens_.begin(), screens_.end(), [&](const auto& rows) {
       const std::string& row = rows[24];
-      return row.rfind(text, 0) == 0 && (row.size() == text.size() || row[text.size()] == ' ' ||
-                                         row[text.size()] == '#');
+      return row.rfind(text, 0) == 0 &&
+             (row.size() == text.size() || row[text.size()] == ' ' || row[text.size()] == '#');
     });
   }
   bool SawPromptRow(std::string_view text) const { return PromptRowCount(text) > 0; }
@@ -76,7 +75,8 @@ class Commands : public ::testing::Test {
   // The sample terrain with the edits of the test.
   std::vector<std::uint8_t> GameWithBlock(const HeightArray& heights) const {
     auto bytes = game_;
-    for (std::size_t i = 0; i < 3000; ++i) bytes[kBlock + i] = static_cast<std::uint8_t>(heights[i]);
+    for (std::size_t i = 0; i < 3000; ++i)
+      bytes[kBlock + i] = static_cast<std::uint8_t>(heights[i]);
     return bytes;
   }
 
@@ -174,7 +174,8 @@ TEST_F(Commands, RefusedNamesShowTheMessageAndTheEditorGoesOn) {
   EXPECT_EQ(PromptRowCount("Bad file name"), 8);
   EXPECT_EQ(Heights[105], 199);  // still editing afterwards
   std::vector<std::string> files;
-  for (const auto& entry : fs::directory_iterator(dir_.path())) files.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator(dir_.path()))
+    files.push_back(entry.path().filename());
   EXPECT_EQ(files, std::vector<std::string>{"vandrel2.exe"});
   EXPECT_EQ(host_.commands[0], "/C copy vandrel2.exe .exe");
 }

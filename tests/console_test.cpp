@@ -1,8 +1,9 @@
+#include "platform/console.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
 
-#include "platform/console.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "tests/testing.h"
@@ -44,15 +45,21 @@ struct K {
   std::uint8_t ch;
   std::uint8_t scan;
 };
-constexpr K Ch(char c) { return {static_cast<std::uint8_t>(c), 0}; }
-constexpr K Sc(std::uint8_t s) { return {0, s}; }
-constexpr K Ctrl(char letter) { return {static_cast<std::uint8_t>(letter - 'A' + 1), 0}; }
+constexpr K Ch(char c) {
+  return {static_cast<std::uint8_t>(c), 0};
+}
+constexpr K Sc(std::uint8_t s) {
+  return {0, s};
+}
+constexpr K Ctrl(char letter) {
+  return {static_cast<std::uint8_t>(letter - 'A' + 1), 0};
+}
 
 struct EditCase {
   const char* name;
-  std::string typed;         // plain characters first
-  std::vector<K> keys;       // then these keys
-  std::string after;         // then these characters
+  std::string typed;    // plain characters first
+  std::vector<K> keys;  // then these keys
+  std::string after;    // then these characters
   std::string line;
   int beeps;
 };
@@ -78,8 +85,18 @@ const EditCase kEdits[] = {
     {"ctrl_f_to_end", "one two", {Sc(kScanHome), Ctrl('F'), Ctrl('F')}, "!", "one two!", 0},
     {"esc_erases", "abc", {Ch(27)}, "d", "d", 0},
     {"ctrl_u_erases", "abc", {Ctrl('U')}, "", "", 0},
-    {"ctrl_end_erases_rest", "abcdef", {Sc(kScanHome), Sc(kScanRight), Sc(kScanCtrlEnd)}, "", "a", 0},
-    {"ctrl_e_erases_rest", "abcdef", {Sc(kScanHome), Sc(kScanRight), Sc(kScanRight), Ctrl('E')}, "", "ab", 0},
+    {"ctrl_end_erases_rest",
+     "abcdef",
+     {Sc(kScanHome), Sc(kScanRight), Sc(kScanCtrlEnd)},
+     "",
+     "a",
+     0},
+    {"ctrl_e_erases_rest",
+     "abcdef",
+     {Sc(kScanHome), Sc(kScanRight), Sc(kScanRight), Ctrl('E')},
+     "",
+     "ab",
+     0},
     {"tab", "ab", {Ch(9)}, "c", "ab      c", 0},
     {"tab_at_eight", "abcdefgh", {Ch(9)}, "i", "abcdefgh        i", 0},
     {"up_beeps", "ab", {Sc(kScanUp), Sc(kScanDown), Sc(kScanPgUp)}, "", "ab", 3},

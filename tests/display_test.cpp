@@ -1,9 +1,10 @@
+#include "platform/display.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <utility>
 
-#include "platform/display.h"
 #include "platform/errors.h"
 #include "platform/frame.h"
 #include "tests/testing.h"
@@ -61,7 +62,11 @@ const LineCase kLines[] = {
     // floor(j/4 + 3/4): the step comes after the first pixel.
     {"shallow", 0, 0, 4, 1, {{0, 0}, {1, 1}, {2, 1}, {3, 1}, {4, 1}}},
     {"shallow_rising", 4, 3, 0, 4, {{0, 4}, {1, 3}, {2, 3}, {3, 3}, {4, 3}}},
-    {"shallow_long", 0, 10, 8, 12,
+    {"shallow_long",
+     0,
+     10,
+     8,
+     12,
      {{0, 10}, {1, 11}, {2, 11}, {3, 11}, {4, 11}, {5, 12}, {6, 12}, {7, 12}, {8, 12}}},
     // Steep lines run from their top end, one pixel a row.
     {"steep", 0, 0, 1, 4, {{0, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 4}}},
@@ -149,8 +154,8 @@ struct CursorCase {
 };
 
 TEST(Display, TextCursorLimits) {
-  const CursorCase cases[] = {{1, 1, true},   {25, 1, true},  {25, 40, true}, {0, 1, false},
-                              {26, 1, false}, {1, 0, false},  {1, 41, false}, {-1, -1, false}};
+  const CursorCase cases[] = {{1, 1, true},   {25, 1, true}, {25, 40, true}, {0, 1, false},
+                              {26, 1, false}, {1, 0, false}, {1, 41, false}, {-1, -1, false}};
   for (const CursorCase& c : cases) {
     HeadlessHost host;
     const int status = testing::Run(host, [&] {
@@ -232,7 +237,8 @@ namespace {
 
 TEST(ConvertFrame, EveryIndexGivesItsEgaColour) {
   std::vector<std::uint8_t> pixels(1000);
-  for (std::size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<std::uint8_t>((i * 7 + i / 16) % 16);
+  for (std::size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = static_cast<std::uint8_t>((i * 7 + i / 16) % 16);
   std::vector<std::uint32_t> out(pixels.size());
   ConvertFrame({320, 3, pixels}, out);
   for (std::size_t i = 0; i < pixels.size(); ++i)

@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
+#include "platform/files.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 
 #include "platform/dos_names.h"
 #include "platform/errors.h"
-#include "platform/files.h"
 #include "tests/testing.h"
 
 namespace marl {
@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 
 struct NameCase {
   const char* name;
-  int error;              // 0 when accepted
-  const char* resolved;   // relative to the folder, or absolute when it starts with '/'
+  int error;             // 0 when accepted
+  const char* resolved;  // relative to the folder, or absolute when it starts with '/'
 };
 
 const NameCase kNames[] = {
@@ -28,8 +28,9 @@ const NameCase kNames[] = {
     {"Z:\\a.exe", kDeviceUnavailable, nullptr},
     {"sub\\abc.exe", 0, "sub/abc.exe"},
     {"sub/abc.exe", 0, "sub/abc.exe"},
-    {"SUB\\ABC.EXE", 0, "sub/ABC.EXE"},   // the folder matches whatever the case; a new file as typed
-    {"game.exe", 0, "Game.EXE"},          // an existing file matches whatever the case
+    {"SUB\\ABC.EXE", 0,
+     "sub/ABC.EXE"},              // the folder matches whatever the case; a new file as typed
+    {"game.exe", 0, "Game.EXE"},  // an existing file matches whatever the case
     {".\\sub\\..\\a.exe", 0, "a.exe"},
     {"sub\\.\\x", 0, "sub/x"},
     {"/x.exe", 0, "/x.exe"},
@@ -61,8 +62,12 @@ const NameCase kNames[] = {
     {"a>b", kBadFileName, nullptr},
     {"a[b", kBadFileName, nullptr},
     {"a]b", kBadFileName, nullptr},
-    {"a\x01" "b", kBadFileName, nullptr},
-    {"a\x1f" "b", kBadFileName, nullptr},
+    {"a\x01"
+     "b",
+     kBadFileName, nullptr},
+    {"a\x1f"
+     "b",
+     kBadFileName, nullptr},
 };
 
 TEST(DosNames, Rules) {

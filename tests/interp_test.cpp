@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "platform/display.h"
+#include "platform/errors.h"
 #include "platform/run_command.h"
 #include "tests/testing.h"
 
@@ -10,7 +12,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-CommandResult Interpret(const std::string& tail) { return SpawnAndCapture(MARLCMD_PATH, tail); }
+CommandResult Interpret(const std::string& tail) {
+  return SpawnAndCapture(MARLCMD_PATH, tail);
+}
 
 class Interpreter : public ::testing::Test {
  protected:
@@ -34,7 +38,8 @@ TEST_F(Interpreter, CopiesOneFileToOneName) {
       {"/C copy vandrel2.exe mymap.exe", "mymap.exe", "        1 file(s) copied\r\n"},
       {"/c COPY VANDREL2.EXE Other.exe", "Other.exe", "        1 file(s) copied\r\n"},
       {"/C copy vandrel2.exe sub\\abc.exe", "sub/abc.exe", "        1 file(s) copied\r\n"},
-      {"/C copy c:vandrel2.exe sub/", nullptr, "File creation error - SUB/\r\n        0 file(s) copied\r\n"},
+      {"/C copy c:vandrel2.exe sub/", nullptr,
+       "File creation error - SUB/\r\n        0 file(s) copied\r\n"},
       {"/C copy vandrel2.exe sub", "sub/vandrel2.exe", "        1 file(s) copied\r\n"},
   };
   for (const CopyCase& c : cases) {
@@ -57,12 +62,18 @@ TEST_F(Interpreter, OverwritesAnExistingDestination) {
 
 TEST_F(Interpreter, RefusesWithDosMessagesAndCopiesNothing) {
   const CopyCase cases[] = {
-      {"/C copy vandrel2.exe .exe", nullptr, "File creation error - .EXE\r\n        0 file(s) copied\r\n"},
-      {"/C copy vandrel2.exe a*.exe", nullptr, "File creation error - A*.EXE\r\n        0 file(s) copied\r\n"},
-      {"/C copy vandrel2.exe a.b.exe", nullptr, "File creation error - A.B.EXE\r\n        0 file(s) copied\r\n"},
-      {"/C copy missing.exe x.exe", nullptr, "File not found - MISSING.EXE\r\n        0 file(s) copied\r\n"},
-      {"/C copy vandrel2.exe VANDREL2.exe", nullptr, "File cannot be copied onto itself\r\n        0 file(s) copied\r\n"},
-      {"/C copy vandrel2.exe nodir\\x.exe", nullptr, "Path not found\r\n        0 file(s) copied\r\n"},
+      {"/C copy vandrel2.exe .exe", nullptr,
+       "File creation error - .EXE\r\n        0 file(s) copied\r\n"},
+      {"/C copy vandrel2.exe a*.exe", nullptr,
+       "File creation error - A*.EXE\r\n        0 file(s) copied\r\n"},
+      {"/C copy vandrel2.exe a.b.exe", nullptr,
+       "File creation error - A.B.EXE\r\n        0 file(s) copied\r\n"},
+      {"/C copy missing.exe x.exe", nullptr,
+       "File not found - MISSING.EXE\r\n        0 file(s) copied\r\n"},
+      {"/C copy vandrel2.exe VANDREL2.exe", nullptr,
+       "File cannot be copied onto itself\r\n        0 file(s) copied\r\n"},
+      {"/C copy vandrel2.exe nodir\\x.exe", nullptr,
+       "Path not found\r\n        0 file(s) copied\r\n"},
       {"/C copy vandrel2.exe my map.exe", nullptr, "Too many parameters\r\n"},
       {"/C copy", nullptr, "Required parameter missing\r\n"},
       {"/C dir", nullptr, "Bad command or file name\r\n"},
@@ -94,6 +105,41 @@ TEST(RunCommandStart, MissingProgramIsNotStarted) {
   const CommandResult r = SpawnAndCapture("/nonexistent/interpreter", "/C copy a b");
   EXPECT_FALSE(r.started);
   EXPECT_FALSE(r.out_of_memory);
+}
+
+}  // namespace
+}  // namespace marl
+
+namespace marl {
+namespace {
+
+TEST(RunCommand, LineOverTheLimitIsIllegalAndRunsNothing) {
+  testing::TempDir dir;
+  HeadlessHost host;
+  host.stdout_redirected = true;
+  const int status = testing::Run(host, [] {
+    SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0);
+    RunCommand(std::string(125, 'x'));
+  });
+  EXPECT_EQ(status, kIllegalFunctionCall);
+  EXPECT_TRUE(host.commands.empty());
+}
+
+TEST(RunCommand, OutputShowsAtTheTextCursor) {
+  testing::TempDir dir;
+  testing::WriteBytes("vandrel2.exe", {1, 2, 3});
+  HeadlessHost host;
+  int result = -1;
+  testing::Run(host, [&] {
+    SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0);
+    SetTextCursor(3, 5);
+    result = RunCommand("copy vandrel2.exe b.exe");
+    EXPECT_EQ(testing::RowText(0, 3), "            1 file(s) copied");
+    EXPECT_EQ(TextRow(), 4);
+  });
+  EXPECT_EQ(result, 0);
+  EXPECT_EQ(host.commands, std::vector<std::string>{"/C copy vandrel2.exe b.exe"});
+  EXPECT_EQ(testing::ReadBytes("b.exe"), (std::vector<std::uint8_t>{1, 2, 3}));
 }
 
 }  // namespace

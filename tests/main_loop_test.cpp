@@ -1,8 +1,9 @@
+#include "editor/main_loop.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "editor/main_loop.h"
 #include "editor/state.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
@@ -41,8 +42,8 @@ struct EditCase {
 };
 
 TEST_F(MainLoop, LeftClickEditsTheColumnUnderThePointer) {
-  const EditCase cases[] = {{5, 0, 199}, {5, 179, 20}, {319, 90, 109}, {0, 100, 99},
-                            {5, 180, -1}, {5, 181, -1}, {0, 190, -1},  {168, 199, -1}};
+  const EditCase cases[] = {{5, 0, 199},  {5, 179, 20}, {319, 90, 109}, {0, 100, 99},
+                            {5, 180, -1}, {5, 181, -1}, {0, 190, -1},   {168, 199, -1}};
   for (const EditCase& c : cases) {
     HeadlessHost host;
     host.Click(c.x, c.y).Key(27).Key(' ');
@@ -67,8 +68,8 @@ TEST_F(MainLoop, ClicksWithoutAnEditRedrawNothing) {
 }
 
 TEST_F(MainLoop, OverviewClicksMoveTheView) {
-  const std::pair<int, int> cases[] = {{169, 0}, {177, 0}, {178, 20}, {200, 460},
-                                       {311, 2680}, {319, 2680}};
+  const std::pair<int, int> cases[] = {{169, 0},   {177, 0},    {178, 20},
+                                       {200, 460}, {311, 2680}, {319, 2680}};
   for (const auto& [x, view_left] : cases) {
     for (int y : {182, 190, 199}) {
       HeadlessHost host;

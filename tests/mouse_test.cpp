@@ -1,8 +1,9 @@
+#include "mouse/mouse.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "mouse/mouse.h"
 #include "platform/interrupts.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
@@ -13,7 +14,9 @@ namespace {
 
 std::vector<RegisterSet> seen;
 
-void Recorder(RegisterSet& r) { seen.push_back(r); }
+void Recorder(RegisterSet& r) {
+  seen.push_back(r);
+}
 
 // Leaves results that depend on every input register.
 void Mixer(RegisterSet& r) {
@@ -65,7 +68,8 @@ TEST(Mouse, EachOperationRaisesThe33hOnceWithAZeroedRecord) {
     MouseHide();
     MouseStatus(b, x, y);
     ASSERT_EQ(seen.size(), 4u);
-    for (std::int16_t fn = 0; fn < 4; ++fn) EXPECT_EQ(seen[static_cast<std::size_t>(fn)], (RegisterSet{fn}));
+    for (std::int16_t fn = 0; fn < 4; ++fn)
+      EXPECT_EQ(seen[static_cast<std::size_t>(fn)], (RegisterSet{fn}));
     EXPECT_EQ(b, 0);  // the results come from the record: BX, CX, DX
   });
 }
@@ -82,7 +86,7 @@ struct StatusCase {
 
 TEST(Mouse, StatusPassesButtonsAndClampsThePosition) {
   const StatusCase cases[] = {
-      {0, 100, 50, 0, 100, 50},  {1, 100, 50, 1, 100, 50},  {2, 0, 0, 2, 0, 0},
+      {0, 100, 50, 0, 100, 50},   {1, 100, 50, 1, 100, 50}, {2, 0, 0, 2, 0, 0},
       {3, 638, 199, 3, 638, 199}, {5, 639, 10, 5, 639, 10}, {4, 10, 10, 4, 10, 10},
       {0, 700, 250, 0, 639, 199}, {1, -8, -3, 1, 0, 0},     {7, 100000, 5, 7, 639, 5},
   };

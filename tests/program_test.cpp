@@ -1,3 +1,5 @@
+#include "platform/program.h"
+
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -5,13 +7,14 @@
 #include "platform/display.h"
 #include "platform/errors.h"
 #include "platform/keyboard.h"
-#include "platform/program.h"
 #include "tests/testing.h"
 
 namespace marl {
 namespace {
 
-void FailWithFileNotFound() { RaiseError(kFileNotFound); }
+void FailWithFileNotFound() {
+  RaiseError(kFileNotFound);
+}
 
 TEST(FatalErrorReport, ExactBytesWhenRedirected) {
   for (int redirected = 1; redirected <= 3; ++redirected) {
@@ -47,7 +50,8 @@ TEST(FatalErrorReport, WaitsForAKeyWhenNothingIsRedirected) {
   // The report was written over the graphics.
   bool text_on_screen = false;
   for (int row = 1; row <= 25; ++row)
-    if (testing::RowText(0, row).rfind("Disk full in module MARLEDIT", 0) == 0) text_on_screen = true;
+    if (testing::RowText(0, row).rfind("Disk full in module MARLEDIT", 0) == 0)
+      text_on_screen = true;
   EXPECT_TRUE(text_on_screen);
 }
 

@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
+#include "editor/terrain.h"
 
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 
 #include "editor/state.h"
-#include "editor/terrain.h"
 #include "platform/errors.h"
 #include "tests/testing.h"
 

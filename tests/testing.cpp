@@ -16,7 +16,9 @@ namespace {
 
 std::function<void()> current_body;
 
-void CallBody() { current_body(); }
+void CallBody() {
+  current_body();
+}
 
 }  // namespace
 
@@ -39,7 +41,8 @@ TempDir::~TempDir() {
 
 void WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path) {

@@ -1,10 +1,11 @@
+#include "editor/view.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <vector>
 
 #include "editor/state.h"
-#include "editor/view.h"
 #include "mouse/mouse.h"
 #include "platform/display.h"
 #include "platform/interrupts.h"
@@ -49,15 +50,17 @@ std::int16_t Draw(const HeightArray& heights, std::int16_t view_left) {
 }
 
 TEST(DrawView, ClampsTheCallersViewLeft) {
-  const std::pair<std::int16_t, std::int16_t> cases[] = {
-      {-160, 0}, {-1, 0}, {0, 0}, {1, 1}, {10, 10}, {100, 100}, {2680, 2680}, {2681, 2680}, {2840, 2680}};
+  const std::pair<std::int16_t, std::int16_t> cases[] = {{-160, 0},    {-1, 0},      {0, 0},
+                                                         {1, 1},       {10, 10},     {100, 100},
+                                                         {2680, 2680}, {2681, 2680}, {2840, 2680}};
   for (const auto& [before, after] : cases) EXPECT_EQ(Draw(Flat(50), before), after) << before;
 }
 
 TEST(DrawView, TerrainPixelOfEveryColumn) {
   const HeightArray terrains[] = {SteepRamp(), Flat(19), Flat(199), Flat(100)};
   for (const HeightArray& terrain : terrains) {
-    for (const std::int16_t view_left : {std::int16_t{0}, std::int16_t{1}, std::int16_t{10}, std::int16_t{100}, std::int16_t{2680}}) {
+    for (const std::int16_t view_left : {std::int16_t{0}, std::int16_t{1}, std::int16_t{10},
+                                         std::int16_t{100}, std::int16_t{2680}}) {
       Draw(terrain, view_left);
       for (int x = 0; x < 320; ++x) {
         const int y = 199 - terrain[static_cast<std::size_t>(view_left + x)];
@@ -77,7 +80,8 @@ TEST(DrawView, RampJoinsNeighbouringColumns) {
   terrain[110] = 110;  // view column 10 with ViewLeft 100
   Draw(terrain, 100);
   // From (9, 99) up to (10, 89) and back down to (11, 99): one pixel a row.
-  for (int y = 89; y <= 99; ++y) EXPECT_NE(Pixel(0, 9, y) | Pixel(0, 10, y) | Pixel(0, 11, y), 0) << y;
+  for (int y = 89; y <= 99; ++y)
+    EXPECT_NE(Pixel(0, 9, y) | Pixel(0, 10, y) | Pixel(0, 11, y), 0) << y;
   EXPECT_EQ(Pixel(0, 10, 88), 0);
 }
 
@@ -103,8 +107,8 @@ struct HighlightCase {
 // shows the colour of block k + 1 at x = 169 + k, and block 149's own at x = 318.
 TEST(DrawView, HighlightOfTheBlocksInView) {
   const HighlightCase cases[] = {
-      {0, 169, 183, 13},     // blocks 0..15
-      {1, 169, 183, 15},     // blocks 1..15: block 0 begins before column 1, 320 = 1 + 319 stays white
+      {0, 169, 183, 13},  // blocks 0..15
+      {1, 169, 183, 15},  // blocks 1..15: block 0 begins before column 1, 320 = 1 + 319 stays white
       {10, 169, 184, 15},    // blocks 1..16
       {100, 173, 188, 15},   // blocks 5..20
       {2680, 302, 318, 15},  // blocks 134..149

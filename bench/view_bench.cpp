@@ -36,13 +36,13 @@ class SweepHost : public HeadlessHost {
     return {1, 2 * x_, 199 - std::clamp(height, 20, 199)};
   }
   void Present(const Frame& frame) override {
-    ConvertFrame(frame, argb_);
+    benchmark::DoNotOptimize(converter_.Update(frame));
     ++frames;
   }
 
  private:
   int x_ = 0;
-  std::vector<std::uint32_t> argb_ = std::vector<std::uint32_t>(kPageSize);
+  FrameConverter converter_;
 };
 
 std::function<void()> body;

@@ -1,6 +1,7 @@
 #include "platform/frame.h"
 
 #include <cstddef>
+#include <cstring>
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -58,6 +59,7 @@ __attribute__((target("ssse3"))) void ConvertSsse3(const std::uint8_t* in, std::
   }
   ConvertPortable(in + i, out + i, n - i);
 }
+
 #endif
 
 }  // namespace
@@ -69,6 +71,30 @@ void ConvertFrame(const Frame& frame, std::span<std::uint32_t> out) {
   if (ssse3) return ConvertSsse3(frame.pixels.data(), out.data(), n);
 #endif
   ConvertPortable(frame.pixels.data(), out.data(), n);
+}
+
+FrameConverter::Rows FrameConverter::Update(const Frame& frame) {
+  const auto size = static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height);
+  if (frame.width != width_ || frame.height != height_ || frame.pixels.size() < size) {
+    width_ = frame.width;
+    height_ = frame.height;
+    previous_.assign(frame.pixels.begin(), frame.pixels.begin() + static_cast<std::ptrdiff_t>(size));
+    argb_.resize(size);
+    ConvertFrame(frame, argb_);
+    return {0, height_ - 1};
+  }
+  Rows rows{height_, -1};
+  const auto width = static_cast<std::size_t>(width_);
+  for (int y = 0; y < height_; ++y) {
+    const std::size_t at = static_cast<std::size_t>(y) * width;
+    const std::uint8_t* row = frame.pixels.data() + at;
+    if (std::memcmp(row, previous_.data() + at, width) == 0) continue;
+    std::memcpy(previous_.data() + at, row, width);
+    ConvertFrame({width_, 1, {row, width}}, {argb_.data() + at, width});
+    if (y < rows.first) rows.first = y;
+    rows.last = y;
+  }
+  return rows;
 }
 
 }  // namespace marl

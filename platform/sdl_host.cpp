@@ -142,27 +142,18 @@ bool SdlHost::OpenDisplay() {
 
 void SdlHost::Present(const Frame& frame) {
   if (!renderer_) return;
+  FrameConverter::Rows rows = converter_.Update(frame);
   if (!picture_ || picture_width_ != frame.width) {
     picture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
                                      SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height));
     picture_width_ = frame.width;
+    rows = {0, frame.height - 1};
   }
-  if (!picture_) return;
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(picture_.get(), nullptr, &pixels, &pitch) == 0) {
-    if (pitch == frame.width * 4) {
-      ConvertFrame(frame, {static_cast<std::uint32_t*>(pixels),
-                           static_cast<std::size_t>(frame.width * frame.height)});
-    } else {
-      argb_.resize(static_cast<std::size_t>(frame.width * frame.height));
-      ConvertFrame(frame, argb_);
-      for (int row = 0; row < frame.height; ++row)
-        std::copy_n(&argb_[static_cast<std::size_t>(row * frame.width)], frame.width,
-                    reinterpret_cast<std::uint32_t*>(static_cast<char*>(pixels) + row * pitch));
-    }
-    SDL_UnlockTexture(picture_.get());
-  }
+  if (!picture_ || rows.empty()) return;
+  const SDL_Rect changed{0, rows.first, frame.width, rows.last - rows.first + 1};
+  SDL_UpdateTexture(picture_.get(), &changed,
+                    converter_.Pixels().data() + static_cast<std::size_t>(rows.first * frame.width),
+                    frame.width * 4);
   render_pending_ = true;
   RenderIfDue();
 }

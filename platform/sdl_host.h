@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/frame.h"
 #include "platform/host.h"
 
 namespace marl {
@@ -67,7 +68,7 @@ class SdlHost : public Host {
   TexturePtr picture_;
   TexturePtr pointer_texture_;
   int picture_width_ = 0;
-  std::vector<std::uint32_t> argb_;
+  FrameConverter converter_;
   bool render_pending_ = false;
   std::chrono::steady_clock::time_point last_render_{};
 

@@ -250,3 +250,31 @@ TEST(ConvertFrame, EveryIndexGivesItsEgaColour) {
 
 }  // namespace
 }  // namespace marl
+
+namespace marl {
+namespace {
+
+TEST(FrameConverter, ConvertsOnlyTheRowsThatChanged) {
+  std::vector<std::uint8_t> pixels(320 * 200, 0);
+  FrameConverter converter;
+  auto rows = converter.Update({320, 200, pixels});
+  EXPECT_EQ(rows.first, 0);
+  EXPECT_EQ(rows.last, 199);
+  EXPECT_TRUE(converter.Update({320, 200, pixels}).empty());
+  pixels[3 * 320 + 10] = 13;
+  pixels[7 * 320 + 319] = 15;
+  rows = converter.Update({320, 200, pixels});
+  EXPECT_EQ(rows.first, 3);
+  EXPECT_EQ(rows.last, 7);
+  std::vector<std::uint32_t> whole(pixels.size());
+  ConvertFrame({320, 200, pixels}, whole);
+  EXPECT_TRUE(std::equal(whole.begin(), whole.end(), converter.Pixels().begin()));
+  // Another size starts afresh.
+  std::vector<std::uint8_t> text(640 * 200, 7);
+  rows = converter.Update({640, 200, text});
+  EXPECT_EQ(rows.last - rows.first, 199);
+  EXPECT_EQ(converter.Pixels()[640 * 200 - 1], 0xFFAAAAAAu);
+}
+
+}  // namespace
+}  // namespace marl

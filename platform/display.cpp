@@ -65,6 +65,21 @@ long long RoundDiv(long long num, long long den) {
   const auto c = static_cast<std::uint8_t>(colour);
   const int adx = std::abs(x2 - x1);
   const int ady = std::abs(y2 - y1);
+  if (adx <= 1 && ady >= adx) {
+    // Neighbouring columns (every terrain segment): from the top end, the first
+    // ceil(ady / 4) rows stay in its column and the rest lie in the other.
+    const bool first_on_top = y1 <= y2;
+    const int top = first_on_top ? y1 : y2;
+    const int top_x = first_on_top ? x1 : x2;
+    const int other_x = first_on_top ? x2 : x1;
+    std::uint8_t* pixel = Drawing().data() + top * kScreenWidth + top_x;
+    const int stay = adx == 0 ? ady + 1 : (ady + 3) / 4;
+    int j = 0;
+    for (; j < stay; ++j, pixel += kScreenWidth) *pixel = c;
+    pixel += other_x - top_x;
+    for (; j <= ady; ++j, pixel += kScreenWidth) *pixel = c;
+    return;
+  }
   const bool steep = ady >= adx;
   const bool first_leads = steep ? y1 <= y2 : x1 <= x2;
   const int sx = first_leads ? x1 : x2;
@@ -185,6 +200,33 @@ void RenderText() {
   }
 }
 
+// Clips the line to the screen: an end point outside moves onto the first edge it crosses
+// (left, right, top, bottom) until both are inside; false when both lie beyond one edge.
+// Kept out of line so that the common case, a line on the screen, stays small.
+[[gnu::noinline]] bool ClipLine(int& x1, int& y1, int& x2, int& y2) {
+  long long ax = x1, ay = y1, bx = x2, by = y2;
+  for (;;) {
+    const unsigned ca = Outcode(ax, ay);
+    const unsigned cb = Outcode(bx, by);
+    if ((ca | cb) == 0) break;
+    if (ca & cb) return false;
+    if (ca)
+      ClipPoint(ax, ay, bx, by, ca);
+    else
+      ClipPoint(bx, by, ax, ay, cb);
+  }
+  x1 = static_cast<int>(ax);
+  y1 = static_cast<int>(ay);
+  x2 = static_cast<int>(bx);
+  y2 = static_cast<int>(by);
+  return true;
+}
+
+bool OnScreen(int x, int y) {
+  return static_cast<unsigned>(x) < unsigned{kScreenWidth} &&
+         static_cast<unsigned>(y) < unsigned{kScreenHeight};
+}
+
 }  // namespace
 
 void StartDisplay(Host& host) {
@@ -226,28 +268,8 @@ void SetTextWidth(int columns) {
 
 void DrawLine(int x1, int y1, int x2, int y2, int colour) {
   if (!Graphics()) return;
-  const auto on_screen = [](int x, int y) {
-    return static_cast<unsigned>(x) < unsigned{kScreenWidth} &&
-           static_cast<unsigned>(y) < unsigned{kScreenHeight};
-  };
-  if (on_screen(x1, y1) & on_screen(x2, y2)) {
-    PlotLine(x1, y1, x2, y2, colour);
-    Touch();
-    return;
-  }
-  long long ax = x1, ay = y1, bx = x2, by = y2;
-  for (;;) {
-    const unsigned ca = Outcode(ax, ay);
-    const unsigned cb = Outcode(bx, by);
-    if ((ca | cb) == 0) break;
-    if (ca & cb) return;
-    if (ca)
-      ClipPoint(ax, ay, bx, by, ca);
-    else
-      ClipPoint(bx, by, ax, ay, cb);
-  }
-  PlotLine(static_cast<int>(ax), static_cast<int>(ay), static_cast<int>(bx), static_cast<int>(by),
-           colour);
+  if (!(OnScreen(x1, y1) && OnScreen(x2, y2)) && !ClipLine(x1, y1, x2, y2)) return;
+  PlotLine(x1, y1, x2, y2, colour);
   Touch();
 }
 

@@ -78,7 +78,8 @@ FrameConverter::Rows FrameConverter::Update(const Frame& frame) {
   if (frame.width != width_ || frame.height != height_ || frame.pixels.size() < size) {
     width_ = frame.width;
     height_ = frame.height;
-    previous_.assign(frame.pixels.begin(), frame.pixels.begin() + static_cast<std::ptrdiff_t>(size));
+    previous_.assign(frame.pixels.begin(),
+                     frame.pixels.begin() + static_cast<std::ptrdiff_t>(size));
     argb_.resize(size);
     ConvertFrame(frame, argb_);
     return {0, height_ - 1};

@@ -4,6 +4,7 @@
 # Goal: under 1% of one core over 5 idle seconds.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/scripts/xvfb.sh"
 marledit="$(realpath "${1:-$root/build/release/marledit}")"
 mkgame="$(realpath "${2:-$root/build/release/mkgame}")"
 work="$(mktemp -d)"
@@ -15,13 +16,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-for n in $(seq 141 190); do
-  [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || { display=":$n"; break; }
-done
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-export DISPLAY="$display"
-for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
+start_xvfb /dev/null || { echo "Xvfb did not start" >&2; exit 1; }
 cd "$work"
 "$mkgame" vandrel2.exe
 "$marledit" </dev/null >/dev/null 2>&1 &

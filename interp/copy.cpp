@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/dos_names.h"
+#include "platform/unique_fd.h"
 
 namespace marl {
 namespace {
@@ -26,25 +27,6 @@ std::string Upper(std::string_view text) {
 CopyOutcome Refuse(std::string_view message) {
   return {false, std::string(message) + "\r\n" + std::string(kNoneCopied)};
 }
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-  int Release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
 
 bool WriteAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -80,9 +62,9 @@ CopyOutcome CopyFile(std::string_view source, std::string_view destination) {
   if (exists && (to_st.st_mode & S_IWUSR) == 0)
     return Refuse("Access denied - " + Upper(destination));
 
-  Fd in(::open(from.path.c_str(), O_RDONLY | O_CLOEXEC));
+  UniqueFd in(::open(from.path.c_str(), O_RDONLY | O_CLOEXEC));
   if (in.get() < 0) return Refuse("File not found - " + Upper(source));
-  Fd out(::open(to.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666));
+  UniqueFd out(::open(to.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOCTTY, 0666));
   if (out.get() < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return Refuse("Path not found");
     if (errno == EACCES || errno == EPERM || errno == EROFS)

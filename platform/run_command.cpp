@@ -14,6 +14,7 @@
 #include "platform/display.h"
 #include "platform/errors.h"
 #include "platform/program.h"
+#include "platform/unique_fd.h"
 
 extern char** environ;
 
@@ -28,23 +29,6 @@ std::string BesideThisProgram(const char* name) {
   if (error) return name;
   return (self.parent_path() / name).string();
 }
-
-// Owns a file descriptor.
-class Fd {
- public:
-  explicit Fd(int fd = -1) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() { Close(); }
-  int get() const { return fd_; }
-  void Close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_;
-};
 
 // Owns posix_spawn file actions.
 class FileActions {
@@ -78,8 +62,8 @@ CommandResult SpawnAndCapture(const std::string& program, const std::string& arg
     result.out_of_memory = errno == ENOMEM || errno == EMFILE || errno == ENFILE;
     return result;
   }
-  Fd read_end(fds[0]);
-  Fd write_end(fds[1]);
+  UniqueFd read_end(fds[0]);
+  UniqueFd write_end(fds[1]);
   FileActions actions;
   posix_spawn_file_actions_addopen(actions.get(), 0, "/dev/null", O_RDONLY, 0);
   posix_spawn_file_actions_adddup2(actions.get(), write_end.get(), 1);

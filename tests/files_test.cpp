@@ -13,6 +13,7 @@ namespace marl {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ErrorOf;
 
 struct NameCase {
   const char* name;
@@ -91,15 +92,6 @@ TEST(DosNames, AmongEntriesDifferingInCaseTheFirstSortedWins) {
   testing::WriteBytes("MAP.exe", {2});
   EXPECT_EQ(ResolveDosName("map.exe").path.filename(), "MAP.exe");
   EXPECT_EQ(ResolveDosName("Map.exe").path.filename(), "Map.exe");  // an exact match first
-}
-
-int ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RuntimeError& e) {
-    return e.number;
-  }
-  return 0;
 }
 
 TEST(DosFile, SpecialFilesAreRefusedWithoutBlocking) {

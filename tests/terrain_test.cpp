@@ -14,20 +14,12 @@ namespace marl {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ErrorOf;
 using testing::PatternBytes;
 using testing::ReadBytes;
 using testing::WriteBytes;
 
 constexpr std::size_t kBlock = 42563;
-
-int ErrorOf(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const RuntimeError& e) {
-    return e.number;
-  }
-  return 0;
-}
 
 HeightArray Ramp() {
   HeightArray h{};

@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "platform/display.h"
+#include "platform/errors.h"
 #include "platform/font.h"
 #include "platform/program.h"
 #include "platform/run_command.h"
@@ -54,6 +55,15 @@ std::vector<std::uint8_t> PatternBytes(std::size_t size) {
   std::vector<std::uint8_t> bytes(size);
   for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>((i * 7) % 251);
   return bytes;
+}
+
+int ErrorOf(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const RuntimeError& e) {
+    return e.number;
+  }
+  return 0;
 }
 
 int Run(HeadlessHost& host, std::function<void()> body) {

@@ -30,6 +30,9 @@ std::vector<std::uint8_t> ReadBytes(const std::filesystem::path& path);
 // A file of `size` bytes, each its offset times 7 modulo 251 (so every byte is known).
 std::vector<std::uint8_t> PatternBytes(std::size_t size);
 
+// The number of the error `f` raises, 0 when it raises none.
+int ErrorOf(const std::function<void()>& f);
+
 // Runs `body` as the program on `host`; returns the exit status.
 int Run(HeadlessHost& host, std::function<void()> body);
 

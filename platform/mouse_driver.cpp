@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/display.h"
 #include "platform/frame.h"
 #include "platform/host.h"
 #include "platform/interrupts.h"
@@ -37,7 +36,6 @@ void MouseInterrupt(RegisterSet& r) {
       SetLevel(driver.level - 1);
       break;
     case 3: {  // buttons and position
-      FlushDisplay();
       const PointerState state = driver.host->TakePointer();
       r.bx = static_cast<std::int16_t>(state.buttons);
       r.cx = static_cast<std::int16_t>(std::clamp(state.x2, 0, kDriverWidth - 1));

@@ -101,4 +101,29 @@ wait "$editor_pid" || status=$?
 editor_pid=""
 [ "$status" -eq 0 ] || fail "exit status $status"
 cmp -s vandrel2.exe "$work/original.exe" || fail "the game file changed"
+
+# Started where there is no game file, with no terminal on standard output: the report goes
+# to standard output and into a message box; closing the box ends with the error's number.
+mkdir "$work/empty"
+cd "$work/empty"
+"$marledit" </dev/null >"$work/report.out" 2>&1 &
+editor_pid=$!
+box=""
+for _ in $(seq 100); do
+  box="$(xwininfo -root -tree 2>/dev/null | awk '/"marledit"/ {print $1; exit}')"
+  [ -n "$box" ] && break
+  sleep 0.1
+done
+[ -n "$box" ] || fail "no message box for the report"
+sleep 0.3
+xdotool windowfocus --sync "$box" || true
+xdotool key Return
+status=0
+for _ in $(seq 100); do kill -0 "$editor_pid" 2>/dev/null || break; sleep 0.1; done
+wait "$editor_pid" || status=$?
+editor_pid=""
+[ "$status" -eq 53 ] || fail "exit status $status where there is no game file"
+grep -q "^File not found in module MARLEDIT at address [0-9A-F]\{4\}:[0-9A-F]\{4\}" "$work/report.out" ||
+  fail "report: $(cat "$work/report.out")"
+[ -z "$(ls -A)" ] || fail "files made: $(ls -A)"
 echo "desktop end-to-end: 1 passed, 0 failed"

@@ -76,6 +76,7 @@ class SdlHost : public Host {
   std::deque<PointerState> pointers_;
   PointerState current_{};
   int buttons_ = 0;
+  int polls_without_pointer_ = 0;
   bool pointer_visible_ = false;
   bool close_requested_ = false;
 

@@ -78,10 +78,10 @@ class LineEditor {
       case CtrlKey('E'):
         text_.erase(cursor_);
         break;
-      case kTab:
+      case kTab:  // blanks up to the next tab stop of the screen, every 8 columns
         do {
           if (!Type(' ')) break;
-        } while (cursor_ % 8 != 0);
+        } while ((CursorColumn() - 1) % 8 != 0);
         break;
       case CtrlKey('C'):
         Show();
@@ -186,6 +186,12 @@ class LineEditor {
       }
       cells_.emplace_back(next_row_, next_column_++);
     }
+  }
+
+  // The screen column of the cursor.
+  int CursorColumn() {
+    TakeCells(cursor_ + 1);
+    return cells_[cursor_].second;
   }
 
   void PlaceCursor(std::size_t index) {

@@ -143,6 +143,19 @@ TEST(ReadConsoleItem, EchoesAfterThePromptAndWritesNoNewLine) {
   EXPECT_EQ(item, "mymap");
 }
 
+TEST(ReadConsoleItem, TabGoesToTheNextTabStopOfTheScreen) {
+  HeadlessHost host;
+  host.Text("ab").Key(9).Text("c").Key(9).Key(9).Text("d").Key(13);
+  std::string item;
+  testing::Run(host, [&] {
+    SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0);
+    SetTextCursor(25, 1);
+    item = ReadConsoleItem("");
+  });
+  // "? ab" ends at column 4: blanks to column 9, then from 10 to 17 and on to 25.
+  EXPECT_EQ(item, "ab    c" + std::string(7 + 8, ' ') + "d");
+}
+
 TEST(ReadConsoleItem, ErasedCharactersLeaveBlankCells) {
   HeadlessHost host;
   host.Text("abcdef").Key(27).Text("xy").Key(13);

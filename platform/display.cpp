@@ -65,14 +65,21 @@ long long RoundDiv(long long num, long long den) {
   const auto c = static_cast<std::uint8_t>(colour);
   const int adx = std::abs(x2 - x1);
   const int ady = std::abs(y2 - y1);
-  if (adx <= 1 && ady >= adx) {
-    // Neighbouring columns (every terrain segment): from the top end, the first
-    // ceil(ady / 4) rows stay in its column and the rest lie in the other.
+  if (adx <= 1) {
+    // Neighbouring columns (every terrain segment). Level: the two end points. Otherwise,
+    // from the top end, the first ceil(ady / 4) rows stay in its column and the rest lie
+    // in the other.
+    std::uint8_t* const page = Drawing().data();
+    if (ady == 0) {
+      page[y1 * kScreenWidth + x1] = c;
+      page[y2 * kScreenWidth + x2] = c;
+      return;
+    }
     const bool first_on_top = y1 <= y2;
     const int top = first_on_top ? y1 : y2;
     const int top_x = first_on_top ? x1 : x2;
     const int other_x = first_on_top ? x2 : x1;
-    std::uint8_t* pixel = Drawing().data() + top * kScreenWidth + top_x;
+    std::uint8_t* pixel = page + top * kScreenWidth + top_x;
     const int stay = adx == 0 ? ady + 1 : (ady + 3) / 4;
     int j = 0;
     for (; j < stay; ++j, pixel += kScreenWidth) *pixel = c;
@@ -200,26 +207,28 @@ void RenderText() {
   }
 }
 
+struct Segment {
+  bool visible;
+  int x1, y1, x2, y2;
+};
+
 // Clips the line to the screen: an end point outside moves onto the first edge it crosses
-// (left, right, top, bottom) until both are inside; false when both lie beyond one edge.
-// Kept out of line so that the common case, a line on the screen, stays small.
-[[gnu::noinline]] bool ClipLine(int& x1, int& y1, int& x2, int& y2) {
+// (left, right, top, bottom) until both are inside; not visible when both lie beyond one
+// edge. Kept out of line so that the common case, a line on the screen, stays small.
+[[gnu::noinline]] Segment ClipLine(int x1, int y1, int x2, int y2) {
   long long ax = x1, ay = y1, bx = x2, by = y2;
   for (;;) {
     const unsigned ca = Outcode(ax, ay);
     const unsigned cb = Outcode(bx, by);
     if ((ca | cb) == 0) break;
-    if (ca & cb) return false;
+    if (ca & cb) return {false, 0, 0, 0, 0};
     if (ca)
       ClipPoint(ax, ay, bx, by, ca);
     else
       ClipPoint(bx, by, ax, ay, cb);
   }
-  x1 = static_cast<int>(ax);
-  y1 = static_cast<int>(ay);
-  x2 = static_cast<int>(bx);
-  y2 = static_cast<int>(by);
-  return true;
+  return {true, static_cast<int>(ax), static_cast<int>(ay), static_cast<int>(bx),
+          static_cast<int>(by)};
 }
 
 bool OnScreen(int x, int y) {
@@ -268,8 +277,12 @@ void SetTextWidth(int columns) {
 
 void DrawLine(int x1, int y1, int x2, int y2, int colour) {
   if (!Graphics()) return;
-  if (!(OnScreen(x1, y1) && OnScreen(x2, y2)) && !ClipLine(x1, y1, x2, y2)) return;
-  PlotLine(x1, y1, x2, y2, colour);
+  Segment s{true, x1, y1, x2, y2};
+  if (!(OnScreen(x1, y1) && OnScreen(x2, y2))) {
+    s = ClipLine(x1, y1, x2, y2);
+    if (!s.visible) return;
+  }
+  PlotLine(s.x1, s.y1, s.x2, s.y2, colour);
   Touch();
 }
 

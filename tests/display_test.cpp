@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <set>
 #include <utility>
 
@@ -126,6 +128,43 @@ TEST_P(LineTest, SetsExactlyTheRulePixels) {
 
 INSTANTIATE_TEST_SUITE_P(Lines, LineTest, ::testing::ValuesIn(kLines),
                          [](const auto& p) { return std::string(p.param.name); });
+
+// The rule as written, with one division a pixel, for lines on the screen.
+Points RulePixels(int x1, int y1, int x2, int y2) {
+  Points points;
+  const bool steep = std::abs(y2 - y1) >= std::abs(x2 - x1);
+  if (steep ? y1 > y2 : x1 > x2) std::swap(x1, x2), std::swap(y1, y2);
+  const int major = steep ? y2 - y1 : x2 - x1;
+  const int minor = steep ? x2 - x1 : y2 - y1;
+  for (int j = 0; j <= major; ++j) {
+    // floor(j * |minor| / major + 3/4), toward the other end
+    const int off = major == 0 ? 0 : (4 * j * std::abs(minor) + 3 * major) / (4 * major);
+    const int across = minor < 0 ? -off : off;
+    points.insert(steep ? std::pair{x1 + across, y1 + j} : std::pair{x1 + j, y1 + across});
+  }
+  return points;
+}
+
+TEST(Display, LinesOnTheScreenFollowTheRule) {
+  InGraphics([] {
+    std::mt19937 random(1234);
+    for (int n = 0; n < 600; ++n) {
+      // Mostly short lines, as the view draws them, and some long ones.
+      const int reach = n % 4 == 0 ? 320 : 6;
+      auto coordinate = [&](int base, int limit) {
+        const int v =
+            base + static_cast<int>(random() % static_cast<unsigned>(2 * reach + 1)) - reach;
+        return std::clamp(v, 0, limit - 1);
+      };
+      const int x1 = static_cast<int>(random() % 320), y1 = static_cast<int>(random() % 200);
+      const int x2 = coordinate(x1, 320), y2 = coordinate(y1, 200);
+      ClearScreen();
+      DrawLine(x1, y1, x2, y2, 15);
+      ASSERT_EQ(PixelsOf(15), RulePixels(x1, y1, x2, y2))
+          << x1 << "," << y1 << " " << x2 << "," << y2;
+    }
+  });
+}
 
 TEST(Display, LineReplacesPixelsAndBoxIncludesCorners) {
   InGraphics([] {

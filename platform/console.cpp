@@ -12,6 +12,7 @@
 namespace marl {
 namespace {
 
+constexpr int kCursorColour = 15;
 constexpr char kEnter = 13;
 constexpr char kLineFeed = 10;
 constexpr char kBackspace = 8;
@@ -33,7 +34,7 @@ bool IsAltLetter(std::uint8_t scan) {
 // the line grows, from the cursor on, and move up with the rows when the screen scrolls.
 class LineEditor {
  public:
-  LineEditor() : next_row_(TextRow()), next_column_(TextColumn()) {}
+  LineEditor() : next_row_(TextRow()), next_column_(TextColumn()) { Show(); }
 
   // Returns false when the line is finished.
   bool Handle(const std::string& key) {
@@ -44,7 +45,10 @@ class LineEditor {
 
   const std::string& Text() const { return text_; }
 
-  void Finish() { PlaceCursor(text_.size()); }
+  void Finish() {
+    Show(false);
+    PlaceCursor(text_.size());
+  }
 
  private:
   bool HandleChar(char c) {
@@ -200,17 +204,22 @@ class LineEditor {
     if (row >= 1) SetTextCursor(row, column);
   }
 
-  // Echoes the line: every cell it has taken shows its character or a blank.
-  void Show() {
-    TakeCells(std::max(text_.size(), shown_));
-    for (std::size_t i = 0; i < std::max(text_.size(), shown_); ++i) {
+  // Echoes the line: every cell it has taken shows its character or a blank, and the cell
+  // of the cursor is underlined while the line is edited.
+  void Show(bool with_cursor = true) {
+    const std::size_t count = std::max({text_.size(), shown_, cursor_ + 1});
+    TakeCells(count);
+    for (std::size_t i = 0; i < count; ++i) {
       const auto [row, column] = cells_[i];
       if (row < 1) continue;
       SetTextCursor(row, column);
       WriteText(std::string(1, i < text_.size() ? text_[i] : ' '), false);
     }
-    shown_ = text_.size();
+    shown_ = std::max(text_.size(), cursor_ + 1);
     PlaceCursor(cursor_);
+    const auto [row, column] = cells_[cursor_];
+    if (with_cursor && row >= 1)
+      FillBox((column - 1) * 8, row * 8 - 1, column * 8 - 1, row * 8 - 1, kCursorColour);
   }
 
   std::string text_;

@@ -156,6 +156,27 @@ TEST(ReadConsoleItem, TabGoesToTheNextTabStopOfTheScreen) {
   EXPECT_EQ(item, "ab    c" + std::string(7 + 8, ' ') + "d");
 }
 
+TEST(ReadConsoleItem, TheCursorCellIsUnderlinedWhileEditing) {
+  HeadlessHost host;
+  host.Text("ab").Scan(kScanLeft).Key(13);
+  std::vector<std::vector<int>> underlined;  // at each key: the columns of row 25 underlined
+  host.before_key = [&] {
+    std::vector<int> columns;
+    for (int column = 1; column <= 10; ++column)
+      if (testing::Pixel(0, (column - 1) * 8 + 2, 199) == 15) columns.push_back(column);
+    underlined.push_back(columns);
+  };
+  testing::Run(host, [&] {
+    SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0);
+    SetTextCursor(25, 1);
+    ReadConsoleItem("");
+    EXPECT_EQ(RowText(0, 25), "? ab");
+    for (int x = 0; x < 80; ++x) EXPECT_EQ(testing::Pixel(0, x, 199), 0) << x;  // gone again
+  });
+  const std::vector<std::vector<int>> expected = {{3}, {4}, {5}, {4}};
+  EXPECT_EQ(underlined, expected);
+}
+
 TEST(ReadConsoleItem, ErasedCharactersLeaveBlankCells) {
   HeadlessHost host;
   host.Text("abcdef").Key(27).Text("xy").Key(13);

@@ -4,23 +4,13 @@
 # Goal: under 1% of one core over 5 idle seconds.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-source "$root/scripts/xvfb.sh"
 marledit="$(realpath "${1:-$root/build/release/marledit}")"
 mkgame="$(realpath "${2:-$root/build/release/mkgame}")"
-work="$(mktemp -d)"
-xvfb_pid=""
-editor_pid=""
-cleanup() {
-  [ -n "$editor_pid" ] && kill "$editor_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+source "$root/scripts/x_session.sh"
 start_xvfb /dev/null || { echo "Xvfb did not start" >&2; exit 1; }
 cd "$work"
 "$mkgame" vandrel2.exe
-"$marledit" </dev/null >/dev/null 2>&1 &
-editor_pid=$!
+start_editor "$marledit" /dev/null
 sleep 2  # start-up and the first picture
 # CPU time of the process, all its threads, in nanoseconds: schedstat where the kernel has
 # it, else the clock ticks of stat.

@@ -6,18 +6,9 @@ set -euo pipefail
 marledit="$(realpath "$1")"
 mkgame="$(realpath "$3")"
 here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/../scripts/xvfb.sh"
+source "$here/../scripts/x_session.sh"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"  # the X and SDL libraries keep caches
 
-work="$(mktemp -d)"
-xvfb_pid=""
-editor_pid=""
-cleanup() {
-  [ -n "$editor_pid" ] && kill "$editor_pid" 2>/dev/null || true
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
 fail() { echo "FAIL: $*" >&2; [ -f "$work/editor.out" ] && cat "$work/editor.out" >&2; exit 1; }
 
 start_xvfb "$work/xvfb.log" || fail "Xvfb did not start"
@@ -27,8 +18,7 @@ cd "$work/game"
 "$mkgame" vandrel2.exe
 cp vandrel2.exe "$work/original.exe"
 unset COMSPEC
-"$marledit" </dev/null >"$work/editor.out" 2>&1 &
-editor_pid=$!
+start_editor "$marledit" "$work/editor.out"
 
 wid=""
 for _ in $(seq 100); do
@@ -95,19 +85,15 @@ xdotool key Escape
 sleep 0.3
 kill -0 "$editor_pid" 2>/dev/null || fail "ended before the key after Esc"
 xdotool key space
-status=0
-for _ in $(seq 100); do kill -0 "$editor_pid" 2>/dev/null || break; sleep 0.1; done
-wait "$editor_pid" || status=$?
-editor_pid=""
-[ "$status" -eq 0 ] || fail "exit status $status"
+wait_editor
+[ "$editor_status" -eq 0 ] || fail "exit status $editor_status"
 cmp -s vandrel2.exe "$work/original.exe" || fail "the game file changed"
 
 # Started where there is no game file, with no terminal on standard output: the report goes
 # to standard output and into a message box; closing the box ends with the error's number.
 mkdir "$work/empty"
 cd "$work/empty"
-"$marledit" </dev/null >"$work/report.out" 2>&1 &
-editor_pid=$!
+start_editor "$marledit" "$work/report.out"
 box=""
 for _ in $(seq 100); do
   box="$(xwininfo -root -tree 2>/dev/null | awk '/"marledit"/ {print $1; exit}')"
@@ -118,11 +104,8 @@ done
 sleep 0.3
 xdotool windowfocus --sync "$box" || true
 xdotool key Return
-status=0
-for _ in $(seq 100); do kill -0 "$editor_pid" 2>/dev/null || break; sleep 0.1; done
-wait "$editor_pid" || status=$?
-editor_pid=""
-[ "$status" -eq 53 ] || fail "exit status $status where there is no game file"
+wait_editor
+[ "$editor_status" -eq 53 ] || fail "exit status $editor_status where there is no game file"
 grep -q "^File not found in module MARLEDIT at address [0-9A-F]\{4\}:[0-9A-F]\{4\}" "$work/report.out" ||
   fail "report: $(cat "$work/report.out")"
 [ -z "$(ls -A)" ] || fail "files made: $(ls -A)"

@@ -1,0 +1,41 @@
+# Sourced by the scripts that run marledit in an X server of their own. Gives them:
+#   work           a temporary folder, removed at the end with the X server and the editor
+#   start_xvfb LOG starts Xvfb on a free display and exports DISPLAY
+#   start_editor PROGRAM OUT   starts PROGRAM (stdin /dev/null, output to OUT)
+#   wait_editor    waits up to 10 s for the editor to end; sets editor_status
+work="$(mktemp -d)"
+xvfb_pid=""
+editor_pid=""
+
+end_session() {
+  [ -n "$editor_pid" ] && kill "$editor_pid" 2>/dev/null || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap end_session EXIT
+
+start_xvfb() {
+  local number_file="$work/display-number"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$number_file" >"$1" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$number_file" ] && break; sleep 0.1; done
+  DISPLAY=":$(head -n 1 "$number_file")"
+  export DISPLAY
+  for _ in $(seq 100); do
+    xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+start_editor() {
+  "$1" </dev/null >"$2" 2>&1 &
+  editor_pid=$!
+}
+
+wait_editor() {
+  editor_status=0
+  for _ in $(seq 100); do kill -0 "$editor_pid" 2>/dev/null || break; sleep 0.1; done
+  wait "$editor_pid" || editor_status=$?
+  editor_pid=""
+}

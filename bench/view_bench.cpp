@@ -12,7 +12,7 @@
 #include "editor/view.h"
 #include "mouse/mouse.h"
 #include "platform/display.h"
-#include "platform/headless_host.h"
+#include "platform/hosts/headless_host.h"
 #include "platform/program.h"
 #include "tools/sample_terrain.h"
 

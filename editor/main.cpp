@@ -4,7 +4,7 @@
 
 #include "editor/main_loop.h"
 #include "platform/program.h"
-#include "platform/sdl_host.h"
+#include "platform/hosts/sdl_host.h"
 
 int main() {
   try {

@@ -1,4 +1,4 @@
-#include "platform/sdl_host.h"
+#include "platform/hosts/sdl_host.h"
 
 #include <poll.h>
 #include <termios.h>

@@ -1,4 +1,4 @@
-#include "platform/headless_host.h"
+#include "platform/hosts/headless_host.h"
 
 #include "platform/run_command.h"
 

@@ -3,13 +3,13 @@
 #include <exception>
 
 #include "editor/main_loop.h"
+#include "platform/hosts/desktop_host.h"
 #include "platform/program.h"
-#include "platform/hosts/sdl_host.h"
 
 int main() {
   try {
-    marl::SdlHost host;
-    return marl::RunProgram(host, marl::EditorMain);
+    const auto host = marl::MakeDesktopHost();
+    return marl::RunProgram(*host, marl::EditorMain);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "marledit: %s\n", error.what());
     return 1;

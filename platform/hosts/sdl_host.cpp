@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "platform/frame.h"
+#include "platform/hosts/desktop_host.h"
 #include "platform/run_command.h"
 #include "platform/streams.h"
 
@@ -419,6 +420,14 @@ void SdlHost::ShowFatalReport(std::string_view text, bool waits_for_key) {
 
 CommandResult SdlHost::RunProgram(const std::string& program, const std::string& tail) {
   return SpawnAndCapture(program, tail);
+}
+
+}  // namespace marl
+
+namespace marl {
+
+std::unique_ptr<Host> MakeDesktopHost() {
+  return std::make_unique<SdlHost>();
 }
 
 }  // namespace marl

@@ -23,11 +23,26 @@ constexpr auto kMinRenderInterval = std::chrono::milliseconds(4);
 
 // The pointer of the graphics modes: an arrow with its hot spot at the top left.
 // 'X' outline, '#' fill.
+// clang-format off
 constexpr std::array<const char*, 16> kArrow = {
-    "X..........", "XX.........", "X#X........", "X##X.......", "X###X......", "X####X.....",
-    "X#####X....", "X######X...", "X#######X..", "X########X.", "X#####XXXXX", "X##X##X....",
-    "X#X.X##X...", "XX...X##X..", "X....X##X..", ".....XXXX..",
+    "X..........",
+    "XX.........",
+    "X#X........",
+    "X##X.......",
+    "X###X......",
+    "X####X.....",
+    "X#####X....",
+    "X######X...",
+    "X#######X..",
+    "X########X.",
+    "X#####XXXXX",
+    "X##X##X....",
+    "X#X.X##X...",
+    "XX...X##X..",
+    "X....X##X..",
+    ".....XXXX..",
 };
+// clang-format on
 constexpr int kArrowWidth = 11;
 constexpr int kArrowHeight = 16;
 

@@ -36,9 +36,19 @@ sleep 0.3
 # Window coordinates of the middle of picture pixel (x, y).
 wx() { echo $(($1 * scale + scale / 2)); }
 at() { xdotool mousemove --window "$wid" "$(wx "$1")" "$(wx "$2")"; }
-shot() { import -window root -depth 8 "$work/$1.ppm"; }
 check() { python3 "$here/e2e_check.py" "$@" || fail "check $1 $3"; }
 settle() { sleep 0.5; }
+# Screenshot NAME until the view check passes (a loaded machine may take a while to draw),
+# then once more to report what is wrong.
+check_view() {
+  for _ in $(seq 20); do
+    import -window root -depth 8 "$work/$1.ppm"
+    python3 "$here/e2e_check.py" "$work/$1.ppm" "$X,$Y,$scale" view "$work/original.exe" 2>/dev/null &&
+      return 0
+    sleep 0.25
+  done
+  check "$work/$1.ppm" "$X,$Y,$scale" view "$work/original.exe"
+}
 
 # Drag across the main view at picture row 40: columns 150 to 160 of the terrain get 159.
 at 50 40
@@ -49,9 +59,7 @@ xdotool mouseup 1
 at 177 190
 xdotool click 1
 at 5 196  # the pointer out of the way of what is checked
-settle
-shot view
-check "$work/view.ppm" "$X,$Y,$scale" view "$work/original.exe"
+check_view view
 
 # F2, a name, Enter: the copy with the painted heights in its block.
 xdotool key F2
@@ -76,9 +84,7 @@ xdotool type --delay 50 e2emap
 xdotool key Return
 settle
 at 5 196
-settle
-shot loaded
-check "$work/loaded.ppm" "$X,$Y,$scale" view "$work/original.exe"
+check_view loaded
 
 # Esc and one more key end it with status 0; nothing more is written.
 xdotool key Escape

@@ -18,7 +18,9 @@ int H(int column) {
 
 }  // namespace
 
-void DrawView(std::int16_t& view_left) {
+// Every call below is inlined (across files too, in release builds): a redraw is hundreds
+// of line calls.
+[[gnu::flatten]] void DrawView(std::int16_t& view_left) {
   SetScreen(ScreenMode::kGraphics, kLeftOut, 1, 0);
   if (view_left > kMaxViewLeft) view_left = kMaxViewLeft;
   if (view_left < 0) view_left = 0;

@@ -42,12 +42,13 @@ bool ValidComponent(std::string_view component) {
   return std::count(component.begin(), component.end(), '.') <= 1;
 }
 
-}  // namespace
-
+// True when `c` may not appear in a DOS file name.
 bool IsForbiddenNameChar(unsigned char c) {
   return c < 32 ||
          std::string_view("*?\"|+,:;<=>[]").find(static_cast<char>(c)) != std::string_view::npos;
 }
+
+}  // namespace
 
 ResolvedName ResolveDosName(std::string_view name) {
   if (name.size() >= 2 && name[1] == ':' &&

@@ -14,7 +14,4 @@ struct ResolvedName {
 
 ResolvedName ResolveDosName(std::string_view name);
 
-// True when `c` may not appear in a DOS file name.
-bool IsForbiddenNameChar(unsigned char c);
-
 }  // namespace marl

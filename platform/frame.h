@@ -39,8 +39,6 @@ class FrameConverter {
   // Takes a new frame; returns the rows that changed.
   Rows Update(const Frame& frame);
   std::span<const std::uint32_t> Pixels() const { return argb_; }
-  int Width() const { return width_; }
-  int Height() const { return height_; }
 
  private:
   std::vector<std::uint8_t> previous_;

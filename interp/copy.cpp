@@ -17,13 +17,6 @@ namespace {
 constexpr std::string_view kNoneCopied = "        0 file(s) copied\r\n";
 constexpr std::string_view kOneCopied = "        1 file(s) copied\r\n";
 
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
 CopyOutcome Refuse(std::string_view message) {
   return {false, std::string(message) + "\r\n" + std::string(kNoneCopied)};
 }
@@ -40,6 +33,13 @@ bool WriteAll(int fd, const char* data, std::size_t size) {
 }
 
 }  // namespace
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
 
 CopyOutcome CopyFile(std::string_view source, std::string_view destination) {
   const ResolvedName from = ResolveDosName(source);

@@ -13,4 +13,7 @@ struct CopyOutcome {
 
 CopyOutcome CopyFile(std::string_view source, std::string_view destination);
 
+// `text` with the letters a to z in upper case, as DOS shows names and commands.
+std::string Upper(std::string_view text);
+
 }  // namespace marl

@@ -13,13 +13,6 @@ namespace {
 
 constexpr int kNothingCopied = 1;
 
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return out;
-}
-
 std::vector<std::string> Words(std::string_view text) {
   std::vector<std::string> words;
   std::size_t i = 0;
@@ -51,9 +44,9 @@ int main(int argc, char** argv) {
     tail += argv[i];
   }
   const std::vector<std::string> words = Words(tail);
-  if (words.size() < 2 || Upper(words[0]) != "/C")
+  if (words.size() < 2 || marl::Upper(words[0]) != "/C")
     return Say("Bad command or file name\r\n", kNothingCopied);
-  if (Upper(words[1]) != "COPY") return Say("Bad command or file name\r\n", kNothingCopied);
+  if (marl::Upper(words[1]) != "COPY") return Say("Bad command or file name\r\n", kNothingCopied);
   if (words.size() < 3) return Say("Required parameter missing\r\n", kNothingCopied);
   if (words.size() > 4) return Say("Too many parameters\r\n", kNothingCopied);
   // One name alone copies into the current directory under the same name.

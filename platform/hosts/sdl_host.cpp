@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <cstdio>
 
 #include "platform/frame.h"
+#include "platform/keyboard.h"
 #include "platform/hosts/desktop_host.h"
 #include "platform/run_command.h"
 #include "platform/streams.h"
@@ -56,47 +56,26 @@ std::uint8_t AltLetterScan(char letter) {
 }
 
 // A key without a character: its scan code, or 0 when it has none.
+// clang-format off
 std::uint8_t ScanOf(SDL_Keycode sym, bool ctrl) {
+  if (sym >= SDLK_F1 && sym <= SDLK_F10) return static_cast<std::uint8_t>(kScanF1 + (sym - SDLK_F1));
   switch (sym) {
-    case SDLK_F1:
-    case SDLK_F2:
-    case SDLK_F3:
-    case SDLK_F4:
-    case SDLK_F5:
-    case SDLK_F6:
-    case SDLK_F7:
-    case SDLK_F8:
-    case SDLK_F9:
-    case SDLK_F10:
-      return static_cast<std::uint8_t>(59 + (sym - SDLK_F1));
-    case SDLK_F11:
-      return 133;
-    case SDLK_F12:
-      return 134;
-    case SDLK_UP:
-      return ctrl ? 0 : 72;
-    case SDLK_DOWN:
-      return ctrl ? 0 : 80;
-    case SDLK_LEFT:
-      return ctrl ? 115 : 75;
-    case SDLK_RIGHT:
-      return ctrl ? 116 : 77;
-    case SDLK_HOME:
-      return ctrl ? 119 : 71;
-    case SDLK_END:
-      return ctrl ? 117 : 79;
-    case SDLK_PAGEUP:
-      return ctrl ? 132 : 73;
-    case SDLK_PAGEDOWN:
-      return ctrl ? 118 : 81;
-    case SDLK_INSERT:
-      return 82;
-    case SDLK_DELETE:
-      return 83;
-    default:
-      return 0;
+    case SDLK_F11: return kScanF11;
+    case SDLK_F12: return kScanF12;
+    case SDLK_UP: return ctrl ? 0 : kScanUp;  // Ctrl-Up and Ctrl-Down have no code
+    case SDLK_DOWN: return ctrl ? 0 : kScanDown;
+    case SDLK_LEFT: return ctrl ? kScanCtrlLeft : kScanLeft;
+    case SDLK_RIGHT: return ctrl ? kScanCtrlRight : kScanRight;
+    case SDLK_HOME: return ctrl ? kScanCtrlHome : kScanHome;
+    case SDLK_END: return ctrl ? kScanCtrlEnd : kScanEnd;
+    case SDLK_PAGEUP: return ctrl ? kScanCtrlPgUp : kScanPgUp;
+    case SDLK_PAGEDOWN: return ctrl ? kScanCtrlPgDn : kScanPgDn;
+    case SDLK_INSERT: return kScanIns;
+    case SDLK_DELETE: return kScanDel;
+    default: return 0;
   }
 }
+// clang-format on
 
 termios saved_termios;
 

@@ -124,15 +124,15 @@ unsigned Outcode(long long x, long long y) {
 }
 
 // Moves (x, y) along the line to (ox, oy) onto the first edge of `code`, in the order left,
-// right, top, bottom.
+// right, top, bottom. The crossing coordinate itself is rounded half away from zero.
 void ClipPoint(long long& x, long long& y, long long ox, long long oy, unsigned code) {
   if (code & (kLeft | kRight)) {
     const long long edge = (code & kLeft) ? 0 : kScreenWidth - 1;
-    y = y + RoundDiv((oy - y) * (edge - x), ox - x);
+    y = RoundDiv(y * (ox - x) + (oy - y) * (edge - x), ox - x);
     x = edge;
   } else {
     const long long edge = (code & kTop) ? 0 : kScreenHeight - 1;
-    x = x + RoundDiv((ox - x) * (edge - y), oy - y);
+    x = RoundDiv(x * (oy - y) + (ox - x) * (edge - y), oy - y);
     y = edge;
   }
 }

@@ -106,6 +106,10 @@ const LineCase kLines[] = {
     {"clipped_left_sloped", -4, 0, 4, 8, {{0, 4}, {1, 5}, {2, 6}, {3, 7}, {4, 8}}},
     // The crossing at y = 1/2 rounds away from zero.
     {"clipped_left_half", -1, 0, 1, 1, {{0, 1}, {1, 1}}},
+    // The crossing at x = 28 1/2 lies half a column short of the end that moves: it rounds
+    // to 29, away from zero, not toward the moved end.
+    {"clipped_top_half_back", 28, 1, 29, -1, {{28, 1}, {29, 0}}},
+    {"clipped_left_half_back", -1, 5, 1, 4, {{0, 5}, {1, 4}}},
     {"clipped_right", 315, 10, 330, 10, Row(10, 315, 319)},
     {"clipped_top", 5, -5, 5, 3, Column(5, 0, 3)},
     {"clipped_bottom", 5, 195, 5, 250, Column(5, 195, 199)},
@@ -115,6 +119,10 @@ const LineCase kLines[] = {
     {"off_top", 0, -1, 319, -30000, {}},
     {"off_bottom", -32768, 200, 32767, 32767, {}},
 };
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class LineTest : public ::testing::TestWithParam<LineCase> {};
 

@@ -68,9 +68,20 @@ class Host {
 
   virtual void Beep() = 0;
 
-  // Standard streams of the program.
+  // Standard streams of the program. Standard input is redirected when it carries keys
+  // someone sent on purpose (a file or a pipe); standard output when it is not the console.
   virtual bool StdinRedirected() const = 0;
   virtual bool StdoutRedirected() const = 0;
+  // Standard input is the console: only then does the report wait for a key there.
+  virtual bool StdinIsConsole() const { return !StdinRedirected(); }
+  // Started from a desktop menu (or with no terminal, file or pipe on any standard stream):
+  // the report then also shows in the program's own window and waits for a key there.
+  virtual bool StartedFromDesktop() const { return false; }
+  // One line for the user beside the report, saying what to do.
+  virtual void WriteDiagnostic(std::string_view line) { (void)line; }
+  // The number of the signal that asked the program to end, 0 while none came. Once one
+  // came, CloseRequested is true and every wait returns.
+  virtual int EndSignal() const { return 0; }
   // One byte of standard input, or nullopt at its end.
   virtual std::optional<std::uint8_t> ReadStdinByte() = 0;
   virtual void WriteStdout(std::string_view bytes) = 0;

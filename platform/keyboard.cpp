@@ -8,12 +8,12 @@ namespace marl {
 
 std::string PollKey() {
   Host& host = CurrentHost();
+  FlushDisplay();
   if (StdinRedirected()) {
     const auto byte = host.ReadStdinByte();
     if (!byte) EndProgram();
     return std::string(1, static_cast<char>(*byte));
   }
-  FlushDisplay();
   if (host.CloseRequested()) EndProgram();
   const auto key = host.TakeKey();
   if (!key) {

@@ -87,15 +87,21 @@ void HeadlessHost::WaitForInput() {
   }
   Release();
   if (!keys_.empty() || !pointers_.empty()) return;
-  // Nothing more will come: a real user would now close the window.
+  // Nothing more will come: a real user would now close the window, or the signal comes.
   if (current_.buttons == 0 || ++idle_turns_ > kHeldTurnLimit) {
-    ended_by_exhausted_script = true;
+    if (end_signal != 0)
+      signalled_ = true;
+    else
+      ended_by_exhausted_script = true;
     close_requested_ = true;
   }
 }
 
 std::optional<std::uint8_t> HeadlessHost::ReadStdinByte() {
-  if (stdin_bytes.empty()) return std::nullopt;
+  if (stdin_bytes.empty()) {
+    signalled_ = end_signal != 0;
+    return std::nullopt;
+  }
   const std::uint8_t byte = stdin_bytes.front();
   stdin_bytes.pop_front();
   return byte;

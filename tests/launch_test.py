@@ -8,6 +8,7 @@ socket or closed), the display and the folder, acts (a key at the terminal or in
 the end of input, a signal) and checks the exit status, where the report went and whether it
 waited. Deadlines are generous: they only catch a hang.
 """
+import ctypes
 import fcntl
 import os
 import pty
@@ -51,6 +52,52 @@ def start_xvfb():
     return xvfb, ":" + number.decode().strip()
 
 
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
+                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
+                ("data", ctypes.c_long * 5)]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("client", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def press_close_button(display, wid):
+    """What a window manager sends when the user clicks the close button."""
+    x11 = ctypes.CDLL("libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
+                               ctypes.POINTER(XEvent)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    connection = x11.XOpenDisplay(display.encode())
+    if not connection:
+        raise Failure("cannot open the display to press the close button")
+    event = XEvent()
+    event.client.type = 33  # ClientMessage
+    event.client.window = int(wid)
+    event.client.message_type = x11.XInternAtom(connection, b"WM_PROTOCOLS", 0)
+    event.client.format = 32
+    event.client.data[0] = x11.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
+    x11.XSendEvent(connection, int(wid), 0, 0, ctypes.byref(event))
+    x11.XFlush(connection)
+    x11.XCloseDisplay(connection)
+
+
+def window_shows_something(wid, env):
+    """The window's picture has a lit pixel (the terrain is drawn in white)."""
+    shot = subprocess.run(["import", "-window", wid, "-format", "%[fx:maxima]", "info:"],
+                          env=env, capture_output=True, text=True, timeout=DEADLINE)
+    try:
+        return float(shot.stdout.strip() or 0) > 0
+    except ValueError:
+        return False
+
+
 class Terminal:
     """A pseudo-terminal whose output is collected."""
 
@@ -86,9 +133,10 @@ class Terminal:
 # A row: what the streams are, the display, the folder, the action and what must come of it.
 #   stdin/stdout/stderr: tty, null, file, pipe, socket, closed
 #   display: x, none (no DISPLAY or WAYLAND_DISPLAY), refused, dummy (SDL_VIDEODRIVER)
-#   action: end (nothing to do), tty_key, window_key, eof, break (F2, a name, Ctrl-C in the
+#   action: end (nothing to do), tty_key, window_key, close_button, eof, break (F2, a name, Ctrl-C in the
 #           window), a signal name, or prompt_/interpreter_ and a signal name
 #   waits: still running a second after start (before the action)
+#   picture: the window shows the terrain while it waits
 ROWS = [
     dict(name="terminal_terminal", game=False, stdin="tty", stdout="tty", action="tty_key",
          status=53, report="tty", hit_any_key=True, waits=True),
@@ -117,7 +165,12 @@ ROWS = [
     dict(name="driver_chosen_by_the_user", game=True, display="dummy", stdin="file",
          stdin_bytes=b"\x1b ", stdout="file", action="end", status=0),
     dict(name="input_pipe_waits_with_the_window_live", game=True, stdin="pipe", stdout="file",
-         action="eof", status=0, window=True, waits=True),
+         action="eof", status=0, window=True, waits=True, picture=True),
+    dict(name="input_pipe_close_button", game=True, stdin="pipe", stdout="file",
+         action="close_button", status=0, window=True, waits=True, picture=True),
+    dict(name="report_window_close_button", game=False, args=["--desktop"], stdin="null",
+         stdout="file", action="close_button", status=53, report="stdout", window=True,
+         waits=True),
     dict(name="closed_output_then_break", game=True, stdin="null", stdout="closed",
          stderr="file", action="break", status=0, window=True, waits=True),
     dict(name="sigterm_editing", game=True, stdin="null", stdout="file", action="TERM",
@@ -262,11 +315,15 @@ def run_row(row, marledit, mkgame, display, base):
             collect(1.0)
             if proc.poll() is not None:
                 errors.append(f"ended without waiting ({proc.returncode})")
+        if row.get("picture") and wid and not window_shows_something(wid, xenv):
+            errors.append("the window shows nothing")
         signal_name = action.split("_")[-1]
         if action == "tty_key":
             os.write(terminal.master, b"x")
         elif action == "window_key" and wid:
             key_in_window(wid, "Return")
+        elif action == "close_button" and wid:
+            press_close_button(display, wid)
         elif action == "eof":
             os.close(stdin_pipe)
             stdin_pipe = None

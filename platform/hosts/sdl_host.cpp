@@ -113,7 +113,6 @@ bool SdlHost::OpenDisplay() {
     if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return false;
   }
-  display_failed_ = false;
   video_ = true;
   int scale = kMaxScale;
   SDL_Rect usable;
@@ -122,10 +121,15 @@ bool SdlHost::OpenDisplay() {
   window_.reset(SDL_CreateWindow("marledit", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  kScreenWidth * scale, kScreenHeight * scale,
                                  SDL_WINDOW_RESIZABLE));
-  if (!window_) return false;
-  renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED));
-  if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
-  if (!renderer_) return false;
+  if (window_) {
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED));
+    if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+  }
+  if (!renderer_) {
+    std::fprintf(stderr, "marledit: no window: %s\n", SDL_GetError());
+    return false;
+  }
+  display_failed_ = false;
   SDL_RenderSetLogicalSize(renderer_.get(), kScreenWidth, kScreenHeight);
   SDL_RenderSetIntegerScale(renderer_.get(), SDL_TRUE);
   SDL_ShowCursor(SDL_DISABLE);

@@ -1,5 +1,6 @@
 #include "platform/hosts/sdl_host.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 #include "platform/frame.h"
 #include "platform/hosts/desktop_host.h"
@@ -16,6 +18,7 @@
 #include "platform/hosts/sdl_keys.h"
 #include "platform/run_command.h"
 #include "platform/streams.h"
+#include "platform/unique_fd.h"
 
 namespace marl {
 namespace {
@@ -49,7 +52,7 @@ constexpr std::array<const char*, 16> kArrow = {
 constexpr int kArrowWidth = 11;
 constexpr int kArrowHeight = 16;
 
-constexpr auto kSignalCheckInterval = std::chrono::milliseconds(100);
+constexpr auto kTerminalWaitLimit = std::chrono::milliseconds(100);
 
 // The video drivers that show a window to a user; SDL falls back to others (offscreen,
 // the Linux console) that show nothing on a desktop.
@@ -60,6 +63,44 @@ bool ShowsAWindow(std::string_view driver) {
 termios saved_termios;
 
 }  // namespace
+
+// Turns an ending signal into an event, so that a wait for the window's events wakes for it.
+class SdlHost::SignalWaker {
+ public:
+  SignalWaker() : SignalWaker(NewPipe()) {}
+  SignalWaker(const SignalWaker&) = delete;
+  SignalWaker& operator=(const SignalWaker&) = delete;
+  ~SignalWaker() {
+    if (!thread_.joinable()) return;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(stop_write_.get(), &byte, 1);
+    thread_.join();
+  }
+
+ private:
+  static std::array<int, 2> NewPipe() {
+    std::array<int, 2> fds{-1, -1};
+    if (pipe2(fds.data(), O_CLOEXEC) != 0) fds = {-1, -1};
+    return fds;
+  }
+  explicit SignalWaker(std::array<int, 2> stop) : stop_read_(stop[0]), stop_write_(stop[1]) {
+    if (stop_read_.get() >= 0) thread_ = std::thread([this] { Run(); });
+  }
+
+  void Run() {
+    pollfd fds[2] = {{EndSignalFd(), POLLIN, 0}, {stop_read_.get(), POLLIN, 0}};
+    while (::poll(fds, 2, -1) < 0 && errno == EINTR) {
+    }
+    if (fds[0].revents == 0) return;
+    SDL_Event event{};
+    event.type = SDL_USEREVENT;
+    SDL_PushEvent(&event);
+  }
+
+  UniqueFd stop_read_;
+  UniqueFd stop_write_;
+  std::thread thread_;
+};
 
 SdlHost::SdlHost(bool started_from_desktop) {
   HoldStandardStreams();
@@ -78,6 +119,7 @@ SdlHost::SdlHost(bool started_from_desktop) {
 }
 
 SdlHost::~SdlHost() {
+  signal_waker_.reset();
   if (terminal_raw_) tcsetattr(0, TCSANOW, &saved_termios);
   if (audio_) SDL_CloseAudioDevice(audio_);
   pointer_texture_.reset();
@@ -114,6 +156,7 @@ bool SdlHost::OpenDisplay() {
     return false;
   }
   video_ = true;
+  signal_waker_ = std::make_unique<SignalWaker>();
   int scale = kMaxScale;
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
@@ -199,6 +242,7 @@ void SdlHost::RestoreDisplay() {
   picture_.reset();
   renderer_.reset();
   window_.reset();
+  signal_waker_.reset();
   if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   video_ = false;
 }
@@ -316,17 +360,19 @@ PointerState SdlHost::TakePointer() {
 void SdlHost::WaitForInput() {
   if (!video_) {
     pollfd fds[2] = {{0, POLLIN, 0}, {EndSignalFd(), POLLIN, 0}};
-    if (isatty(0)) ::poll(fds, 2, static_cast<int>(kSignalCheckInterval.count()));
+    if (isatty(0)) ::poll(fds, 2, static_cast<int>(kTerminalWaitLimit.count()));
     return;
   }
   Pump();
   if (!keys_.empty() || !pointers_.empty() || CloseRequested()) return;
   Render();
   SDL_Event event;
-  // A held button repaints the same column every turn: once a frame is enough. Otherwise
-  // the wait looks for an ending signal now and then.
-  const auto timeout = buttons_ != 0 ? kFrameInterval : kSignalCheckInterval;
-  if (SDL_WaitEventTimeout(&event, static_cast<int>(timeout.count()))) Handle(event);
+  if (buttons_ != 0) {
+    // A held button repaints the same column every turn: once a frame is enough.
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(kFrameInterval.count()))) Handle(event);
+  } else if (SDL_WaitEvent(&event)) {  // an ending signal comes as an event too
+    Handle(event);
+  }
   Pump();
 }
 

@@ -45,6 +45,7 @@ class SdlHost : public Host {
   CommandResult RunProgram(const std::string& program, const std::string& tail) override;
 
  private:
+  class SignalWaker;
   struct WindowDeleter {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
   };
@@ -71,6 +72,7 @@ class SdlHost : public Host {
   bool stdout_redirected_ = false;
   bool started_from_desktop_ = false;
   bool video_ = false;
+  std::unique_ptr<SignalWaker> signal_waker_;
   bool display_failed_ = false;
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
   std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;

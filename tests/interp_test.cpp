@@ -4,6 +4,7 @@
 
 #include "platform/display.h"
 #include "platform/errors.h"
+#include "platform/hosts/child_process.h"
 #include "platform/run_command.h"
 #include "tests/testing.h"
 
@@ -12,8 +13,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-CommandResult Interpret(const std::string& tail) {
-  return SpawnAndCapture(MARLCMD_PATH, tail);
+struct Interpreted : CommandResult {
+  std::string output;
+};
+
+Interpreted RunInterpreter(const std::string& program, const std::string& tail) {
+  Interpreted r;
+  static_cast<CommandResult&>(r) = RunChild(
+      program, tail, [&](std::string_view bytes) { r.output += bytes; },
+      [] { return CommandStop::kNone; });
+  return r;
+}
+
+Interpreted Interpret(const std::string& tail) {
+  return RunInterpreter(MARLCMD_PATH, tail);
 }
 
 class Interpreter : public ::testing::Test {
@@ -43,7 +56,7 @@ TEST_F(Interpreter, CopiesOneFileToOneName) {
       {"/C copy vandrel2.exe sub", "sub/vandrel2.exe", "        1 file(s) copied\r\n"},
   };
   for (const CopyCase& c : cases) {
-    const CommandResult r = Interpret(c.tail);
+    const Interpreted r = Interpret(c.tail);
     ASSERT_TRUE(r.started);
     EXPECT_EQ(r.output, c.says) << c.tail;
     EXPECT_EQ(r.exit_status, c.made ? 0 : 1) << c.tail;
@@ -81,7 +94,7 @@ TEST_F(Interpreter, RefusesWithDosMessagesAndCopiesNothing) {
       {"", nullptr, "Bad command or file name\r\n"},
   };
   for (const CopyCase& c : cases) {
-    const CommandResult r = Interpret(c.tail);
+    const Interpreted r = Interpret(c.tail);
     EXPECT_EQ(r.output, c.says) << c.tail;
     EXPECT_EQ(r.exit_status, 1) << c.tail;
   }
@@ -95,14 +108,14 @@ TEST_F(Interpreter, RefusesWithDosMessagesAndCopiesNothing) {
 TEST_F(Interpreter, ReadOnlyDestinationIsAccessDenied) {
   testing::WriteBytes("ro.exe", {1, 2, 3});
   fs::permissions("ro.exe", fs::perms::owner_read);
-  const CommandResult r = Interpret("/C copy vandrel2.exe ro.exe");
+  const Interpreted r = Interpret("/C copy vandrel2.exe ro.exe");
   EXPECT_EQ(r.output, "Access denied - RO.EXE\r\n        0 file(s) copied\r\n");
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(testing::ReadBytes("ro.exe"), (std::vector<std::uint8_t>{1, 2, 3}));
 }
 
 TEST(RunCommandStart, MissingProgramIsNotStarted) {
-  const CommandResult r = SpawnAndCapture("/nonexistent/interpreter", "/C copy a b");
+  const Interpreted r = RunInterpreter("/nonexistent/interpreter", "/C copy a b");
   EXPECT_FALSE(r.started);
   EXPECT_FALSE(r.out_of_memory);
 }

@@ -9,9 +9,9 @@
 #include <cstdio>
 
 #include "platform/frame.h"
-#include "platform/keyboard.h"
+#include "platform/hosts/child_process.h"
 #include "platform/hosts/desktop_host.h"
-#include "platform/run_command.h"
+#include "platform/keyboard.h"
 #include "platform/streams.h"
 
 namespace marl {
@@ -412,8 +412,20 @@ void SdlHost::ShowFatalReport(std::string_view text, bool waits_for_key) {
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "marledit", message.c_str(), window_.get());
 }
 
-CommandResult SdlHost::RunProgram(const std::string& program, const std::string& tail) {
-  return SpawnAndCapture(program, tail);
+CommandResult SdlHost::RunProgram(const std::string& program, const std::string& tail,
+                                  const std::function<void(std::string_view)>& output) {
+  // The window repaints and answers while the program runs; keys typed meanwhile wait.
+  return RunChild(program, tail, output, [this] {
+    if (!video_) return CommandStop::kNone;
+    Pump();
+    pointers_.clear();  // the buttons do nothing meanwhile; the pointer still moves
+    RenderIfDue();
+    if (close_requested_) return CommandStop::kClose;
+    const auto ctrl_break = std::find(keys_.begin(), keys_.end(), KeyResult{0, 0});
+    if (ctrl_break == keys_.end()) return CommandStop::kNone;
+    keys_.erase(ctrl_break);
+    return CommandStop::kBreak;
+  });
 }
 
 }  // namespace marl

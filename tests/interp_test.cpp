@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "platform/display.h"
 #include "platform/errors.h"
@@ -54,6 +55,9 @@ TEST_F(Interpreter, CopiesOneFileToOneName) {
       {"/C copy c:vandrel2.exe sub/", nullptr,
        "File creation error - SUB/\r\n        0 file(s) copied\r\n"},
       {"/C copy vandrel2.exe sub", "sub/vandrel2.exe", "        1 file(s) copied\r\n"},
+      {"/C copy vandrel2.exe \"my map.exe\"", "my map.exe", "        1 file(s) copied\r\n"},
+      {"/C copy \"vandrel2.exe\" \" x.exe\"", " x.exe", "        1 file(s) copied\r\n"},
+      {"/C copy vandrel2.exe \"sub\\a b.exe", "sub/a b.exe", "        1 file(s) copied\r\n"},
   };
   for (const CopyCase& c : cases) {
     const Interpreted r = Interpret(c.tail);
@@ -112,6 +116,15 @@ TEST_F(Interpreter, ReadOnlyDestinationIsAccessDenied) {
   EXPECT_EQ(r.output, "Access denied - RO.EXE\r\n        0 file(s) copied\r\n");
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(testing::ReadBytes("ro.exe"), (std::vector<std::uint8_t>{1, 2, 3}));
+}
+
+TEST_F(Interpreter, AFileSizeLimitIsHandledLikeAFullDisk) {
+  std::ofstream("limit.sh") << "#!/bin/sh\nulimit -f 40\nexec " << MARLCMD_PATH << " \"$@\"\n";
+  fs::permissions("limit.sh", fs::perms::owner_all);
+  const Interpreted r = RunInterpreter("./limit.sh", "/C copy vandrel2.exe big.exe");
+  EXPECT_EQ(r.output, "Insufficient disk space\r\n        0 file(s) copied\r\n");
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_FALSE(fs::exists("big.exe"));
 }
 
 TEST(RunCommandStart, MissingProgramIsNotStarted) {

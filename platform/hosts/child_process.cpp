@@ -11,6 +11,7 @@
 #include <array>
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "platform/unique_fd.h"
 
@@ -64,7 +65,8 @@ int StatusOf(int wait_status) {
 // Output taken from the pipe and not yet handed over.
 class PendingOutput {
  public:
-  explicit PendingOutput(const ChildOutput& output) : output_(output) {}
+  explicit PendingOutput(const ChildOutput& output)
+      : output_(output), buffer_(kChildOutputBuffer) {}
 
   enum class Pipe { kEmpty, kMore, kEnded };
 
@@ -73,12 +75,10 @@ class PendingOutput {
   Pipe Read(int fd) {
     std::size_t taken = 0;
     while (taken < kChildOutputBuffer) {
-      if (text_.size() >= kChildOutputBuffer) Hand();
-      const std::size_t size = text_.size();
-      text_.resize(kChildOutputBuffer);
-      const ssize_t n = ::read(fd, text_.data() + size, kChildOutputBuffer - size);
-      text_.resize(size + (n > 0 ? static_cast<std::size_t>(n) : 0));
+      if (size_ == buffer_.size()) Hand();
+      const ssize_t n = ::read(fd, buffer_.data() + size_, buffer_.size() - size_);
       if (n > 0) {
+        size_ += static_cast<std::size_t>(n);
         taken += static_cast<std::size_t>(n);
       } else if (n == 0 || errno != EINTR) {
         return n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) ? Pipe::kEmpty : Pipe::kEnded;
@@ -89,18 +89,19 @@ class PendingOutput {
 
   // Hands the output over when it has waited a tick.
   void HandIfDue() {
-    if (!text_.empty() && Clock::now() - since_ >= kChildTick) Hand();
+    if (size_ > 0 && Clock::now() - since_ >= kChildTick) Hand();
   }
 
   void Hand() {
-    if (!text_.empty()) output_(text_);
-    text_.clear();
+    if (size_ > 0) output_(std::string_view(buffer_.data(), size_));
+    size_ = 0;
     since_ = Clock::now();
   }
 
  private:
   const ChildOutput& output_;
-  std::string text_;
+  std::vector<char> buffer_;
+  std::size_t size_ = 0;
   Clock::time_point since_ = Clock::now();
 };
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -125,6 +126,19 @@ TEST_F(Interpreter, AFileSizeLimitIsHandledLikeAFullDisk) {
   EXPECT_EQ(r.output, "Insufficient disk space\r\n        0 file(s) copied\r\n");
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_FALSE(fs::exists("big.exe"));
+}
+
+TEST(RunChild, ReadsAllTheProcessWroteAndNotWhatItLeftRunning) {
+  testing::TempDir dir;
+  std::ofstream("talk.sh") << "#!/bin/sh\nhead -c 300000 /dev/zero | tr '\\0' x\n"
+                              "(sleep 3; echo late) &\nexit 4\n";
+  fs::permissions("talk.sh", fs::perms::owner_all);
+  const auto start = std::chrono::steady_clock::now();
+  const Interpreted r = RunInterpreter("./talk.sh", "");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(r.output, std::string(300000, 'x'));
+  EXPECT_EQ(r.exit_status, 4);
+  EXPECT_EQ(r.stopped, CommandStop::kNone);
 }
 
 TEST(RunCommandStart, MissingProgramIsNotStarted) {

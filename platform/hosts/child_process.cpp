@@ -105,6 +105,22 @@ class PendingOutput {
   Clock::time_point since_ = Clock::now();
 };
 
+// Ends the process group and reaps the process, unless it was seen to end: no way out of the
+// runner, an exception either, leaves it running.
+struct ProcessGuard {
+  explicit ProcessGuard(pid_t process) : pid(process) {}
+  ProcessGuard(const ProcessGuard&) = delete;
+  ProcessGuard& operator=(const ProcessGuard&) = delete;
+  ~ProcessGuard() {
+    if (reaped) return;
+    ::kill(-pid, SIGKILL);
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  pid_t pid;
+  bool reaped = false;
+};
+
 }  // namespace
 
 CommandResult RunChild(const std::string& program, const std::string& argument,
@@ -149,6 +165,7 @@ CommandResult RunChild(const std::string& program, const std::string& argument,
     return result;
   }
   result.started = true;
+  ProcessGuard process(pid);
   const UniqueFd pid_fd(OpenPidFd(pid));
 
   PendingOutput pending(output);
@@ -163,6 +180,7 @@ CommandResult RunChild(const std::string& program, const std::string& argument,
       if (!exited) {
         while (waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
         }
+        process.reaped = true;
       }
       result.stopped = stop;
       result.exit_status = StatusOf(wait_status);
@@ -171,7 +189,7 @@ CommandResult RunChild(const std::string& program, const std::string& argument,
     if (!exited) {
       const pid_t done = waitpid(pid, &wait_status, WNOHANG);
       if (done == pid || (done < 0 && errno == ECHILD)) {
-        exited = true;
+        exited = process.reaped = true;
         drain_end = Clock::now() + kChildDrain;
       }
     }

@@ -216,14 +216,14 @@ TEST_F(Commands, SavingUnderTheGameNameWritesTheGameFile) {
   EXPECT_EQ(testing::ReadBytes("vandrel2.exe"), GameWithBlock(saved));
 }
 
-TEST_F(Commands, RedirectionCharactersNeverReachTheInterpreter) {
-  for (const char* typed : {"a>b", "a<b", "a|b", ">x"}) {
+TEST_F(Commands, RedirectionCharactersAndQuotesNeverReachTheInterpreter) {
+  for (const char* typed : {"a>b", "a<b", "a|b", ">x", "x\"b"}) {
     Save(typed);
     AnyKey();  // "Bad file name"
   }
   EXPECT_EQ(Run(), 0);
   EXPECT_TRUE(host_.commands.empty());
-  EXPECT_EQ(PromptRowCount("Bad file name"), 4);
+  EXPECT_EQ(PromptRowCount("Bad file name"), 5);
   for (const char* f : {"a", "b", "b.exe", "x", "x.exe"}) EXPECT_FALSE(fs::exists(f)) << f;
 }
 

@@ -2,7 +2,7 @@
 # End-to-end: the save of marledit in a real X server while its command interpreter hangs
 # and keeps talking: the window shows the output as it comes, and the program ends at once,
 # the interpreter and what it started with it.
-#   e2e_save.sh MARLEDIT MKGAME break|sigterm
+#   e2e_save.sh MARLEDIT MKGAME break|sigterm|lost-display
 set -euo pipefail
 marledit="$(realpath "$1")"
 mkgame="$(realpath "$2")"
@@ -66,11 +66,13 @@ start="$(now_ms)"
 case "$how" in
   break) xdotool key ctrl+Pause; expected=0 ;;
   sigterm) kill -TERM "$editor_pid"; expected=143 ;;
+  lost-display) kill "$xvfb_pid"; xvfb_pid=""; expected=any ;;
   *) fail "unknown way to end: $how" ;;
 esac
 wait_editor
 took=$(($(now_ms) - start))
-[ "$editor_status" -eq "$expected" ] || fail "exit status $editor_status after $how"
+[ "$expected" = any ] || [ "$editor_status" -eq "$expected" ] ||
+  fail "exit status $editor_status after $how"
 [ "$took" -le 1500 ] || fail "$how took $took ms to end the program"
 gone "$job" || fail "the interpreter's job outlived the program"
 [ ! -e talk.exe ] || fail "a file was saved"

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -105,13 +106,26 @@ class PendingOutput {
   Clock::time_point since_ = Clock::now();
 };
 
+// The process group of the program running now, 0 when none runs.
+volatile sig_atomic_t running_group = 0;
+
+void KillRunningGroupAtExit() {
+  KillRunningChild();
+}
+
 // Ends the process group and reaps the process, unless it was seen to end: no way out of the
-// runner, an exception either, leaves it running.
+// runner, an exception either, leaves it running. An exit from elsewhere meanwhile (the
+// display connection lost) takes the group along.
 struct ProcessGuard {
-  explicit ProcessGuard(pid_t process) : pid(process) {}
+  explicit ProcessGuard(pid_t process) : pid(process) {
+    static const bool registered = std::atexit(KillRunningGroupAtExit) == 0;
+    (void)registered;
+    running_group = pid;
+  }
   ProcessGuard(const ProcessGuard&) = delete;
   ProcessGuard& operator=(const ProcessGuard&) = delete;
   ~ProcessGuard() {
+    running_group = 0;
     if (reaped) return;
     ::kill(-pid, SIGKILL);
     while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
@@ -122,6 +136,10 @@ struct ProcessGuard {
 };
 
 }  // namespace
+
+void KillRunningChild() {
+  if (const pid_t group = running_group; group > 0) ::kill(-group, SIGKILL);
+}
 
 CommandResult RunChild(const std::string& program, const std::string& argument,
                        const ChildOutput& output, const ChildWatch& watch) {

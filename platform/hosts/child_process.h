@@ -28,4 +28,8 @@ using ChildWatch = std::function<CommandStop()>;
 CommandResult RunChild(const std::string& program, const std::string& argument,
                        const ChildOutput& output, const ChildWatch& watch);
 
+// Kills the process group of the program running now, if one runs; safe in a signal handler.
+// An exit of this process while one runs does it too.
+void KillRunningChild();
+
 }  // namespace marl

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,12 +30,15 @@ struct PointerState {
   friend bool operator==(const PointerState&, const PointerState&) = default;
 };
 
-// What a command started through the host wrote and how it ended.
+// Why a running command was stopped before it ended.
+enum class CommandStop { kNone, kClose, kBreak };
+
+// How a command started through the host ended.
 struct CommandResult {
   bool started = false;
   bool out_of_memory = false;  // only meaningful when !started
   int exit_status = 0;
-  std::string output;
+  CommandStop stopped = CommandStop::kNone;  // the user closed the window or pressed Ctrl-Break
 };
 
 class Host {
@@ -90,8 +94,11 @@ class Host {
   // user will see it. `waits_for_key` tells whether the report then waits for a key.
   virtual void ShowFatalReport(std::string_view text, bool waits_for_key) = 0;
 
-  // Runs a program directly (no shell) with one argument, capturing what it writes.
-  virtual CommandResult RunProgram(const std::string& program, const std::string& tail) = 0;
+  // Runs a program directly (no shell) with one argument until its process ends, handing
+  // what it writes to `output` as it comes. The window stays live meanwhile; a close or
+  // Ctrl-Break stops the program with its whole process group.
+  virtual CommandResult RunProgram(const std::string& program, const std::string& tail,
+                                   const std::function<void(std::string_view)>& output) = 0;
 };
 
 }  // namespace marl

@@ -354,3 +354,98 @@ TEST(FrameConverter, ConvertsOnlyTheRowsThatChanged) {
 
 }  // namespace
 }  // namespace marl
+
+namespace marl {
+namespace {
+
+// Console output written at once, against the same bytes written one at a time.
+struct ConsoleCase {
+  const char* name;
+  int text_columns;  // 0: graphics
+  int row, column;   // the cursor before the output
+  std::string bytes;
+};
+
+void PrintTo(const ConsoleCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+std::string Lines(int count, std::string_view line) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += std::string(line) + std::to_string(i) + "\r\n";
+  return text;
+}
+
+class ConsoleOutputTest : public ::testing::TestWithParam<ConsoleCase> {};
+
+struct ScreenAfter {
+  std::vector<std::uint8_t> page;
+  std::string text;
+  int row = 0, column = 0, beeps = 0;
+};
+
+ScreenAfter Write(const ConsoleCase& c, bool at_once) {
+  HeadlessHost host;
+  ScreenAfter after;
+  testing::Run(host, [&] {
+    if (c.text_columns) {
+      SetScreen(ScreenMode::kText, 0, 0);
+      SetTextWidth(c.text_columns);
+    } else {
+      SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0);
+      FillBox(0, 0, 319, 199, 4);  // the picture under the text
+    }
+    for (int row = 1; row <= 25; ++row) {
+      SetTextCursor(row, 3);
+      WriteText("old" + std::to_string(row), false);
+    }
+    SetTextCursor(c.row, c.column);
+    if (at_once) {
+      WriteConsole(c.bytes);
+    } else {
+      for (char b : c.bytes) WriteConsole(std::string_view(&b, 1));
+    }
+    const auto page = PagePixels(0);
+    after.page.assign(page.begin(), page.end());
+    after.text = TextScreenContents();
+    after.row = TextRow();
+    after.column = TextColumn();
+  });
+  after.beeps = host.beeps;
+  return after;
+}
+
+TEST_P(ConsoleOutputTest, EndsAsIfEveryByteWereWritten) {
+  const ConsoleCase& c = GetParam();
+  const ScreenAfter each = Write(c, false);
+  const ScreenAfter once = Write(c, true);
+  EXPECT_EQ(once.page, each.page);
+  EXPECT_EQ(once.text, each.text);
+  EXPECT_EQ(once.row, each.row);
+  EXPECT_EQ(once.column, each.column);
+  EXPECT_EQ(once.beeps > 0, each.beeps > 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Console, ConsoleOutputTest,
+    ::testing::Values(ConsoleCase{"FromThePromptRow", 0, 25, 12, Lines(500, "line of output ")},
+                      ConsoleCase{"FromTheTop", 0, 1, 1, Lines(300, "x")},
+                      ConsoleCase{"JustAScreenful", 0, 25, 1, Lines(25, "row ")},
+                      ConsoleCase{"JustUnderAScreenful", 0, 3, 5, Lines(23, "row ")},
+                      ConsoleCase{"LongLinesWrap", 0, 25, 30, Lines(200, std::string(97, 'w'))},
+                      ConsoleCase{"LineFeedsKeepTheColumn", 0, 10, 7,
+                                  [] {
+                                    std::string s;
+                                    for (int i = 0; i < 400; ++i)
+                                      s += std::string(static_cast<std::size_t>(i % 45), 'c') +
+                                           "\n\b\b";
+                                    return s;
+                                  }()},
+                      ConsoleCase{"BellsAndBackspaces", 0, 24, 40,
+                                  Lines(100, "\a\b\bdone\b") + "tail"},
+                      ConsoleCase{"TextForty", 40, 25, 1, Lines(300, "text ")},
+                      ConsoleCase{"TextEighty", 80, 20, 70, Lines(90, std::string(150, 'e'))}),
+    [](const ::testing::TestParamInfo<ConsoleCase>& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace marl

@@ -1,6 +1,6 @@
 #include "platform/hosts/headless_host.h"
 
-#include "platform/run_command.h"
+#include "platform/hosts/child_process.h"
 
 namespace marl {
 namespace {
@@ -107,10 +107,23 @@ std::optional<std::uint8_t> HeadlessHost::ReadStdinByte() {
   return byte;
 }
 
-CommandResult HeadlessHost::RunProgram(const std::string& program, const std::string& tail) {
+CommandResult HeadlessHost::RunProgram(const std::string& program, const std::string& tail,
+                                       const std::function<void(std::string_view)>& output) {
   last_program = program;
   commands.push_back(tail);
-  return SpawnAndCapture(program, tail);
+  return RunChild(program, tail, output, [this] {
+    ++command_turns;
+    Release();
+    if (!keys_.empty() && keys_.front() == KeyResult{0, 0}) {  // Ctrl-Break
+      keys_.pop_front();
+      return CommandStop::kBreak;
+    }
+    if (close_while_running && close_while_running()) {
+      close_requested_ = true;
+      return CommandStop::kClose;
+    }
+    return CommandStop::kNone;
+  });
 }
 
 }  // namespace marl

@@ -51,6 +51,9 @@ class HeadlessHost : public Host {
   std::string last_program;
   // Called each time a key is about to be taken, to look at the screen the user sees then.
   std::function<void()> before_key;
+  // Asked at each turn of a running command: true closes the window then.
+  std::function<bool()> close_while_running;
+  int command_turns = 0;  // turns the program took while commands ran
 
   bool OpenDisplay() override {
     ++display_opened;
@@ -78,7 +81,8 @@ class HeadlessHost : public Host {
   std::optional<std::uint8_t> ReadStdinByte() override;
   void WriteStdout(std::string_view bytes) override { stdout_text += bytes; }
   void ShowFatalReport(std::string_view text, bool) override { fatal_report = text; }
-  CommandResult RunProgram(const std::string& program, const std::string& tail) override;
+  CommandResult RunProgram(const std::string& program, const std::string& tail,
+                           const std::function<void(std::string_view)>& output) override;
 
   bool ScriptDone() const { return script_.empty() && keys_.empty() && pointers_.empty(); }
 

@@ -13,10 +13,10 @@
 #include <thread>
 
 #include "platform/frame.h"
+#include "platform/hosts/child_process.h"
 #include "platform/hosts/desktop_host.h"
 #include "platform/hosts/end_signals.h"
 #include "platform/hosts/sdl_keys.h"
-#include "platform/run_command.h"
 #include "platform/streams.h"
 #include "platform/unique_fd.h"
 
@@ -450,8 +450,20 @@ void SdlHost::ShowFatalReport(std::string_view, bool) {
   Render();  // what the program shows of the report is on the page on view
 }
 
-CommandResult SdlHost::RunProgram(const std::string& program, const std::string& tail) {
-  return SpawnAndCapture(program, tail);
+CommandResult SdlHost::RunProgram(const std::string& program, const std::string& tail,
+                                  const std::function<void(std::string_view)>& output) {
+  // The window repaints and answers while the program runs; keys typed meanwhile wait.
+  return RunChild(program, tail, output, [this] {
+    if (!video_) return CommandStop::kNone;
+    Pump();
+    pointers_.clear();  // the buttons do nothing meanwhile; the pointer still moves
+    RenderIfDue();
+    if (CloseRequested()) return CommandStop::kClose;  // the close button or an ending signal
+    const auto ctrl_break = std::find(keys_.begin(), keys_.end(), KeyResult{0, 0});
+    if (ctrl_break == keys_.end()) return CommandStop::kNone;
+    keys_.erase(ctrl_break);
+    return CommandStop::kBreak;
+  });
 }
 
 }  // namespace marl

@@ -88,6 +88,7 @@ class Commands : public ::testing::Test {
 };
 
 TEST_F(Commands, SaveThenLoadRoundTrip) {
+  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
   host_.Click(5, 0);
   Save("mymap");
   host_.Click(6, 0).Click(5, 100);
@@ -104,6 +105,7 @@ TEST_F(Commands, SaveThenLoadRoundTrip) {
 }
 
 TEST_F(Commands, AfterACommandTheViewIsRedrawnAtTheSameViewLeft) {
+  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
   host_.Click(200, 190);  // ViewLeft 460
   Save("m");
   EXPECT_EQ(Run(), 0);
@@ -119,6 +121,7 @@ struct StemCase {
 };
 
 TEST_F(Commands, TheTypedItemMakesTheName) {
+  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
   fs::create_directory("sub");
   const StemCase cases[] = {
       {"landscape1", "landscap.exe"},
@@ -136,6 +139,7 @@ TEST_F(Commands, TheTypedItemMakesTheName) {
 }
 
 TEST_F(Commands, AQuotedNameKeepsItsBlank) {
+  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
   Save("\"my map\"");
   AnyKey();  // the interpreter refuses three names: its message stays until a key
   EXPECT_EQ(Run(), 0);
@@ -148,6 +152,7 @@ TEST_F(Commands, AQuotedNameKeepsItsBlank) {
 }
 
 TEST_F(Commands, TwoItemsAskAgain) {
+  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
   Save("a,b");
   host_.Text("c").Key(13);
   EXPECT_EQ(Run(), 0);
@@ -158,6 +163,7 @@ TEST_F(Commands, TwoItemsAskAgain) {
 }
 
 TEST_F(Commands, RefusedNamesShowTheMessageAndTheEditorGoesOn) {
+  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
   const char* cases[] = {"", "a.b", "a*", "sub\\"};
   for (const char* typed : cases) {
     Save(typed);
@@ -192,6 +198,7 @@ TEST_F(Commands, LoadOfAMissingNameKeepsTheTerrain) {
 }
 
 TEST_F(Commands, SavingUnderTheGameNameWritesTheGameFile) {
+  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
   host_.Click(5, 0);
   Save("vandrel2");
   AnyKey();  // "File cannot be copied onto itself"
@@ -215,6 +222,7 @@ TEST_F(Commands, RedirectionCharactersNeverReachTheInterpreter) {
 }
 
 TEST_F(Commands, ReadOnlyTargetIsLeftAlone) {
+  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
   const auto before = testing::PatternBytes(46000);
   testing::WriteBytes("ro.exe", before);
   fs::permissions("ro.exe", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -227,6 +235,7 @@ TEST_F(Commands, ReadOnlyTargetIsLeftAlone) {
 }
 
 TEST_F(Commands, ComspecNamesTheInterpreter) {
+  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
   {
     std::ofstream script("other.sh");
     script << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > args.txt\necho from other\n";
@@ -265,6 +274,7 @@ TEST_F(Commands, BreakAtThePromptEndsWithoutSaving) {
 }
 
 TEST_F(Commands, MouseButtonsDoNothingAtThePrompt) {
+  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
   host_.Scan(kScanF2).Click(5, 0).Text("m").Key(13);
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Heights[105], terrain_[105]);

@@ -34,6 +34,7 @@ struct CopyCase {
 };
 
 TEST_F(Interpreter, CopiesOneFileToOneName) {
+  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
   const CopyCase cases[] = {
       {"/C copy vandrel2.exe mymap.exe", "mymap.exe", "        1 file(s) copied\r\n"},
       {"/c COPY VANDREL2.EXE Other.exe", "Other.exe", "        1 file(s) copied\r\n"},
@@ -54,6 +55,7 @@ TEST_F(Interpreter, CopiesOneFileToOneName) {
 }
 
 TEST_F(Interpreter, OverwritesAnExistingDestination) {
+  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
   testing::WriteBytes("old.exe", std::vector<std::uint8_t>(60000, 1));
   EXPECT_EQ(Interpret("/C copy vandrel2.exe OLD.EXE").exit_status, 0);
   EXPECT_EQ(testing::ReadBytes("old.exe"), game_);
@@ -61,6 +63,7 @@ TEST_F(Interpreter, OverwritesAnExistingDestination) {
 }
 
 TEST_F(Interpreter, RefusesWithDosMessagesAndCopiesNothing) {
+  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
   const CopyCase cases[] = {
       {"/C copy vandrel2.exe .exe", nullptr,
        "File creation error - .EXE\r\n        0 file(s) copied\r\n"},
@@ -93,6 +96,7 @@ TEST_F(Interpreter, RefusesWithDosMessagesAndCopiesNothing) {
 }
 
 TEST_F(Interpreter, ReadOnlyDestinationIsAccessDenied) {
+  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
   testing::WriteBytes("ro.exe", {1, 2, 3});
   fs::permissions("ro.exe", fs::perms::owner_read);
   const CommandResult r = Interpret("/C copy vandrel2.exe ro.exe");
@@ -126,6 +130,7 @@ TEST(RunCommand, LineOverTheLimitIsIllegalAndRunsNothing) {
 }
 
 TEST(RunCommand, OutputShowsAtTheTextCursor) {
+  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
   testing::TempDir dir;
   testing::WriteBytes("vandrel2.exe", {1, 2, 3});
   HeadlessHost host;

@@ -1,6 +1,6 @@
 // End-to-end in the browser: serves the page's folder on 127.0.0.1, drives it in the system's
 // headless Chromium and checks the canvas's pixels and the end of the program.
-//   node page_test.js SITE_DIR MKGAME
+//   node page_test.js SITE_DIR MKGAME   (MKGAME may be the browser build's mkgame.js)
 'use strict';
 
 const fs = require('fs');
@@ -71,7 +71,8 @@ async function main() {
   const [site, mkgame] = process.argv.slice(2).map((p) => path.resolve(p));
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'marledit-web-'));
   const game = path.join(work, 'vandrel2.exe');
-  execFileSync(mkgame, [game]);
+  if (mkgame.endsWith('.js')) execFileSync(process.execPath, [mkgame, game]);
+  else execFileSync(mkgame, [game]);
   const heights = Array.from(fs.readFileSync(game).subarray(kBlock, kBlock + kColumns));
   for (let c = kPainted.first; c <= kPainted.last; ++c) heights[c] = 199 - kPainted.row;
 

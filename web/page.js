@@ -14,7 +14,8 @@ const kArrow = [
   'X#X.X##X...', 'XX...X##X..', 'X....X##X..', '.....XXXX..',
 ];
 
-const page = {
+// The page's state; `window.page` for a look from the browser's console or a test.
+const page = window.page = {
   folder: new Map(),    // name -> bytes: the program's current folder between runs
   unsaved: new Set(),   // names written by the program and not yet downloaded
   program: null,        // the running module, if any

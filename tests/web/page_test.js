@@ -13,6 +13,7 @@ const puppeteer = require('puppeteer-core');
 const kBlock = 42563;
 const kColumns = 3000;
 const kPainted = {first: 150, last: 160, row: 40};
+const kFlatHeight = 100;
 const kTypes = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm'};
 
 function serve(root) {
@@ -83,6 +84,8 @@ async function main() {
   const timings = {};
   try {
     const page = await browser.newPage();
+    const cdp = await page.createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', {behavior: 'deny'});
     await page.setViewport({width: 1024, height: 768});
     const problems = [];
     page.on('pageerror', (e) => problems.push(String(e)));
@@ -117,6 +120,40 @@ async function main() {
       return errors.length === 0;
     }, 5000).catch(() => {});
     if (errors.length) throw new Error(`view: ${errors.slice(0, 10).join('; ')}`);
+
+    // A copy with level ground dropped on the page goes into the program's folder; F3 of its
+    // name brings its heights in.
+    const flat = Buffer.from(fs.readFileSync(game));
+    flat.fill(kFlatHeight, kBlock, kBlock + kColumns);
+    await page.evaluate((name, base64) => {
+      const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+      const files = new DataTransfer();
+      files.items.add(new File([bytes], name));
+      document.dispatchEvent(new DragEvent('drop', {dataTransfer: files, bubbles: true}));
+    }, 'flat.exe', flat.toString('base64'));
+    await page.keyboard.press('F3');
+    await page.keyboard.type('flat');
+    await page.keyboard.press('Enter');
+    await until('the loaded heights', async () => {
+      const pixels = await canvasPixels(page);
+      errors = [];
+      for (let x = 0; x < 320; ++x)
+        if (pixels.at(x, 199 - kFlatHeight) !== '255,255,255') errors.push(`column ${x}`);
+      return errors.length === 0;
+    }, 5000).catch(() => {});
+    if (errors.length) throw new Error(`after F3 no level ground at ${errors.slice(0, 10).join(', ')}`);
+
+    // A file written in the program's folder is listed at once as a link to its bytes (the
+    // page's side of F2's copy, which the page cannot make yet).
+    const bytes = await page.evaluate(async () => {
+      const FS = window.page.program.FS;
+      const stream = FS.open('written.exe', 'w');
+      FS.write(stream, new Uint8Array([77, 90, 0, 255]), 0, 4);
+      FS.close(stream);
+      const link = document.querySelector('#saved a[download="written.exe"]');
+      return link ? Array.from(new Uint8Array(await (await fetch(link.href)).arrayBuffer())) : null;
+    });
+    if (!bytes || bytes.join(',') !== '77,90,0,255') throw new Error(`saved link: ${bytes}`);
 
     // Esc and one more key end the program; the page offers to start again.
     await page.keyboard.press('Escape');

@@ -1,6 +1,8 @@
 // End-to-end in the browser: serves the page's folder on 127.0.0.1, drives it in the system's
 // headless Chromium and checks the canvas's pixels and the end of the program.
-//   node page_test.js SITE_DIR MKGAME   (MKGAME may be the browser build's mkgame.js)
+//   node page_test.js SITE_DIR MKGAME EXPECTED_PAGE
+// (the tools may be the browser build's .js files, run here by node). EXPECTED_PAGE renders
+// what the headless host shows after the same steps; the canvas must show exactly that.
 'use strict';
 
 const fs = require('fs');
@@ -28,6 +30,32 @@ function serve(root) {
     fs.createReadStream(file).pipe(response);
   });
   return new Promise((resolve) => server.listen(0, '127.0.0.1', () => resolve(server)));
+}
+
+const kEga = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+              0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF];
+
+function run(tool, args, cwd) {
+  if (tool.endsWith('.js')) execFileSync(process.execPath, [tool, ...args], {cwd});
+  else execFileSync(tool, args, {cwd});
+}
+
+// The headless host's page after `steps`, run in `folder`, as colour triples.
+function expectedPage(tool, folder, steps) {
+  const out = path.join(folder, 'expected.page');
+  run(tool, [out, ...steps.flat().map(String)], folder);
+  const indices = fs.readFileSync(out);
+  fs.rmSync(out);
+  return Array.from(indices, (i) => [kEga[i] >> 16, (kEga[i] >> 8) & 255, kEga[i] & 255].join(','));
+}
+
+function pageDifferences(pixels, expected) {
+  const errors = [];
+  for (let y = 0; y < 200; ++y)
+    for (let x = 0; x < 320; ++x)
+      if (pixels.at(x, y) !== expected[y * 320 + x])
+        errors.push(`(${x},${y}) ${pixels.at(x, y)} not ${expected[y * 320 + x]}`);
+  return errors;
 }
 
 async function until(what, test, timeoutMs = 10000) {
@@ -69,11 +97,10 @@ function viewErrors(pixels, heights) {
 }
 
 async function main() {
-  const [site, mkgame] = process.argv.slice(2).map((p) => path.resolve(p));
+  const [site, mkgame, expectedTool] = process.argv.slice(2).map((p) => path.resolve(p));
   const work = fs.mkdtempSync(path.join(os.tmpdir(), 'marledit-web-'));
   const game = path.join(work, 'vandrel2.exe');
-  if (mkgame.endsWith('.js')) execFileSync(process.execPath, [mkgame, game]);
-  else execFileSync(mkgame, [game]);
+  run(mkgame, [game]);
   const heights = Array.from(fs.readFileSync(game).subarray(kBlock, kBlock + kColumns));
   for (let c = kPainted.first; c <= kPainted.last; ++c) heights[c] = 199 - kPainted.row;
 
@@ -114,9 +141,15 @@ async function main() {
     await page.mouse.down();
     await page.mouse.up();
     await at(5, 196);
+    const dragSteps = [['p', 0, 50, kPainted.row], ['p', 1, 50, kPainted.row]];
+    for (let x = 51; x <= 60; ++x) dragSteps.push(['p', 1, x, kPainted.row]);
+    dragSteps.push(['p', 0, 60, kPainted.row], ['p', 0, 177, 190], ['p', 1, 177, 190],
+                   ['p', 0, 177, 190], ['p', 0, 5, 196]);
+    const afterDrag = expectedPage(expectedTool, work, dragSteps);
     let errors = [];
     await until('the view after the drag', async () => {
-      errors = viewErrors(await canvasPixels(page), heights);
+      const pixels = await canvasPixels(page);
+      errors = [...viewErrors(pixels, heights), ...pageDifferences(pixels, afterDrag)];
       return errors.length === 0;
     }, 5000).catch(() => {});
     if (errors.length) throw new Error(`view: ${errors.slice(0, 10).join('; ')}`);
@@ -125,12 +158,19 @@ async function main() {
     // name brings its heights in.
     const flat = Buffer.from(fs.readFileSync(game));
     flat.fill(kFlatHeight, kBlock, kBlock + kColumns);
+    fs.writeFileSync(path.join(work, 'flat.exe'), flat);
+    const afterLoad = expectedPage(expectedTool, work, [...dragSteps, ['s', 61], ['t', 'flat'], ['k', 13]]);
     await page.evaluate((name, base64) => {
       const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
       const files = new DataTransfer();
       files.items.add(new File([bytes], name));
       document.dispatchEvent(new DragEvent('drop', {dataTransfer: files, bubbles: true}));
     }, 'flat.exe', flat.toString('base64'));
+    // The editor's keys are kept from the browser while the canvas has focus.
+    await page.evaluate(() => {
+      window.keysSeen = [];
+      window.addEventListener('keydown', (e) => window.keysSeen.push(`${e.key}:${e.defaultPrevented}`));
+    });
     await page.keyboard.press('F3');
     await page.keyboard.type('flat');
     await page.keyboard.press('Enter');
@@ -138,10 +178,13 @@ async function main() {
       const pixels = await canvasPixels(page);
       errors = [];
       for (let x = 0; x < 320; ++x)
-        if (pixels.at(x, 199 - kFlatHeight) !== '255,255,255') errors.push(`column ${x}`);
+        if (pixels.at(x, 199 - kFlatHeight) !== '255,255,255') errors.push(`no level ground at ${x}`);
+      errors.push(...pageDifferences(pixels, afterLoad));
       return errors.length === 0;
     }, 5000).catch(() => {});
-    if (errors.length) throw new Error(`after F3 no level ground at ${errors.slice(0, 10).join(', ')}`);
+    if (errors.length) throw new Error(`after F3: ${errors.slice(0, 10).join(', ')}`);
+    const seen = (await page.evaluate(() => window.keysSeen)).join(' ');
+    if (seen !== 'F3:true f:true l:true a:true t:true Enter:true') throw new Error(`keys: ${seen}`);
 
     // A file written in the program's folder is listed at once as a link to its bytes (the
     // page's side of F2's copy, which the page cannot make yet).

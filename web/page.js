@@ -68,7 +68,10 @@ function offer(name, bytes) {
   link.download = name;
   link.href = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
   link.textContent = `${name} (${bytes.length} bytes)`;
-  link.addEventListener('click', () => page.unsaved.delete(name));
+  // Only the user's own click counts as kept: the browser may have held the offer back.
+  link.addEventListener('click', (event) => {
+    if (event.isTrusted) page.unsaved.delete(name);
+  });
   const item = document.createElement('li');
   item.append(link);
   list.append(item);

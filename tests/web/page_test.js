@@ -205,6 +205,15 @@ async function main() {
     const status = await page.$eval('#status', (e) => e.textContent);
     if (!/status 0\)/.test(status)) throw new Error(`end: ${status}`);
     if (problems.length) throw new Error(`page errors: ${problems.join('; ')}`);
+
+    // The written file was offered but never taken through its link: leaving asks first.
+    let asked = false;
+    page.once('dialog', async (dialog) => {
+      asked = dialog.type() === 'beforeunload';
+      await dialog.accept();
+    });
+    await page.reload({waitUntil: 'load'});
+    if (!asked) throw new Error('leaving with a file not downloaded did not ask');
     timings.total = Date.now() - started;
   } finally {
     await browser.close();

@@ -25,9 +25,13 @@ const page = window.page = {
 
 const $ = (id) => document.getElementById(id);
 
+// The largest whole number of screen pixels a picture pixel that fits the window, in CSS
+// pixels (which are not screen pixels where the device pixel ratio is not 1).
 function fit() {
-  const room = Math.min((window.innerWidth - 16) / kWidth, (window.innerHeight - 140) / kHeight);
-  page.scale = Math.max(1, Math.floor(room));
+  const ratio = window.devicePixelRatio || 1;
+  const room = Math.min((window.innerWidth - 16) * ratio / kWidth,
+                        (window.innerHeight - 140) * ratio / kHeight);
+  page.scale = Math.max(1, Math.floor(room)) / ratio;
   $('stage').style.width = `${kWidth * page.scale}px`;
   $('stage').style.height = `${kHeight * page.scale}px`;
   $('pointer').style.transform = `scale(${page.scale})`;
@@ -137,6 +141,7 @@ async function start() {
 }
 
 window.addEventListener('resize', fit);
+matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener('change', fit);
 window.addEventListener('beforeunload', (event) => {
   if (page.running || page.unsaved.size > 0) {
     event.preventDefault();

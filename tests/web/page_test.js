@@ -204,6 +204,16 @@ async function main() {
     await until('the end', () => page.evaluate(() => !document.getElementById('again').hidden));
     const status = await page.$eval('#status', (e) => e.textContent);
     if (!/status 0\)/.test(status)) throw new Error(`end: ${status}`);
+    const lastScreen = await canvasPixels(page);
+    if (lastScreen.at(0, 181) === '0,0,0') throw new Error('the canvas lost the last screen');
+
+    // Start again: a new run in the same folder, ended the same way.
+    await page.click('#again');
+    await until('the second run', () => page.evaluate(() => window.page.running && window.page.program !== null));
+    await page.focus('#screen');
+    await page.keyboard.press('Escape');
+    await page.keyboard.press('Space');
+    await until('the second end', () => page.evaluate(() => !document.getElementById('again').hidden));
     if (problems.length) throw new Error(`page errors: ${problems.join('; ')}`);
 
     // The written file was offered but never taken through its link: leaving asks first.

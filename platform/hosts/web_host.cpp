@@ -93,7 +93,7 @@ constexpr std::array<std::uint32_t, 16> kRgba = [] {
   return table;
 }();
 
-class WebHost : public Host {
+class WebHost final : public Host {
  public:
   WebHost() = default;
   WebHost(const WebHost&) = delete;

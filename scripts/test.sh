@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the debug build, then the sanitizer build.
+# Sets up, builds and runs every test: the debug build, the sanitizer build, then the page
+# (Emscripten; its unit tests in node, the page in headless Chromium).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/deps.sh"
+"$root/scripts/deps.sh" test
 jobs="$(nproc)"
-for preset in debug asan; do
+for preset in debug asan web; do
   echo "== $preset"
   cmake --preset "$preset" -S "$root" >/dev/null
-  cmake --build "$root/build/$preset" -j "$jobs"
+  (cd "$root" && cmake --build --preset "$preset" -j "$jobs")
   (cd "$root" && ctest --preset "$preset" -j "$jobs")
 done

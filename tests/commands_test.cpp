@@ -88,6 +88,7 @@ class Commands : public ::testing::Test {
 };
 
 TEST_F(Commands, SaveThenLoadRoundTrip) {
+  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
   host_.Click(5, 0);
   Save("mymap");
   host_.Click(6, 0).Click(5, 100);
@@ -104,6 +105,7 @@ TEST_F(Commands, SaveThenLoadRoundTrip) {
 }
 
 TEST_F(Commands, AfterACommandTheViewIsRedrawnAtTheSameViewLeft) {
+  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
   host_.Click(200, 190);  // ViewLeft 460
   Save("m");
   EXPECT_EQ(Run(), 0);
@@ -119,6 +121,7 @@ struct StemCase {
 };
 
 TEST_F(Commands, TheTypedItemMakesTheName) {
+  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
   fs::create_directory("sub");
   const StemCase cases[] = {
       {"landscape1", "landscap.exe"},
@@ -136,6 +139,7 @@ TEST_F(Commands, TheTypedItemMakesTheName) {
 }
 
 TEST_F(Commands, AQuotedNameIsOneNameForTheCopyAndTheSave) {
+  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
   host_.Click(5, 0);
   Save("\"my map\"");
   EXPECT_EQ(Run(), 0);
@@ -147,6 +151,7 @@ TEST_F(Commands, AQuotedNameIsOneNameForTheCopyAndTheSave) {
 }
 
 TEST_F(Commands, ABlankInFrontOfANameNeverReachesAnotherFile) {
+  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
   const auto before = testing::PatternBytes(46000);
   testing::WriteBytes("x.exe", before);
   host_.Click(5, 0);
@@ -161,6 +166,7 @@ TEST_F(Commands, ABlankInFrontOfANameNeverReachesAnotherFile) {
 }
 
 TEST_F(Commands, TwoItemsAskAgain) {
+  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
   Save("a,b");
   host_.Text("c").Key(13);
   EXPECT_EQ(Run(), 0);
@@ -171,6 +177,7 @@ TEST_F(Commands, TwoItemsAskAgain) {
 }
 
 TEST_F(Commands, RefusedNamesShowTheMessageAndTheEditorGoesOn) {
+  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
   const char* cases[] = {"", "a.b", "a*", "sub\\"};
   for (const char* typed : cases) {
     Save(typed);
@@ -205,6 +212,7 @@ TEST_F(Commands, LoadOfAMissingNameKeepsTheTerrain) {
 }
 
 TEST_F(Commands, SavingUnderTheGameNameWritesTheGameFile) {
+  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
   host_.Click(5, 0);
   Save("vandrel2");
   AnyKey();  // "File cannot be copied onto itself"
@@ -228,6 +236,7 @@ TEST_F(Commands, RedirectionCharactersAndQuotesNeverReachTheInterpreter) {
 }
 
 TEST_F(Commands, ReadOnlyTargetIsLeftAlone) {
+  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
   const auto before = testing::PatternBytes(46000);
   testing::WriteBytes("ro.exe", before);
   fs::permissions("ro.exe", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
@@ -240,6 +249,7 @@ TEST_F(Commands, ReadOnlyTargetIsLeftAlone) {
 }
 
 TEST_F(Commands, ComspecNamesTheInterpreter) {
+  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
   {
     std::ofstream script("other.sh");
     script << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > args.txt\ncp vandrel2.exe x.exe\n"
@@ -281,6 +291,7 @@ TEST_F(Commands, BreakAtThePromptEndsWithoutSaving) {
 }
 
 TEST_F(Commands, MouseButtonsDoNothingAtThePrompt) {
+  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
   host_.Scan(kScanF2).Click(5, 0).Text("m").Key(13);
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Heights[105], terrain_[105]);

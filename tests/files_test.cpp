@@ -95,6 +95,7 @@ TEST(DosNames, AmongEntriesDifferingInCaseTheFirstSortedWins) {
 }
 
 TEST(DosFile, SpecialFilesAreRefusedWithoutBlocking) {
+  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsSpecialFiles);
   testing::TempDir dir;
   fs::create_directory("folder");
   ASSERT_EQ(mkfifo("pipe", 0666), 0);

@@ -49,6 +49,7 @@ struct CopyCase {
 };
 
 TEST_F(Interpreter, CopiesOneFileToOneName) {
+  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
   const CopyCase cases[] = {
       {"/C copy vandrel2.exe mymap.exe", "mymap.exe", "        1 file(s) copied\r\n"},
       {"/c COPY VANDREL2.EXE Other.exe", "Other.exe", "        1 file(s) copied\r\n"},
@@ -72,6 +73,7 @@ TEST_F(Interpreter, CopiesOneFileToOneName) {
 }
 
 TEST_F(Interpreter, OverwritesAnExistingDestination) {
+  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
   testing::WriteBytes("old.exe", std::vector<std::uint8_t>(60000, 1));
   EXPECT_EQ(Interpret("/C copy vandrel2.exe OLD.EXE").exit_status, 0);
   EXPECT_EQ(testing::ReadBytes("old.exe"), game_);
@@ -79,6 +81,7 @@ TEST_F(Interpreter, OverwritesAnExistingDestination) {
 }
 
 TEST_F(Interpreter, RefusesWithDosMessagesAndCopiesNothing) {
+  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
   const CopyCase cases[] = {
       {"/C copy vandrel2.exe .exe", nullptr,
        "File creation error - .EXE\r\n        0 file(s) copied\r\n"},
@@ -111,6 +114,7 @@ TEST_F(Interpreter, RefusesWithDosMessagesAndCopiesNothing) {
 }
 
 TEST_F(Interpreter, ReadOnlyDestinationIsAccessDenied) {
+  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
   testing::WriteBytes("ro.exe", {1, 2, 3});
   fs::permissions("ro.exe", fs::perms::owner_read);
   const Interpreted r = Interpret("/C copy vandrel2.exe ro.exe");
@@ -120,6 +124,7 @@ TEST_F(Interpreter, ReadOnlyDestinationIsAccessDenied) {
 }
 
 TEST_F(Interpreter, AFileSizeLimitIsHandledLikeAFullDisk) {
+  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
   std::ofstream("limit.sh") << "#!/bin/sh\nulimit -f 40\nexec " << MARLCMD_PATH << " \"$@\"\n";
   fs::permissions("limit.sh", fs::perms::owner_all);
   const Interpreted r = RunInterpreter("./limit.sh", "/C copy vandrel2.exe big.exe");
@@ -129,6 +134,7 @@ TEST_F(Interpreter, AFileSizeLimitIsHandledLikeAFullDisk) {
 }
 
 TEST(RunChild, ReadsAllTheProcessWroteAndNotWhatItLeftRunning) {
+  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
   testing::TempDir dir;
   std::ofstream("talk.sh") << "#!/bin/sh\nhead -c 300000 /dev/zero | tr '\\0' x\n"
                               "(sleep 3; echo late) &\nexit 4\n";
@@ -166,6 +172,7 @@ TEST(RunCommand, LineOverTheLimitIsIllegalAndRunsNothing) {
 }
 
 TEST(RunCommand, OutputShowsAtTheTextCursor) {
+  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
   testing::TempDir dir;
   testing::WriteBytes("vandrel2.exe", {1, 2, 3});
   HeadlessHost host;

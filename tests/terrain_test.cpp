@@ -96,6 +96,7 @@ TEST(Terrain, ReadOnlyFileIsNotWritten) {
 }
 
 TEST(Terrain, DirectoriesMissingDirectoriesAndFifos) {
+  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsSpecialFiles);
   testing::TempDir dir;
   fs::create_directory("folder.exe");
   ASSERT_EQ(mkfifo("fifo.exe", 0666), 0);
@@ -127,6 +128,7 @@ class FileSizeLimit {
 };
 
 TEST(Terrain, FullDiskKeepsTheColumnsWrittenBeforeIt) {
+  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsSpecialFiles);
   testing::TempDir dir;
   const HeightArray heights = Ramp();
   int error = 0;

@@ -11,6 +11,16 @@
 
 namespace marl::testing {
 
+// The browser build runs these tests in node: it starts no programs, and its files are
+// plain files only (no pipes, devices or a full disk).
+inline constexpr const char* kNeedsProcesses = "the browser build starts no programs";
+inline constexpr const char* kNeedsSpecialFiles = "the browser build has plain files only";
+#ifdef __EMSCRIPTEN__
+#define MARL_SKIP_IN_BROWSER_BUILD(reason) GTEST_SKIP() << (reason)
+#else
+#define MARL_SKIP_IN_BROWSER_BUILD(reason) static_cast<void>(reason)
+#endif
+
 // A new empty folder that is the current directory while the object lives.
 class TempDir {
  public:

@@ -1,0 +1,20 @@
+// The browser's keyboard and pointer events as the BIOS keys and pointer states the desktop
+// host gives for the same keys and positions.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "platform/host.h"
+
+namespace marl {
+
+// A key press by its DOM `key` value ("a", "F2", "ArrowLeft", "Enter") and the Ctrl and Alt
+// keys held; nothing for a key without a code.
+std::optional<KeyResult> WebKey(std::string_view key, bool ctrl, bool alt);
+
+// A position in CSS pixels from the top left of the canvas, whose CSS size is `width` by
+// `height`, in pixels of the 320x200 picture (outside it when the position is).
+PointerState WebPointer(int buttons, double x, double y, double width, double height);
+
+}  // namespace marl

@@ -1,0 +1,102 @@
+#include "platform/hosts/web_keys.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "platform/keyboard.h"
+
+namespace marl {
+namespace {
+
+struct KeyCase {
+  const char* name;
+  const char* key;  // the DOM `key` value
+  bool ctrl;
+  bool alt;
+  std::optional<KeyResult> result;
+};
+
+constexpr KeyResult Ch(int c) {
+  return {static_cast<std::uint8_t>(c), 0};
+}
+constexpr KeyResult Sc(int s) {
+  return {0, static_cast<std::uint8_t>(s)};
+}
+
+// The codes the desktop host gives for the same keys.
+const KeyCase kKeys[] = {
+    {"letter", "a", false, false, Ch('a')},
+    {"shifted_letter", "A", false, false, Ch('A')},
+    {"digit", "7", false, false, Ch('7')},
+    {"blank", " ", false, false, Ch(' ')},
+    {"tilde", "~", false, false, Ch('~')},
+    {"non_ascii_has_no_code", "\xc3\xa9", false, false, std::nullopt},
+    {"ctrl_letter", "z", true, false, Ch(26)},
+    {"ctrl_shifted_letter", "C", true, false, Ch(3)},
+    {"ctrl_digit_has_no_code", "5", true, false, std::nullopt},
+    {"alt_letter", "a", false, true, Sc(30)},
+    {"alt_top_row", "q", false, true, Sc(16)},
+    {"alt_bottom_row", "m", false, true, Sc(50)},
+    {"ctrl_alt_letter_has_no_code", "a", true, true, std::nullopt},
+    {"alt_digit_has_no_code", "1", false, true, std::nullopt},
+    {"enter", "Enter", false, false, Ch(13)},
+    {"ctrl_enter", "Enter", true, false, Ch(13)},
+    {"alt_enter_has_no_code", "Enter", false, true, std::nullopt},
+    {"escape", "Escape", false, false, Ch(27)},
+    {"backspace", "Backspace", false, false, Ch(8)},
+    {"tab", "Tab", false, false, Ch(9)},
+    {"f1", "F1", false, false, Sc(kScanF1)},
+    {"f2", "F2", false, false, Sc(kScanF2)},
+    {"f3", "F3", false, false, Sc(kScanF3)},
+    {"f10", "F10", false, false, Sc(kScanF10)},
+    {"f11", "F11", false, false, Sc(kScanF11)},
+    {"f12", "F12", false, false, Sc(kScanF12)},
+    {"f13_has_no_code", "F13", false, false, std::nullopt},
+    {"up", "ArrowUp", false, false, Sc(kScanUp)},
+    {"ctrl_up_has_no_code", "ArrowUp", true, false, std::nullopt},
+    {"ctrl_down_has_no_code", "ArrowDown", true, false, std::nullopt},
+    {"left", "ArrowLeft", false, false, Sc(kScanLeft)},
+    {"ctrl_left", "ArrowLeft", true, false, Sc(kScanCtrlLeft)},
+    {"ctrl_right", "ArrowRight", true, false, Sc(kScanCtrlRight)},
+    {"home", "Home", false, false, Sc(kScanHome)},
+    {"ctrl_home", "Home", true, false, Sc(kScanCtrlHome)},
+    {"ctrl_end", "End", true, false, Sc(kScanCtrlEnd)},
+    {"page_up", "PageUp", false, false, Sc(kScanPgUp)},
+    {"ctrl_page_down", "PageDown", true, false, Sc(kScanCtrlPgDn)},
+    {"insert", "Insert", false, false, Sc(kScanIns)},
+    {"delete", "Delete", false, false, Sc(kScanDel)},
+    {"ctrl_break", "Cancel", true, false, Sc(kScanBreak)},
+    {"ctrl_pause", "Pause", true, false, Sc(kScanBreak)},
+    {"pause_alone_has_no_code", "Pause", false, false, std::nullopt},
+    {"shift_has_no_code", "Shift", false, false, std::nullopt},
+    {"dead_key_has_no_code", "Dead", false, false, std::nullopt},
+};
+
+class WebKeyTest : public ::testing::TestWithParam<KeyCase> {};
+
+TEST_P(WebKeyTest, GivesTheDesktopCode) {
+  const KeyCase& c = GetParam();
+  const std::optional<KeyResult> got = WebKey(c.key, c.ctrl, c.alt);
+  ASSERT_EQ(got.has_value(), c.result.has_value());
+  if (got) {
+    EXPECT_EQ(got->ch, c.result->ch);
+    EXPECT_EQ(got->scan, c.result->scan);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, WebKeyTest, ::testing::ValuesIn(kKeys),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+TEST(WebPointer, ScalesCssPixelsToPictureColumnsAndRows) {
+  // A canvas shown three times its size: CSS pixel 0..2 is picture column 0.
+  EXPECT_EQ(WebPointer(1, 0, 0, 960, 600), (PointerState{1, 0, 0}));
+  EXPECT_EQ(WebPointer(0, 2.9, 2.9, 960, 600), (PointerState{0, 0, 0}));
+  EXPECT_EQ(WebPointer(2, 3, 599, 960, 600), (PointerState{2, 2, 199}));
+  EXPECT_EQ(WebPointer(4, 959.5, 300, 960, 600), (PointerState{4, 638, 100}));
+  // Beyond the canvas while a drag goes on: outside the picture, for the driver to clamp.
+  EXPECT_EQ(WebPointer(1, -4, 605, 960, 600), (PointerState{1, -4, 201}));
+}
+
+}  // namespace
+}  // namespace marl

@@ -10,7 +10,7 @@ source "$root/scripts/x_session.sh"
 start_xvfb /dev/null || { echo "Xvfb did not start" >&2; exit 1; }
 cd "$work"
 "$mkgame" vandrel2.exe
-start_editor "$marledit" /dev/null
+start_editor "$marledit" /dev/null --aspect=square
 sleep 2  # start-up and the first picture
 # CPU time of the process, all its threads, in nanoseconds: schedstat where the kernel has
 # it, else the clock ticks of stat.

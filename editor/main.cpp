@@ -1,17 +1,43 @@
 // marledit: the terrain editor, in a window on the desktop.
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string_view>
 
 #include "editor/main_loop.h"
 #include "platform/hosts/desktop_host.h"
+#include "platform/hosts/desktop_options.h"
 #include "platform/program.h"
 
 int main(int argc, char** argv) {
-  // --desktop: started by the desktop's launcher, which may send the output to a log.
-  const bool started_from_desktop = argc > 1 && std::string_view(argv[1]) == "--desktop";
+  marl::DesktopOptions options;
+  std::vector<std::string> problems;
+  marl::ReadSettingsFile(marl::SettingsPath(), options, problems);
+  for (const auto& problem : problems) std::fprintf(stderr, "marledit: %s\n", problem.c_str());
+  std::string errors;
+  switch (marl::ParseCommandLine(argc, argv, options, errors)) {
+    case marl::StartAction::kBadUsage:
+      std::fputs(errors.c_str(), stderr);
+      return 2;
+    case marl::StartAction::kHelp:
+      std::fputs(marl::HelpText().c_str(), stdout);
+      return 0;
+    case marl::StartAction::kVersion:
+      std::printf("marledit %s\n", std::string(marl::ProgramVersion()).c_str());
+      return 0;
+    case marl::StartAction::kRun:
+      break;
+  }
+  if (!options.dir.empty() && chdir(options.dir.c_str()) != 0) {
+    std::fprintf(stderr, "marledit: cannot change to %s: %s\n", options.dir.c_str(),
+                 std::strerror(errno));
+    return 2;
+  }
   try {
-    const auto host = marl::MakeDesktopHost(started_from_desktop);
+    const auto host = marl::MakeDesktopHost(options);
     return marl::RunProgram(*host, marl::EditorMain);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "marledit: %s\n", error.what());

@@ -83,6 +83,9 @@ class Host {
   virtual bool StartedFromDesktop() const { return false; }
   // One line for the user beside the report, saying what to do.
   virtual void WriteDiagnostic(std::string_view line) { (void)line; }
+  // How the user points the program at another folder, said under that line; empty when
+  // the host has no way.
+  virtual std::string FolderHint() const { return {}; }
   // The number of the signal that asked the program to end, 0 while none came. Once one
   // came, CloseRequested is true and every wait returns.
   virtual int EndSignal() const { return 0; }

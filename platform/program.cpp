@@ -47,6 +47,10 @@ void ShowInWindow(std::string_view report) {
   if (!program.explanation.empty()) {
     WriteConsole(program.explanation);
     WriteConsole("\r\n");
+    if (const std::string hint = program.host->FolderHint(); !hint.empty()) {
+      WriteConsole(hint);
+      WriteConsole("\r\n");
+    }
   }
   WriteConsole(kHitAnyKey);
   DiscardTypedAhead();
@@ -120,6 +124,8 @@ void WriteStdout(std::string_view bytes) {
 void ExplainReport(std::string_view line) {
   program.explanation = line;
   program.host->WriteDiagnostic(line);
+  if (const std::string hint = program.host->FolderHint(); !hint.empty())
+    program.host->WriteDiagnostic(hint);
 }
 
 void EndProgram(int exit_status) {

@@ -13,10 +13,14 @@ namespace {
 
 std::string default_interpreter;
 
+// The interpreter of an installed program lives in ../libexec/marledit; in the build
+// folder it sits beside the program.
 std::string BesideThisProgram(const char* name) {
   std::error_code error;
   const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
   if (error) return name;
+  const auto installed = self.parent_path().parent_path() / "libexec" / "marledit" / name;
+  if (std::filesystem::exists(installed, error)) return installed.string();
   return (self.parent_path() / name).string();
 }
 

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs what marledit needs to build, run and test, where it is missing.
-#   deps.sh [test]   with `test`, also what the page's build and its browser test need
+# Installs what marledit needs, where it is missing: to build and run it, or with --test
+# also what the tests need (the page's build and its browser test among them).
+#   deps.sh [--test]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-packages=(build-essential cmake pkg-config libsdl2-dev libgtest-dev libbenchmark-dev
-          xvfb xauth x11-utils xdotool imagemagick python3)
-if [ "${1:-}" = test ]; then
-  packages+=(emscripten node-acorn googletest chromium)
+packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev)
+if [ "${1:-}" = "--test" ]; then
+  packages+=(libgtest-dev libbenchmark-dev xvfb xauth x11-utils xdotool openbox imagemagick python3
+             desktop-file-utils appstream man-db file dpkg-dev
+             emscripten node-acorn googletest chromium)
   command -v npm >/dev/null || packages+=(npm)
 fi
 missing=()
@@ -21,6 +23,6 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 # puppeteer-core as the lockfile gives it; it drives Debian's Chromium and downloads no browser.
-if [ "${1:-}" = test ] && [ ! -d "$root/tests/web/node_modules/puppeteer-core" ]; then
+if [ "${1:-}" = "--test" ] && [ ! -d "$root/tests/web/node_modules/puppeteer-core" ]; then
   (cd "$root/tests/web" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
 fi

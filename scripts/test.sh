@@ -3,7 +3,7 @@
 # (Emscripten; its unit tests in node, the page in headless Chromium).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-"$root/scripts/deps.sh" test
+"$root/scripts/deps.sh" --test
 jobs="$(nproc)"
 for preset in debug asan web; do
   echo "== $preset"

@@ -1,7 +1,7 @@
 # Sourced by the scripts that run marledit in an X server of their own. Gives them:
 #   work           a temporary folder, removed at the end with the X server and the editor
 #   start_xvfb LOG starts Xvfb on a free display and exports DISPLAY
-#   start_editor PROGRAM OUT   starts PROGRAM (stdin /dev/null, output to OUT)
+#   start_editor PROGRAM OUT [ARG...]   starts PROGRAM (stdin /dev/null, output to OUT)
 #   wait_editor    waits up to 10 s for the editor to end; sets editor_status
 work="$(mktemp -d)"
 xvfb_pid=""
@@ -29,7 +29,7 @@ start_xvfb() {
 }
 
 start_editor() {
-  "$1" </dev/null >"$2" 2>&1 &
+  "$1" "${@:3}" </dev/null >"$2" 2>&1 &
   editor_pid=$!
 }
 

@@ -18,7 +18,7 @@ cd "$work/game"
 "$mkgame" vandrel2.exe
 cp vandrel2.exe "$work/original.exe"
 unset COMSPEC
-start_editor "$marledit" "$work/editor.out"
+start_editor "$marledit" "$work/editor.out" --aspect=square --scale=3
 
 wid=""
 for _ in $(seq 100); do
@@ -29,7 +29,7 @@ done
 [ -n "$wid" ] || fail "no marledit window"
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 scale=$((WIDTH / 320))
-[ "$scale" -ge 1 ] && [ $((HEIGHT / 200)) -eq "$scale" ] || fail "window ${WIDTH}x${HEIGHT} is not an integer scale"
+[ "$WIDTH" -eq 960 ] && [ "$HEIGHT" -eq 600 ] || fail "window ${WIDTH}x${HEIGHT} at --scale=3"
 xdotool windowfocus --sync "$wid" || true
 sleep 0.3
 
@@ -111,7 +111,7 @@ cmp -s vandrel2.exe "$work/original.exe" || fail "the game file changed"
 # and into the program's own window as a text screen; a key ends it with the error's number.
 mkdir "$work/empty"
 cd "$work/empty"
-"$marledit" --desktop </dev/null >"$work/report.out" 2>"$work/report.err" &
+"$marledit" --desktop --aspect=square </dev/null >"$work/report.out" 2>"$work/report.err" &
 editor_pid=$!
 box=""
 for _ in $(seq 100); do

@@ -4,11 +4,10 @@
 #include <memory>
 
 #include "platform/host.h"
+#include "platform/hosts/desktop_options.h"
 
 namespace marl {
 
-// `started_from_desktop`: the desktop's launcher started the program (the option
-// --desktop), whatever its standard streams are.
-std::unique_ptr<Host> MakeDesktopHost(bool started_from_desktop);
+std::unique_ptr<Host> MakeDesktopHost(const DesktopOptions& options);
 
 }  // namespace marl

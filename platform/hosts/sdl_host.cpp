@@ -17,13 +17,14 @@
 #include "platform/hosts/desktop_host.h"
 #include "platform/hosts/end_signals.h"
 #include "platform/hosts/sdl_keys.h"
+#include "platform/hosts/window_icon.h"
 #include "platform/streams.h"
 #include "platform/unique_fd.h"
 
 namespace marl {
 namespace {
 
-constexpr int kMaxScale = 4;
+constexpr int kIconSize = 64;
 constexpr auto kFrameInterval = std::chrono::milliseconds(16);
 constexpr auto kMinRenderInterval = std::chrono::milliseconds(4);
 
@@ -102,7 +103,7 @@ class SdlHost::SignalWaker {
   std::thread thread_;
 };
 
-SdlHost::SdlHost(bool started_from_desktop) {
+SdlHost::SdlHost(const DesktopOptions& options) : options_(options) {
   HoldStandardStreams();
   CatchEndSignals();
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -114,7 +115,7 @@ SdlHost::SdlHost(bool started_from_desktop) {
   stdin_console_ = in == StreamKind::kTerminal;
   stdout_redirected_ = out != StreamKind::kTerminal;
   started_from_desktop_ =
-      started_from_desktop ||
+      options_.desktop ||
       (in == StreamKind::kOther && out == StreamKind::kOther && err == StreamKind::kOther);
 }
 
@@ -157,13 +158,20 @@ bool SdlHost::OpenDisplay() {
   }
   video_ = true;
   signal_waker_ = std::make_unique<SignalWaker>();
-  int scale = kMaxScale;
-  SDL_Rect usable;
-  if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
-    scale = std::clamp(std::min(usable.w / kScreenWidth, usable.h / kScreenHeight), 1, kMaxScale);
+  // The window is whole pre-scale steps of the picture: the number asked for, or the
+  // largest that fits the desktop's usable area.
+  int scale = options_.scale;
+  if (scale == 0) {
+    scale = 4;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+      scale = std::clamp(std::min(usable.w / kScreenWidth, usable.h / kScreenHeight), 1,
+                         kMaxWindowScale);
+  }
+  Uint32 flags = SDL_WINDOW_RESIZABLE;
+  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_.reset(SDL_CreateWindow("marledit", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 kScreenWidth * scale, kScreenHeight * scale,
-                                 SDL_WINDOW_RESIZABLE));
+                                 kScreenWidth * scale, kScreenHeight * scale, flags));
   if (window_) {
     renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED));
     if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
@@ -173,6 +181,9 @@ bool SdlHost::OpenDisplay() {
     return false;
   }
   display_failed_ = false;
+  // After the renderer, which may have made the window anew for its context.
+  SDL_SetWindowMinimumSize(window_.get(), kScreenWidth, kScreenHeight);
+  SetIcon();
   SDL_RenderSetLogicalSize(renderer_.get(), kScreenWidth, kScreenHeight);
   SDL_RenderSetIntegerScale(renderer_.get(), SDL_TRUE);
   SDL_ShowCursor(SDL_DISABLE);
@@ -252,6 +263,23 @@ void SdlHost::KeepTextScreen(std::string_view text) {
   WriteStdout("\n");
 }
 
+void SdlHost::SetIcon() {
+  std::vector<std::uint32_t> pixels = DrawIcon(kIconSize);
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kIconSize, kIconSize, 32,
+                                                         kIconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return;
+  SDL_SetWindowIcon(window_.get(), icon);
+  SDL_FreeSurface(icon);
+}
+
+void SdlHost::ToggleFullscreen() {
+  // Fullscreen at the desktop's resolution; the logical size letterboxes the picture and
+  // keeps the pointer mapped onto it.
+  const bool fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+  SDL_SetWindowFullscreen(window_.get(), fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  render_pending_ = true;
+}
+
 void SdlHost::AddPointer(int x, int y) {
   // Mouse coordinates arrive in the logical 320x200 picture; the letterbox gives values
   // outside it, which the driver clamps.
@@ -261,6 +289,14 @@ void SdlHost::AddPointer(int x, int y) {
 }
 
 void SdlHost::HandleKey(const SDL_KeyboardEvent& key) {
+  const SDL_Keycode sym = key.keysym.sym;
+  const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
+  const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+  // The window's own keys: they never reach the program.
+  if (sym == SDLK_F11 || ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && alt && !ctrl)) {
+    if (key.repeat == 0) ToggleFullscreen();
+    return;
+  }
   if (const auto result = KeyOfPress(key.keysym)) keys_.push_back(*result);
 }
 
@@ -470,8 +506,8 @@ CommandResult SdlHost::RunProgram(const std::string& program, const std::string&
 
 namespace marl {
 
-std::unique_ptr<Host> MakeDesktopHost(bool started_from_desktop) {
-  return std::make_unique<SdlHost>(started_from_desktop);
+std::unique_ptr<Host> MakeDesktopHost(const DesktopOptions& options) {
+  return std::make_unique<SdlHost>(options);
 }
 
 }  // namespace marl

@@ -12,12 +12,13 @@
 
 #include "platform/frame.h"
 #include "platform/host.h"
+#include "platform/hosts/desktop_options.h"
 
 namespace marl {
 
 class SdlHost : public Host {
  public:
-  explicit SdlHost(bool started_from_desktop);
+  explicit SdlHost(const DesktopOptions& options);
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
   ~SdlHost() override;
@@ -38,6 +39,7 @@ class SdlHost : public Host {
   bool StdinIsConsole() const override { return stdin_console_; }
   bool StartedFromDesktop() const override { return started_from_desktop_; }
   void WriteDiagnostic(std::string_view line) override;
+  std::string FolderHint() const override { return StartHint(); }
   int EndSignal() const override;
   std::optional<std::uint8_t> ReadStdinByte() override;
   void WriteStdout(std::string_view bytes) override;
@@ -63,11 +65,14 @@ class SdlHost : public Host {
   void HandleKey(const SDL_KeyboardEvent& key);
   void HandleText(const char* text);
   void AddPointer(int window_x, int window_y);
+  void ToggleFullscreen();
+  void SetIcon();
   void Render();
   void RenderIfDue();
   bool OpenAudio();
   std::optional<KeyResult> TerminalKey();
 
+  DesktopOptions options_;
   bool stdin_redirected_ = false;
   bool stdin_console_ = false;
   bool stdout_redirected_ = false;

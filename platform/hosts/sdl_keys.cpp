@@ -39,7 +39,6 @@ SDL_Keycode NavigationTwin(const SDL_Keysym& key) {
 std::uint8_t ScanOf(SDL_Keycode sym, bool ctrl) {
   if (sym >= SDLK_F1 && sym <= SDLK_F10) return static_cast<std::uint8_t>(kScanF1 + (sym - SDLK_F1));
   switch (sym) {
-    case SDLK_F11: return kScanF11;
     case SDLK_F12: return kScanF12;
     case SDLK_UP: return ctrl ? 0 : kScanUp;  // Ctrl-Up and Ctrl-Down have no code
     case SDLK_DOWN: return ctrl ? 0 : kScanDown;

@@ -1,0 +1,60 @@
+// How the desktop host is started: the command line and the settings file. The program
+// inside sees none of this; it belongs to the window around it.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace marl {
+
+enum class Aspect { kFourThree, kSquare };
+
+struct DesktopOptions {
+  std::string dir;  // empty: stay where started
+  bool fullscreen = false;
+  int scale = 0;  // whole-number pre-scale, 0: the largest the desktop fits
+  Aspect aspect = Aspect::kFourThree;
+  bool desktop = false;  // started from the desktop entry
+};
+
+inline constexpr int kMaxWindowScale = 16;
+
+inline constexpr std::string_view kUsage =
+    "usage: marledit [--dir=PATH] [--fullscreen | --window] [--scale=N] [--aspect=4:3|square] "
+    "[--desktop] [--help] [--version]\n";
+
+// The line the desktop shows under a report: how to point the program at the game's folder.
+std::string StartHint();
+
+// What the command line asks for.
+enum class StartAction { kRun, kHelp, kVersion, kBadUsage };
+
+// Parses argv with getopt_long over `options` (which hold the settings already); messages
+// about a bad option or value go to `errors`.
+StartAction ParseCommandLine(int argc, char** argv, DesktopOptions& options, std::string& errors);
+
+std::string_view ProgramVersion();
+// The help text: the usage line and one line per option.
+std::string HelpText();
+
+// $XDG_CONFIG_HOME/marledit/marledit.conf, with ~/.config when XDG_CONFIG_HOME is unset;
+// empty when neither it nor HOME is set.
+std::filesystem::path SettingsPath();
+
+// Applies the "key = value" lines of a settings file to `options`. Blank lines and lines
+// starting with '#' are skipped; each line not understood gives one message
+// "NAME:LINE: ..." in `problems` and is otherwise ignored.
+void ApplySettings(std::string_view text, std::string_view name, DesktopOptions& options,
+                   std::vector<std::string>& problems);
+
+// Reads the settings file at `path` into `options` if it exists.
+void ReadSettingsFile(const std::filesystem::path& path, DesktopOptions& options,
+                      std::vector<std::string>& problems);
+
+// The values the command line and the settings file share; false for a value not allowed.
+bool ParseScale(std::string_view text, int& scale);
+bool ParseAspect(std::string_view text, Aspect& aspect);
+
+}  // namespace marl

@@ -1,0 +1,12 @@
+// The program's icon: a hill profile of the terrain under an EGA sky, drawn at any size.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace marl {
+
+// `size` x `size` pixels, rows top to bottom, each 0xAARRGGBB.
+std::vector<std::uint32_t> DrawIcon(int size);
+
+}  // namespace marl

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# The command line and the settings file of the real binary, as a user types them in a
+# terminal: no display is needed, since none of these cases opens the window.
+#   cli.sh MARLEDIT MKGAME VERSION
+set -euo pipefail
+marledit="$(realpath "$1")"
+mkgame="$(realpath "$2")"
+version="$3"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+export XDG_CONFIG_HOME="$work/config"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+unset DISPLAY WAYLAND_DISPLAY
+mkdir "$work/here" "$work/empty" "$work/config"
+cd "$work/here"
+
+# run ARGS...: status in $status, streams in $work/out and $work/err.
+run() {
+  status=0
+  timeout 10 "$marledit" "$@" </dev/null >"$work/out" 2>"$work/err" || status=$?
+}
+usage="usage: marledit [--dir=PATH] [--fullscreen | --window] [--scale=N] [--aspect=4:3|square] [--desktop] [--help] [--version]"
+
+run --help
+[ "$status" -eq 0 ] && [ ! -s "$work/err" ] || fail "--help: status $status"
+[ "$(head -n 1 "$work/out")" = "$usage" ] || fail "--help: $(head -n 1 "$work/out")"
+for option in --dir=PATH --fullscreen --window --scale=N --aspect=4:3 --desktop --version; do
+  grep -q -- "^ *$option" "$work/out" || fail "--help does not describe $option"
+done
+run -h
+[ "$status" -eq 0 ] && [ "$(head -n 1 "$work/out")" = "$usage" ] || fail "-h"
+run --version
+[ "$status" -eq 0 ] && [ "$(cat "$work/out")" = "marledit $version" ] || fail "--version: $(cat "$work/out")"
+
+# Bad options and values: a usage line on stderr, status 2, nothing started or written.
+for bad in --scale=0 --scale=17 --scale=x --scale --aspect=wide --dir= --frobnicate -q \
+           --window=1 vandrel2.exe; do
+  run "$bad"
+  [ "$status" -eq 2 ] || fail "$bad: status $status"
+  [ ! -s "$work/out" ] || fail "$bad: wrote to stdout"
+  [ "$(tail -n 1 "$work/err")" = "$usage" ] || fail "$bad: $(cat "$work/err")"
+  [ -z "$(ls -A)" ] || fail "$bad: files made"
+done
+
+# --dir changes folder before the game file is looked for: the report names the missing
+# file of the empty folder, not the game file of the folder it started in.
+"$mkgame" "$work/here/vandrel2.exe"
+run --dir="$work/empty"
+[ "$status" -eq 53 ] && grep -q "^File not found" "$work/out" || fail "--dir: status $status"
+run --dir="$work/none"
+[ "$status" -eq 2 ] && grep -q "cannot change to $work/none" "$work/err" || fail "--dir to nothing"
+
+# The settings file: its folder is used, a line not understood is reported by number and
+# skipped, and the command line wins.
+mkdir "$XDG_CONFIG_HOME/marledit"
+printf 'dir = %s\nscale = 99\ncolour = red\n' "$work/empty" >"$XDG_CONFIG_HOME/marledit/marledit.conf"
+run
+[ "$status" -eq 53 ] || fail "settings dir: status $status"
+grep -q "marledit.conf:2: scale" "$work/err" || fail "bad line 2 not reported: $(cat "$work/err")"
+grep -q "marledit.conf:3: unknown setting 'colour'" "$work/err" || fail "bad line 3 not reported"
+run --dir="$work/none"
+[ "$status" -eq 2 ] || fail "the command line's --dir does not win"
+echo "command line and settings: passed"

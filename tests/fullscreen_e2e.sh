@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# Fullscreen end-to-end: marledit under a window manager in a real X server. F11 and
+# Alt+Enter switch between the window and the whole screen; in both the picture has its
+# rectangle and the pointer lands on the right pixel; the window keeps its minimum size.
+#   fullscreen_e2e.sh MARLEDIT MKGAME
+set -euo pipefail
+marledit="$(realpath "$1")"
+mkgame="$(realpath "$2")"
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/../scripts/x_session.sh"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
+wm_pid=""
+trap '[ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null; end_session' EXIT
+
+fail() { echo "FAIL: $*" >&2; [ -f "$work/editor.out" ] && cat "$work/editor.out" >&2; exit 1; }
+
+start_xvfb "$work/xvfb.log" || fail "Xvfb did not start"
+openbox --config-file /dev/null >"$work/wm.log" 2>&1 &
+wm_pid=$!
+for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+
+mkdir "$work/game"
+cd "$work/game"
+"$mkgame" vandrel2.exe
+cp vandrel2.exe "$work/original.exe"
+unset COMSPEC
+start_editor "$marledit" "$work/editor.out" --aspect=square --scale=2
+
+wid=""
+for _ in $(seq 100); do
+  wid="$(xdotool search --name '^marledit$' 2>/dev/null | head -1 || true)"
+  [ -n "$wid" ] && break
+  sleep 0.1
+done
+[ -n "$wid" ] || fail "no marledit window"
+
+# geometry: the window's place and size on the screen as LEFT TOP WIDTH HEIGHT.
+geometry() {
+  xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+    /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'
+}
+# wait_size W H: until the window has that size.
+wait_size() {
+  for _ in $(seq 50); do
+    read -r left top width height <<<"$(geometry)"
+    [ "$width" -eq "$1" ] && [ "$height" -eq "$2" ] && return 0
+    sleep 0.1
+  done
+  fail "window ${width}x${height}, not $1x$2"
+}
+wait_size 640 400
+xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
+sleep 0.3
+
+# The picture is at (ox, oy) on the screen at scale s; px and py place the pointer on the
+# middle of picture pixel (x, y).
+ox=0; oy=0; s=1
+at() { xdotool mousemove $((ox + $1 * s + s / 2)) $((oy + $2 * s + s / 2)); }
+check_view() {
+  for _ in $(seq 20); do
+    import -window root -depth 8 "$work/$1.ppm"
+    python3 "$here/e2e_check.py" "$work/$1.ppm" "$ox,$oy,$s" view "$work/original.exe" 2>/dev/null &&
+      return 0
+    sleep 0.25
+  done
+  python3 "$here/e2e_check.py" "$work/$1.ppm" "$ox,$oy,$s" view "$work/original.exe" ||
+    fail "check $1"
+}
+
+# F11: the whole 1280x1024 screen; the picture at scale 4 letterboxed 112 rows down.
+xdotool key F11
+wait_size 1280 1024
+ox=0; oy=112; s=4
+sleep 0.3
+at 50 40
+xdotool mousedown 1
+for x in $(seq 50 60); do at "$x" 40; sleep 0.02; done
+xdotool mouseup 1
+at 177 190
+xdotool click 1
+at 5 196
+check_view fullscreen
+
+# Alt+Enter: back to the window of 640x400, the same picture at scale 2.
+xdotool key alt+Return
+wait_size 640 400
+ox=$left; oy=$top; s=2
+at 5 196
+check_view windowed
+
+# Neither key reached the program: the prompt of F2 takes the name as typed.
+xdotool key F2
+sleep 0.3
+xdotool type --delay 50 e2emap
+xdotool key Return
+for _ in $(seq 100); do
+  python3 "$here/e2e_check.py" e2emap.exe - saved "$work/original.exe" 2>/dev/null && break
+  sleep 0.1
+done
+python3 "$here/e2e_check.py" e2emap.exe - saved "$work/original.exe" || fail "saved copy"
+
+# The window does not shrink below one pre-scale step.
+xdotool windowsize "$wid" 200 100
+sleep 0.5
+read -r left top width height <<<"$(geometry)"
+[ "$width" -ge 320 ] && [ "$height" -ge 200 ] || fail "window shrank to ${width}x${height}"
+
+xdotool key Escape
+sleep 0.3
+xdotool key space
+wait_editor
+[ "$editor_status" -eq 0 ] || fail "exit status $editor_status"
+
+# --fullscreen starts on the whole screen; F11 then gives the default window, the largest
+# whole multiple of 320x200 that fits the 1280x1024 screen.
+start_editor "$marledit" "$work/editor.out" --aspect=square --fullscreen
+wid=""
+for _ in $(seq 100); do
+  wid="$(xdotool search --name '^marledit$' 2>/dev/null | head -1 || true)"
+  [ -n "$wid" ] && break
+  sleep 0.1
+done
+[ -n "$wid" ] || fail "no marledit window with --fullscreen"
+wait_size 1280 1024
+xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
+sleep 0.3
+xdotool key F11
+wait_size 1280 800
+xdotool key Escape
+sleep 0.3
+xdotool key space
+wait_editor
+[ "$editor_status" -eq 0 ] || fail "exit status $editor_status after --fullscreen"
+echo "fullscreen end-to-end: passed"

@@ -109,6 +109,7 @@ void SdlPresenter::SetPicture(std::span<const std::uint32_t> argb, int width, in
     width_ = width;
     height_ = height;
     picture_.assign(argb.begin(), argb.end());
+    picture_changed_ = true;
     pending_ = true;
     return;
   }
@@ -119,6 +120,7 @@ void SdlPresenter::SetPicture(std::span<const std::uint32_t> argb, int width, in
   const auto n = static_cast<std::size_t>(last - first + 1) * static_cast<std::size_t>(width);
   std::copy_n(argb.begin() + static_cast<std::ptrdiff_t>(at), n,
               picture_.begin() + static_cast<std::ptrdiff_t>(at));
+  picture_changed_ = true;
   pending_ = true;
 }
 
@@ -156,6 +158,14 @@ void SdlPresenter::Compose() {
 void SdlPresenter::Show() {
   pending_ = false;
   if (!window_) return;
+  // The pointer hidden and shown again over the same picture: nothing to do.
+  if (!whole_ && !picture_changed_ && pointer_visible_ == shown_pointer_visible_ &&
+      (!pointer_visible_ || (pointer_x_ == shown_pointer_x_ && pointer_y_ == shown_pointer_y_)))
+    return;
+  picture_changed_ = false;
+  shown_pointer_visible_ = pointer_visible_;
+  shown_pointer_x_ = pointer_x_;
+  shown_pointer_y_ = pointer_y_;
   Compose();
   int first = 0;
   int last = height_ - 1;

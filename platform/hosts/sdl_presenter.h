@@ -76,6 +76,10 @@ class SdlPresenter {
   int pointer_x_ = 0;
   int pointer_y_ = 0;
 
+  bool picture_changed_ = true;  // since the last present
+  bool shown_pointer_visible_ = false;
+  int shown_pointer_x_ = 0;
+  int shown_pointer_y_ = 0;
   bool pending_ = false;
   bool whole_ = true;  // the screen must be painted whole
   int surface_width_ = 0;

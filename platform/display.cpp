@@ -84,16 +84,15 @@ long long RoundDiv(long long num, long long den) {
   const auto c = static_cast<std::uint8_t>(colour);
   const int adx = std::abs(x2 - x1);
   const int ady = std::abs(y2 - y1);
+  if (ady == 0) {  // level: one run
+    std::memset(Drawing().data() + y1 * kScreenWidth + std::min(x1, x2), c,
+                static_cast<std::size_t>(adx + 1));
+    return;
+  }
   if (adx <= 1) {
-    // Neighbouring columns (every terrain segment). Level: the two end points. Otherwise,
-    // from the top end, the first ceil(ady / 4) rows stay in its column and the rest lie
-    // in the other.
+    // Neighbouring columns (every terrain segment): from the top end, the first ceil(ady / 4) rows
+    // stay in its column and the rest lie in the other.
     std::uint8_t* const page = Drawing().data();
-    if (ady == 0) {
-      page[y1 * kScreenWidth + x1] = c;
-      page[y2 * kScreenWidth + x2] = c;
-      return;
-    }
     const bool first_on_top = y1 <= y2;
     const int top = first_on_top ? y1 : y2;
     const int top_x = first_on_top ? x1 : x2;

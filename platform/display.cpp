@@ -434,8 +434,8 @@ void FillAndDrawColumnLine(int fill_top, int fill_bottom, int background,
   ColumnSpans spans;
   int lit = 0;
   for (std::size_t x = 0; x < kScreenWidth; ++x) {
-    const auto top = std::min(point_lo[x], std::min(left_lo[x], right_lo[x]));
-    const auto bottom = std::max(point_hi[x], std::max(left_hi[x], right_hi[x]));
+    const int top = std::min<int>(point_lo[x], std::min<int>(left_lo[x], right_lo[x]));
+    const int bottom = std::max<int>(point_hi[x], std::max<int>(left_hi[x], right_hi[x]));
     spans.top[x] = static_cast<std::uint8_t>(top);
     // A column without a span: top 255 and bottom -1, length 0.
     spans.length[x] = static_cast<std::uint8_t>(bottom - top);

@@ -115,8 +115,8 @@ void SdlHost::KeepTextScreen(std::string_view text) {
 }
 
 void SdlHost::AddPointer(int x, int y) {
-  // Mouse coordinates arrive in the logical 320x200 picture; the letterbox gives values
-  // outside it, which the driver clamps.
+  // Mouse coordinates in pixels of the 320x200 picture; the letterbox gives values outside
+  // it, which the driver clamps.
   int px = 0;
   int py = 0;
   presenter_.ToPicture(x, y, px, py);

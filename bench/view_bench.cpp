@@ -1,5 +1,8 @@
 // Costs of a redraw and of a whole editing turn, each as a number of page copies measured
-// in the same run (the "page_copies" counter).
+// in the same run (the "page_copies" counter). Goals: a redraw of the hilly sample within 3,
+// of the two worst cases (neighbours alternating 20/199 and 0/199) within 6; an editing turn
+// on the hilly sample within 4. Take the medians of a few runs:
+//   build/release/bench/marl_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -78,8 +81,18 @@ void HillyTerrain() {
   std::copy(sample.begin(), sample.end(), Heights.begin());
 }
 
+// Gentle slopes: at most one row between neighbours.
+void SmoothTerrain() {
+  for (std::size_t i = 0; i < Heights.size(); ++i)
+    Heights[i] = static_cast<std::int16_t>(110 + (i / 40 % 2 ? 40 - i % 40 : i % 40));
+}
+
 void WorstTerrain() {
   for (std::size_t i = 0; i < Heights.size(); ++i) Heights[i] = (i % 2) ? 199 : 20;
+}
+
+void Worst0Terrain() {
+  for (std::size_t i = 0; i < Heights.size(); ++i) Heights[i] = (i % 2) ? 199 : 0;
 }
 
 void BM_PageCopy(benchmark::State& state) {
@@ -112,8 +125,10 @@ void BM_DrawView(benchmark::State& state, void (*terrain)()) {
     });
   });
 }
+BENCHMARK_CAPTURE(BM_DrawView, smooth, SmoothTerrain);
 BENCHMARK_CAPTURE(BM_DrawView, hilly, HillyTerrain);
 BENCHMARK_CAPTURE(BM_DrawView, worst_20_199, WorstTerrain);
+BENCHMARK_CAPTURE(BM_DrawView, worst_0_199, Worst0Terrain);
 
 // One turn: a pointer sample through the edit and the redraw to the frame handed over.
 void BM_EditTurn(benchmark::State& state, void (*terrain)()) {

@@ -1,5 +1,7 @@
 #include "editor/view.h"
 
+#include <array>
+
 #include "editor/state.h"
 #include "mouse/mouse.h"
 #include "platform/display.h"
@@ -25,15 +27,13 @@ int H(int column) {
   if (view_left > kMaxViewLeft) view_left = kMaxViewLeft;
   if (view_left < 0) view_left = 0;
 
-  FillBox(0, 0, 319, 180, kBlack);
+  // The main view cleared, the separator, and the ground as a line from each column to the
+  // next. The separator lies outside the cleared rows, so it may come first.
   DrawLine(0, 181, 319, 181, kWhite);
-
-  const int last = view_left + 319;
-  int prev = view_left;
-  for (int i = view_left; i <= last; ++i) {
-    DrawLine(prev - view_left, 199 - H(prev), i - view_left, 199 - H(i), kWhite);
-    prev = i;
-  }
+  std::array<int, kScreenWidth> ground;
+  for (int x = 0; x < kScreenWidth; ++x)
+    ground[static_cast<std::size_t>(x)] = 199 - H(view_left + x);
+  FillAndDrawColumnLine(0, 180, kBlack, ground, kWhite);
 
   FillBox(169, 182, 319, 199, kBlack);
   DrawLine(169, 183, 169, 199, kWhite);

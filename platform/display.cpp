@@ -20,23 +20,27 @@ constexpr std::uint8_t kTextColour = 15;
 
 using Page = std::array<std::uint8_t, kPageSize>;
 
+// No member has an initialiser of its own, so the state starts zero-filled outside the
+// program image; StartDisplay sets it up.
 struct Display {
-  Host* host = nullptr;
-  ScreenMode mode = ScreenMode::kStart;
-  bool changed = false;
-  std::array<Page, kPageCount> pages{};
-  int draw_page = 0;
-  int display_page = 0;
+  Host* host;
+  ScreenMode mode;
+  bool changed;
+  int draw_page;
+  int display_page;
+  int columns;
+  int row;
+  int column;
+  // Rows of the picture on view not yet handed to the host: dirty_first up to dirty_end.
+  int dirty_first;
+  int dirty_end;
+  std::array<Page, kPageCount> pages;
   // Text modes keep characters; the frame is rendered from them.
-  std::array<std::uint8_t, kMaxTextColumns * kTextRows> chars{};
-  std::array<std::uint8_t, 2 * kPageSize> text_frame{};
-  int columns = 40;
-  int row = 1;
-  int column = 1;
-  bool dirty = false;
+  std::array<std::uint8_t, kMaxTextColumns * kTextRows> chars;
+  std::array<std::uint8_t, 2 * kPageSize> text_frame;
 };
 
-Display display;
+constinit Display display{};
 
 bool Graphics() {
   return display.mode == ScreenMode::kGraphics;
@@ -46,8 +50,23 @@ Page& Drawing() {
   return display.pages[static_cast<std::size_t>(display.draw_page)];
 }
 
+void MarkRows(int first, int end) {
+  if (first >= end) return;
+  if (display.dirty_first >= display.dirty_end) {
+    display.dirty_first = first;
+    display.dirty_end = end;
+    return;
+  }
+  display.dirty_first = std::min(display.dirty_first, first);
+  display.dirty_end = std::max(display.dirty_end, end);
+}
+
+void MarkAll() {
+  MarkRows(0, kScreenHeight);
+}
+
 void Touch() {
-  if (!Graphics() || display.draw_page == display.display_page) display.dirty = true;
+  if (!Graphics() || display.draw_page == display.display_page) MarkAll();
 }
 
 // num / den rounded half away from zero, den != 0.
@@ -66,16 +85,15 @@ long long RoundDiv(long long num, long long den) {
   const auto c = static_cast<std::uint8_t>(colour);
   const int adx = std::abs(x2 - x1);
   const int ady = std::abs(y2 - y1);
+  if (ady == 0) {  // level: one run
+    std::memset(Drawing().data() + y1 * kScreenWidth + std::min(x1, x2), c,
+                static_cast<std::size_t>(adx + 1));
+    return;
+  }
   if (adx <= 1) {
-    // Neighbouring columns (every terrain segment). Level: the two end points. Otherwise,
-    // from the top end, the first ceil(ady / 4) rows stay in its column and the rest lie
-    // in the other.
+    // Neighbouring columns (every terrain segment): from the top end, the first ceil(ady / 4) rows
+    // stay in its column and the rest lie in the other.
     std::uint8_t* const page = Drawing().data();
-    if (ady == 0) {
-      page[y1 * kScreenWidth + x1] = c;
-      page[y2 * kScreenWidth + x2] = c;
-      return;
-    }
     const bool first_on_top = y1 <= y2;
     const int top = first_on_top ? y1 : y2;
     const int top_x = first_on_top ? x1 : x2;
@@ -147,7 +165,7 @@ void ClearChars() {
 void DrawCell(int row, int column, std::uint8_t ch) {
   if (!Graphics()) {
     display.chars[static_cast<std::size_t>((row - 1) * display.columns + column - 1)] = ch;
-    display.dirty = true;
+    MarkAll();
     return;
   }
   const auto& glyph = Glyph(ch);
@@ -174,7 +192,7 @@ void ScrollUp() {
   const auto width = static_cast<std::size_t>(display.columns);
   std::memmove(display.chars.data(), display.chars.data() + width, (kScrollRows - 1) * width);
   std::memset(display.chars.data() + (kScrollRows - 1) * width, ' ', width);
-  display.dirty = true;
+  MarkAll();
 }
 
 void NewLine() {
@@ -232,6 +250,11 @@ struct Segment {
           static_cast<int>(by)};
 }
 
+// Out of line: inlined into a redraw, a short fill becomes a slow string store.
+[[gnu::noinline]] void FillRun(std::uint8_t* at, int colour, std::size_t n) {
+  std::memset(at, colour & 0xFF, n);
+}
+
 bool OnScreen(int x, int y) {
   return static_cast<unsigned>(x) < unsigned{kScreenWidth} &&
          static_cast<unsigned>(y) < unsigned{kScreenHeight};
@@ -240,8 +263,19 @@ bool OnScreen(int x, int y) {
 }  // namespace
 
 void StartDisplay(Host& host) {
-  display = Display{};
   display.host = &host;
+  display.mode = ScreenMode::kStart;
+  display.changed = false;
+  display.draw_page = 0;
+  display.display_page = 0;
+  display.columns = 40;
+  display.row = 1;
+  display.column = 1;
+  display.dirty_first = 0;
+  display.dirty_end = 0;
+  for (auto& page : display.pages) page.fill(0);
+  display.chars.fill(0);
+  display.text_frame.fill(0);
 }
 
 void SetScreen(ScreenMode mode, int colour_switch, int draw_page, int display_page) {
@@ -262,9 +296,10 @@ void SetScreen(ScreenMode mode, int colour_switch, int draw_page, int display_pa
     for (auto& page : display.pages) page.fill(0);
     display.columns = 40;
     ClearChars();
+    MarkAll();
   }
   display.draw_page = draw_page;
-  if (display.display_page != display_page || display.dirty) display.dirty = true;
+  if (display.display_page != display_page) MarkAll();
   display.display_page = display_page;
 }
 
@@ -273,7 +308,7 @@ void SetTextWidth(int columns) {
     RaiseError(kIllegalFunctionCall);
   display.columns = columns;
   ClearChars();
-  display.dirty = true;
+  MarkAll();
 }
 
 void DrawLine(int x1, int y1, int x2, int y2, int colour) {
@@ -300,8 +335,141 @@ void FillBox(int x1, int y1, int x2, int y2, int colour) {
                 static_cast<std::size_t>((bottom - top + 1) * kScreenWidth));
   } else {
     for (int y = top; y <= bottom; ++y)
-      std::memset(&page[static_cast<std::size_t>(y * kScreenWidth + left)], colour & 0xFF,
-                  static_cast<std::size_t>(right - left + 1));
+      FillRun(&page[static_cast<std::size_t>(y * kScreenWidth + left)], colour,
+              static_cast<std::size_t>(right - left + 1));
+  }
+  Touch();
+}
+
+namespace {
+
+// The lit rows of each column: rows top .. top + length; none where top is kNoSpan.
+constexpr std::uint8_t kNoSpan = 255;
+struct ColumnSpans {
+  std::array<std::uint8_t, kScreenWidth> top;
+  std::array<std::uint8_t, kScreenWidth> length;
+};
+
+// Writes the span of every column one pixel at a time, leaving out rows skip_first..
+// skip_last.
+void StoreSpans(std::uint8_t* page, const ColumnSpans& spans, int skip_first, int skip_last,
+                std::uint8_t colour) {
+  for (int x = 0; x < kScreenWidth; ++x) {
+    const auto i = static_cast<std::size_t>(x);
+    if (spans.top[i] == kNoSpan) continue;
+    const int top = spans.top[i];
+    const int bottom = top + spans.length[i];
+    std::uint8_t* pixel = page + top * kScreenWidth + x;
+    for (int y = top; y <= std::min(bottom, skip_first - 1); ++y, pixel += kScreenWidth)
+      *pixel = colour;
+    pixel = page + std::max(top, skip_last + 1) * kScreenWidth + x;
+    for (int y = std::max(top, skip_last + 1); y <= bottom; ++y, pixel += kScreenWidth)
+      *pixel = colour;
+  }
+}
+
+// Writes rows first..last whole: `colour` inside a span, `background` elsewhere. Branch-free
+// over the row so that the compiler makes a row a few vector operations.
+void WriteRows(std::uint8_t* page, const ColumnSpans& spans, int first, int last,
+               std::uint8_t background, std::uint8_t colour) {
+  for (int y = first; y <= last; ++y) {
+    std::uint8_t* row = page + y * kScreenWidth;
+    const auto row_number = static_cast<std::uint8_t>(y);
+    for (std::size_t x = 0; x < kScreenWidth; ++x) {
+      // Unsigned: rows above the span wrap round to large values; a column without a span
+      // (top 255) is row + 1 away with length 0.
+      const auto from_top = static_cast<std::uint8_t>(row_number - spans.top[x]);
+      row[x] = from_top <= spans.length[x] ? colour : background;
+    }
+  }
+}
+
+}  // namespace
+
+void FillAndDrawColumnLine(int fill_top, int fill_bottom, int background,
+                           std::span<const int, kScreenWidth> ys, int colour) {
+  if (!Graphics()) return;
+  const auto c = static_cast<std::uint8_t>(colour);
+  const auto bg = static_cast<std::uint8_t>(background);
+  fill_top = std::max(fill_top, 0);
+  fill_bottom = std::min(fill_bottom, kScreenHeight - 1);
+  const auto on_screen = [](int y) { return static_cast<unsigned>(y) < unsigned{kScreenHeight}; };
+
+  // Each column's own point, then what the lines with both ends on the screen add to the
+  // columns at their ends, as PlotLine sets them: from the top end the first
+  // ceil(rise / 4) rows stay in its column. Every part holds its column's point, so a
+  // column's pixels stay one span. Lines with an end off the screen are left to the
+  // general path below; they hold their on-screen end points too. Written without branches
+  // (masks, min and max) in 16-bit lanes, so that the loops become vector operations.
+  using Row16 = std::array<std::int16_t, kScreenWidth>;
+  constexpr std::int16_t kNone = kNoSpan;
+  Row16 point_lo, point_hi, on;  // on: -1 where the column's point is on the screen, else 0
+  int off_screen = 0;
+  for (std::size_t x = 0; x < kScreenWidth; ++x) {
+    const auto y = static_cast<std::int16_t>(ys[x]);
+    const auto mask = static_cast<std::int16_t>(-std::int16_t{on_screen(ys[x])});
+    on[x] = mask;
+    point_lo[x] = static_cast<std::int16_t>((y & mask) | (kNone & ~mask));
+    point_hi[x] = static_cast<std::int16_t>(y | ~mask);
+    off_screen += mask + 1;
+  }
+  Row16 left_lo, left_hi, right_lo, right_hi;  // what the lines starting / ending there add
+  left_lo[kScreenWidth - 1] = right_lo[0] = kNone;
+  left_hi[kScreenWidth - 1] = right_hi[0] = -1;
+  for (std::size_t x = 0; x + 1 < kScreenWidth; ++x) {
+    const std::int16_t a = point_lo[x];
+    const std::int16_t b = point_lo[x + 1];
+    const auto valid = static_cast<std::int16_t>(on[x] & on[x + 1]);
+    const auto stay = static_cast<std::int16_t>((std::abs(a - b) + 3) >> 2);
+    const auto falls = static_cast<std::int16_t>(-std::int16_t{a < b});
+    const auto rises = static_cast<std::int16_t>(-std::int16_t{a > b});
+    const auto l_lo = static_cast<std::int16_t>(std::min<int>(a, b + stay));
+    const auto l_hi = static_cast<std::int16_t>(a + ((stay - 1) & falls));
+    const auto r_lo = static_cast<std::int16_t>(std::min<int>(b, a + stay));
+    const auto r_hi = static_cast<std::int16_t>(b + ((stay - 1) & rises));
+    left_lo[x] = static_cast<std::int16_t>((l_lo & valid) | (kNone & ~valid));
+    left_hi[x] = static_cast<std::int16_t>(l_hi | ~valid);
+    right_lo[x + 1] = static_cast<std::int16_t>((r_lo & valid) | (kNone & ~valid));
+    right_hi[x + 1] = static_cast<std::int16_t>(r_hi | ~valid);
+  }
+  ColumnSpans spans;
+  int lit = 0;
+  for (std::size_t x = 0; x < kScreenWidth; ++x) {
+    const int top = std::min<int>(point_lo[x], std::min<int>(left_lo[x], right_lo[x]));
+    const int bottom = std::max<int>(point_hi[x], std::max<int>(left_hi[x], right_hi[x]));
+    spans.top[x] = static_cast<std::uint8_t>(top);
+    // A column without a span: top 255 and bottom -1, length 0.
+    spans.length[x] = static_cast<std::uint8_t>(bottom - top);
+    lit += spans.length[x];
+  }
+  std::array<std::int16_t, kScreenWidth> clipped;
+  int clipped_count = 0;
+  if (off_screen > 0) {
+    for (std::size_t x = 0; x + 1 < kScreenWidth; ++x)
+      if (!on[x] || !on[x + 1])
+        clipped[static_cast<std::size_t>(clipped_count++)] = static_cast<std::int16_t>(x);
+  }
+
+  std::uint8_t* const page = Drawing().data();
+  if (fill_top <= fill_bottom) {
+    // Few lit pixels: fill, then one store per pixel. Many (steep ground): each row of the
+    // fill written once with its lit pixels.
+    const auto fill_rows = static_cast<std::size_t>(fill_bottom - fill_top + 1);
+    if (static_cast<std::size_t>(lit) * 8 < fill_rows * kScreenWidth) {
+      std::memset(page + fill_top * kScreenWidth, bg, fill_rows * kScreenWidth);
+      StoreSpans(page, spans, 0, -1, c);
+    } else {
+      WriteRows(page, spans, fill_top, fill_bottom, bg, c);
+      StoreSpans(page, spans, fill_top, fill_bottom, c);
+    }
+  } else {
+    StoreSpans(page, spans, 0, -1, c);
+  }
+
+  for (int i = 0; i < clipped_count; ++i) {
+    const auto x = static_cast<std::size_t>(clipped[static_cast<std::size_t>(i)]);
+    const Segment s = ClipLine(static_cast<int>(x), ys[x], static_cast<int>(x) + 1, ys[x + 1]);
+    if (s.visible) PlotLine(s.x1, s.y1, s.x2, s.y2, colour);
   }
   Touch();
 }
@@ -309,9 +477,25 @@ void FillBox(int x1, int y1, int x2, int y2, int colour) {
 void CopyPage(int source, int destination) {
   if (source < 0 || source >= kPageCount || destination < 0 || destination >= kPageCount)
     RaiseError(kIllegalFunctionCall);
-  display.pages[static_cast<std::size_t>(destination)] =
-      display.pages[static_cast<std::size_t>(source)];
-  if (destination == display.display_page) display.dirty = true;
+  if (source == destination) return;
+  const Page& from = display.pages[static_cast<std::size_t>(source)];
+  Page& to = display.pages[static_cast<std::size_t>(destination)];
+  if (destination != display.display_page) {
+    to = from;
+    return;
+  }
+  // Onto the page on view, row by row: rows already equal are left alone, and the rows that
+  // changed are what the host is given to convert.
+  int first = kScreenHeight;
+  int last = -1;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const std::size_t at = static_cast<std::size_t>(y * kScreenWidth);
+    if (std::memcmp(&to[at], &from[at], kScreenWidth) == 0) continue;
+    std::memcpy(&to[at], &from[at], kScreenWidth);
+    first = std::min(first, y);
+    last = y;
+  }
+  MarkRows(first, last + 1);
 }
 
 void ClearScreen() {
@@ -320,7 +504,7 @@ void ClearScreen() {
     Touch();
   } else {
     display.chars.fill(' ');
-    display.dirty = true;
+    MarkAll();
   }
   display.row = 1;
   display.column = 1;
@@ -429,11 +613,14 @@ void WriteConsole(std::string_view bytes) {
 }
 
 void FlushDisplay() {
-  if (!display.dirty || display.mode == ScreenMode::kStart) return;
-  display.dirty = false;
+  if (display.dirty_first >= display.dirty_end || display.mode == ScreenMode::kStart) return;
+  const int first = display.dirty_first;
+  const int last = display.dirty_end - 1;
+  display.dirty_first = display.dirty_end = 0;
   if (Graphics()) {
     display.host->Present({kScreenWidth, kScreenHeight,
-                           display.pages[static_cast<std::size_t>(display.display_page)]});
+                           display.pages[static_cast<std::size_t>(display.display_page)], first,
+                           last});
     return;
   }
   RenderText();
@@ -449,7 +636,7 @@ void RestoreDisplay() {
   display.host->RestoreDisplay();
   display.mode = ScreenMode::kStart;
   display.changed = false;
-  display.dirty = false;
+  display.dirty_first = display.dirty_end = 0;
 }
 
 ScreenMode CurrentMode() {

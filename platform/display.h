@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/frame.h"
+
 namespace marl {
 
 class Host;
@@ -27,6 +29,12 @@ void SetScreen(ScreenMode mode, int colour_switch, int draw_page, int display_pa
 void SetTextWidth(int columns);
 void DrawLine(int x1, int y1, int x2, int y2, int colour);
 void FillBox(int x1, int y1, int x2, int y2, int colour);
+// A line through one point in every column: fills rows `fill_top`..`fill_bottom` with
+// `background`, then draws the point (0, ys[0]) and the line from (x, ys[x]) to
+// (x + 1, ys[x + 1]) for every x, in `colour`. The pixels are those of FillBox and of DrawLine
+// for each of those lines; they are written in the order that suits the memory.
+void FillAndDrawColumnLine(int fill_top, int fill_bottom, int background,
+                           std::span<const int, kScreenWidth> ys, int colour);
 void CopyPage(int source, int destination);
 void ClearScreen();
 void SetTextCursor(int row, int column);

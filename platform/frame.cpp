@@ -86,7 +86,9 @@ FrameConverter::Rows FrameConverter::Update(const Frame& frame) {
   }
   Rows rows{height_, -1};
   const auto width = static_cast<std::size_t>(width_);
-  for (int y = 0; y < height_; ++y) {
+  const int first = frame.changed_first < 0 ? 0 : frame.changed_first;
+  const int last = frame.changed_last >= height_ ? height_ - 1 : frame.changed_last;
+  for (int y = first; y <= last; ++y) {
     const std::size_t at = static_cast<std::size_t>(y) * width;
     const std::uint8_t* row = frame.pixels.data() + at;
     if (std::memcmp(row, previous_.data() + at, width) == 0) continue;

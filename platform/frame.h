@@ -21,13 +21,17 @@ struct Frame {
   int width = kScreenWidth;  // 320, or 640 for the 80-column text screen
   int height = kScreenHeight;
   std::span<const std::uint8_t> pixels;  // width * height colour indices
+  // The rows that may differ from the frame handed over before (all of them by default).
+  int changed_first = 0;
+  int changed_last = 1 << 30;
 };
 
 // Converts a frame to 0xAARRGGBB pixels for a window, one output pixel per frame pixel.
 void ConvertFrame(const Frame& frame, std::span<std::uint32_t> out);
 
 // A window's 0xAARRGGBB copy of the picture, kept up to date row by row: only the rows that
-// differ from the last frame are converted again.
+// differ from the last frame are converted again. Rows outside the frame's changed rows are
+// taken to be as before and not even compared.
 class FrameConverter {
  public:
   struct Rows {

@@ -26,32 +26,6 @@ namespace {
 
 constexpr int kIconSize = 64;
 constexpr auto kFrameInterval = std::chrono::milliseconds(16);
-constexpr auto kMinRenderInterval = std::chrono::milliseconds(4);
-
-// The pointer of the graphics modes: an arrow with its hot spot at the top left.
-// 'X' outline, '#' fill.
-// clang-format off
-constexpr std::array<const char*, 16> kArrow = {
-    "X..........",
-    "XX.........",
-    "X#X........",
-    "X##X.......",
-    "X###X......",
-    "X####X.....",
-    "X#####X....",
-    "X######X...",
-    "X#######X..",
-    "X########X.",
-    "X#####XXXXX",
-    "X##X##X....",
-    "X#X.X##X...",
-    "XX...X##X..",
-    "X....X##X..",
-    ".....XXXX..",
-};
-// clang-format on
-constexpr int kArrowWidth = 11;
-constexpr int kArrowHeight = 16;
 
 constexpr auto kTerminalWaitLimit = std::chrono::milliseconds(100);
 
@@ -123,9 +97,7 @@ SdlHost::~SdlHost() {
   signal_waker_.reset();
   if (terminal_raw_) tcsetattr(0, TCSANOW, &saved_termios);
   if (audio_) SDL_CloseAudioDevice(audio_);
-  pointer_texture_.reset();
-  picture_.reset();
-  renderer_.reset();
+  presenter_.Close();
   window_.reset();
   SDL_Quit();
 }
@@ -172,11 +144,7 @@ bool SdlHost::OpenDisplay() {
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   window_.reset(SDL_CreateWindow("marledit", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  kScreenWidth * scale, kScreenHeight * scale, flags));
-  if (window_) {
-    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED));
-    if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
-  }
-  if (!renderer_) {
+  if (!window_ || !presenter_.Open(window_.get())) {
     std::fprintf(stderr, "marledit: no window: %s\n", SDL_GetError());
     return false;
   }
@@ -184,74 +152,24 @@ bool SdlHost::OpenDisplay() {
   // After the renderer, which may have made the window anew for its context.
   SDL_SetWindowMinimumSize(window_.get(), kScreenWidth, kScreenHeight);
   SetIcon();
-  SDL_RenderSetLogicalSize(renderer_.get(), kScreenWidth, kScreenHeight);
-  SDL_RenderSetIntegerScale(renderer_.get(), SDL_TRUE);
   SDL_ShowCursor(SDL_DISABLE);
-
-  std::vector<std::uint32_t> arrow(kArrowWidth * kArrowHeight, 0);
-  for (int y = 0; y < kArrowHeight; ++y)
-    for (int x = 0; x < kArrowWidth; ++x) {
-      const char c = kArrow[static_cast<std::size_t>(y)][x];
-      arrow[static_cast<std::size_t>(y * kArrowWidth + x)] = c == 'X'   ? 0xFF000000u
-                                                             : c == '#' ? 0xFFFFFFFFu
-                                                                        : 0u;
-    }
-  pointer_texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
-                                           SDL_TEXTUREACCESS_STATIC, kArrowWidth, kArrowHeight));
-  if (pointer_texture_) {
-    SDL_UpdateTexture(pointer_texture_.get(), nullptr, arrow.data(), kArrowWidth * 4);
-    SDL_SetTextureBlendMode(pointer_texture_.get(), SDL_BLENDMODE_BLEND);
-  }
-  render_pending_ = true;
   Render();
   return true;
 }
 
 void SdlHost::Present(const Frame& frame) {
-  if (!renderer_) return;
-  FrameConverter::Rows rows = converter_.Update(frame);
-  if (!picture_ || picture_width_ != frame.width) {
-    picture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
-                                     SDL_TEXTUREACCESS_STREAMING, frame.width, frame.height));
-    picture_width_ = frame.width;
-    rows = {0, frame.height - 1};
-  }
-  if (!picture_ || rows.empty()) return;
-  const SDL_Rect changed{0, rows.first, frame.width, rows.last - rows.first + 1};
-  SDL_UpdateTexture(picture_.get(), &changed,
-                    converter_.Pixels().data() + static_cast<std::size_t>(rows.first * frame.width),
-                    frame.width * 4);
-  render_pending_ = true;
-  RenderIfDue();
+  if (!presenter_.IsOpen()) return;
+  const FrameConverter::Rows rows = converter_.Update(frame);
+  presenter_.SetPicture(converter_.Pixels(), frame.width, frame.height, rows.first, rows.last);
+  presenter_.ShowIfDue();
 }
 
 void SdlHost::Render() {
-  if (!renderer_ || !render_pending_) return;
-  render_pending_ = false;
-  last_render_ = std::chrono::steady_clock::now();
-  SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
-  SDL_RenderClear(renderer_.get());
-  if (picture_) {
-    SDL_Rect dst{0, 0, kScreenWidth, kScreenHeight};
-    SDL_RenderCopy(renderer_.get(), picture_.get(), nullptr, &dst);
-  }
-  if (pointer_visible_ && pointer_texture_) {
-    SDL_Rect dst{std::clamp(current_.x2, 0, 639) / 2, std::clamp(current_.y, 0, 199), kArrowWidth,
-                 kArrowHeight};
-    SDL_RenderCopy(renderer_.get(), pointer_texture_.get(), nullptr, &dst);
-  }
-  SDL_RenderPresent(renderer_.get());
-}
-
-void SdlHost::RenderIfDue() {
-  if (render_pending_ && std::chrono::steady_clock::now() - last_render_ >= kMinRenderInterval)
-    Render();
+  presenter_.Show();
 }
 
 void SdlHost::RestoreDisplay() {
-  pointer_texture_.reset();
-  picture_.reset();
-  renderer_.reset();
+  presenter_.Close();
   window_.reset();
   signal_waker_.reset();
   if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -273,19 +191,22 @@ void SdlHost::SetIcon() {
 }
 
 void SdlHost::ToggleFullscreen() {
-  // Fullscreen at the desktop's resolution; the logical size letterboxes the picture and
-  // keeps the pointer mapped onto it.
+  // Fullscreen at the desktop's resolution; the presenter letterboxes the picture and maps
+  // the pointer onto it.
   const bool fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
   SDL_SetWindowFullscreen(window_.get(), fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-  render_pending_ = true;
+  presenter_.Invalidate();
 }
 
 void SdlHost::AddPointer(int x, int y) {
-  // Mouse coordinates arrive in the logical 320x200 picture; the letterbox gives values
-  // outside it, which the driver clamps.
-  current_ = {buttons_, 2 * x, y};
+  // Mouse coordinates in pixels of the 320x200 picture; the letterbox gives values outside
+  // it, which the driver clamps.
+  int px = 0;
+  int py = 0;
+  presenter_.ToPicture(x, y, px, py);
+  current_ = {buttons_, 2 * px, py};
   pointers_.push_back(current_);
-  if (pointer_visible_) render_pending_ = true;
+  presenter_.SetPointer(pointer_visible_, std::clamp(px, 0, 319), std::clamp(py, 0, 199));
 }
 
 void SdlHost::HandleKey(const SDL_KeyboardEvent& key) {
@@ -337,7 +258,10 @@ void SdlHost::Handle(const SDL_Event& event) {
     }
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) close_requested_ = true;
-      render_pending_ = true;
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          event.window.event == SDL_WINDOWEVENT_RESIZED)
+        presenter_.Invalidate();
       break;
     default:
       break;
@@ -372,7 +296,7 @@ std::optional<KeyResult> SdlHost::TerminalKey() {
 std::optional<KeyResult> SdlHost::TakeKey() {
   if (!video_) return TerminalKey();
   Pump();
-  RenderIfDue();
+  presenter_.ShowIfDue();
   // A program that polls the keyboard again without reading the mouse (at the prompt, or
   // waiting for the last key) does not queue pointer states: the driver keeps the latest.
   if (++polls_without_pointer_ > 1 && !pointers_.empty()) pointers_.clear();
@@ -401,15 +325,16 @@ void SdlHost::WaitForInput() {
   }
   Pump();
   if (!keys_.empty() || !pointers_.empty() || CloseRequested()) return;
-  Render();
-  SDL_Event event;
-  if (buttons_ != 0) {
-    // A held button repaints the same column every turn: once a frame is enough.
-    if (SDL_WaitEventTimeout(&event, static_cast<int>(kFrameInterval.count()))) Handle(event);
-  } else if (SDL_WaitEvent(&event)) {  // an ending signal comes as an event too
-    Handle(event);
-  }
+  presenter_.ShowIfDue();
+  // A held button repaints the same column every turn: once a frame is enough. A change
+  // not yet shown waits for its display refresh.
+  int timeout = buttons_ != 0 ? static_cast<int>(kFrameInterval.count()) : -1;
+  if (const int due = presenter_.MillisecondsUntilDue(); due >= 0)
+    timeout = timeout < 0 ? due : std::min(timeout, due);
+  SDL_Event event;  // an ending signal comes as an event too
+  if (timeout < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout)) Handle(event);
   Pump();
+  presenter_.ShowIfDue();
 }
 
 bool SdlHost::CloseRequested() const {
@@ -422,7 +347,8 @@ int SdlHost::EndSignal() const {
 
 void SdlHost::PointerVisible(bool visible) {
   pointer_visible_ = visible;
-  render_pending_ = true;
+  presenter_.SetPointer(visible, std::clamp(current_.x2, 0, 639) / 2,
+                        std::clamp(current_.y, 0, 199));
 }
 
 bool SdlHost::OpenAudio() {
@@ -493,7 +419,7 @@ CommandResult SdlHost::RunProgram(const std::string& program, const std::string&
     if (!video_) return CommandStop::kNone;
     Pump();
     pointers_.clear();  // the buttons do nothing meanwhile; the pointer still moves
-    RenderIfDue();
+    presenter_.ShowIfDue();
     if (CloseRequested()) return CommandStop::kClose;  // the close button or an ending signal
     const auto ctrl_break = std::find(keys_.begin(), keys_.end(), KeyResult{0, 0});
     if (ctrl_break == keys_.end()) return CommandStop::kNone;

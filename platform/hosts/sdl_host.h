@@ -13,6 +13,7 @@
 #include "platform/frame.h"
 #include "platform/host.h"
 #include "platform/hosts/desktop_options.h"
+#include "platform/hosts/sdl_presenter.h"
 
 namespace marl {
 
@@ -52,13 +53,6 @@ class SdlHost : public Host {
   struct WindowDeleter {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
   };
-  struct RendererDeleter {
-    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
-  };
-  struct TextureDeleter {
-    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
-  };
-  using TexturePtr = std::unique_ptr<SDL_Texture, TextureDeleter>;
 
   void Pump();
   void Handle(const SDL_Event& event);
@@ -68,7 +62,6 @@ class SdlHost : public Host {
   void ToggleFullscreen();
   void SetIcon();
   void Render();
-  void RenderIfDue();
   bool OpenAudio();
   std::optional<KeyResult> TerminalKey();
 
@@ -81,13 +74,8 @@ class SdlHost : public Host {
   std::unique_ptr<SignalWaker> signal_waker_;
   bool display_failed_ = false;
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
-  std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
-  TexturePtr picture_;
-  TexturePtr pointer_texture_;
-  int picture_width_ = 0;
+  SdlPresenter presenter_;
   FrameConverter converter_;
-  bool render_pending_ = false;
-  std::chrono::steady_clock::time_point last_render_{};
 
   std::deque<KeyResult> keys_;
   std::deque<PointerState> pointers_;

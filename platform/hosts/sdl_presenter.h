@@ -1,0 +1,92 @@
+// What the desktop window shows: the picture with the pointer over it, scaled by a whole
+// number with square pixels, put on the screen at most once a display refresh and only when
+// it differs from what is there. On a real GPU it goes through SDL's accelerated renderer;
+// where OpenGL is a software rasteriser, or there is none, it is written straight into the
+// window surface, only the rows that changed.
+#pragma once
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace marl {
+
+class SdlPresenter {
+ public:
+  SdlPresenter() = default;
+  SdlPresenter(const SdlPresenter&) = delete;
+  SdlPresenter& operator=(const SdlPresenter&) = delete;
+
+  // Chooses the way onto the screen for `window`; false when there is none.
+  bool Open(SDL_Window* window);
+  void Close();
+  bool IsOpen() const { return window_ != nullptr; }
+  // "renderer <name>" or "window surface", for the diagnostics.
+  const std::string& PathName() const { return path_name_; }
+
+  // The picture as 0xAARRGGBB pixels; rows first..last changed since the last call.
+  void SetPicture(std::span<const std::uint32_t> argb, int width, int height, int first, int last);
+  // The pointer's hot spot in pixels of the 320x200 picture.
+  void SetPointer(bool visible, int x, int y);
+  // The window was exposed or resized: it is painted whole at the next present.
+  void Invalidate();
+
+  // Puts the picture on the screen if something may have changed and a refresh interval has
+  // passed since the last present; Show does not wait for the interval.
+  void ShowIfDue();
+  void Show();
+  // Milliseconds until a waiting change may be shown, -1 when nothing waits.
+  int MillisecondsUntilDue() const;
+
+  // Window coordinates to pixels of the 320x200 picture (outside it in the borders).
+  void ToPicture(int window_x, int window_y, int& x, int& y) const;
+  // Frames put on the screen so far.
+  long presents() const { return presents_; }
+
+ private:
+  struct RendererDeleter {
+    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+  };
+  struct TextureDeleter {
+    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+  };
+
+  bool OpenRenderer(Uint32 flags);
+  void Compose();
+  void PresentWithRenderer(int first, int last);
+  void PresentToSurface(int first, int last);
+
+  SDL_Window* window_ = nullptr;
+  std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
+  std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
+  int texture_width_ = 0;
+  std::string path_name_;
+
+  int width_ = 0;  // of the picture
+  int height_ = 0;
+  std::vector<std::uint32_t> picture_;
+  std::vector<std::uint32_t> composed_;  // the picture with the pointer
+  std::vector<std::uint32_t> shown_;     // what is on the screen
+  bool pointer_visible_ = false;
+  int pointer_x_ = 0;
+  int pointer_y_ = 0;
+
+  bool picture_changed_ = true;  // since the last present
+  bool shown_pointer_visible_ = false;
+  int shown_pointer_x_ = 0;
+  int shown_pointer_y_ = 0;
+  bool pending_ = false;
+  bool whole_ = true;  // the screen must be painted whole
+  int surface_width_ = 0;
+  int surface_height_ = 0;
+  std::chrono::steady_clock::duration interval_{};
+  std::chrono::steady_clock::time_point last_present_{};
+  long presents_ = 0;
+};
+
+}  // namespace marl

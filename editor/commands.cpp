@@ -52,9 +52,10 @@ std::string AskFileStem() {
   return stem;
 }
 
-void SaveCommand() {
+bool SaveCommand() {
   const std::string stem = AskFileStem();
   const std::string name = stem + std::string(kExtension);
+  bool saved = false;
   try {
     if (!HasCommandCharacter(stem)) {
       const int status = RunCommand(std::string(kCopyCommand) + name);
@@ -63,20 +64,25 @@ void SaveCommand() {
     SetTextCursor(kPromptRow, 1);
     WriteText(kBlanks, false);
     SaveTerrain(name);
+    saved = true;
   } catch (const RuntimeError& error) {
     ShowCommandError(error);
   }
   FinishCommand();
+  return saved;
 }
 
-void LoadCommand() {
+bool LoadCommand() {
   const std::string stem = AskFileStem();
+  bool loaded = false;
   try {
     LoadTerrain(stem + std::string(kExtension));
+    loaded = true;
   } catch (const RuntimeError& error) {
     ShowCommandError(error);
   }
   FinishCommand();
+  return loaded;
 }
 
 }  // namespace marl

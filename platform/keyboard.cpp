@@ -5,16 +5,38 @@
 #include "platform/program.h"
 
 namespace marl {
+namespace {
+
+CloseQuestion close_question = nullptr;
+
+bool CloseEndsProgram() {
+  const CloseQuestion question = close_question;
+  if (question == nullptr) return true;
+  close_question = nullptr;
+  const bool ends = question();
+  close_question = question;
+  return ends;
+}
+
+}  // namespace
+
+void SetCloseQuestion(CloseQuestion question) {
+  close_question = question;
+}
 
 std::string PollKey() {
   Host& host = CurrentHost();
+  if (host.CloseRequested()) {
+    host.ClearCloseRequest();
+    if (CloseEndsProgram()) EndProgram();
+    return {};
+  }
   if (StdinRedirected()) {
     const auto byte = host.ReadStdinByte();
     if (!byte) EndProgram();
     return std::string(1, static_cast<char>(*byte));
   }
   FlushDisplay();
-  if (host.CloseRequested()) EndProgram();
   const auto key = host.TakeKey();
   if (!key) {
     host.WaitForInput();

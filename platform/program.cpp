@@ -37,6 +37,7 @@ ProgramState program;
 int RunProgram(Host& host, void (*body)()) {
   program = ProgramState{&host, host.StdinRedirected(), host.StdoutRedirected()};
   StartDisplay(host);
+  SetCloseQuestion(nullptr);
   ResetInterruptVectors();
   if (host.HasPointer()) InstallMouseDriver(host);
   try {

@@ -18,7 +18,7 @@ HeadlessHost& HeadlessHost::Add(Item item) {
 }
 
 HeadlessHost& HeadlessHost::Key(std::uint8_t ch, std::uint8_t scan) {
-  return Add({true, {ch, scan}, {}, false});
+  return Add({Kind::kKey, {ch, scan}, {}, false});
 }
 
 HeadlessHost& HeadlessHost::Text(std::string_view text) {
@@ -31,11 +31,15 @@ HeadlessHost& HeadlessHost::Pointer(int buttons, int x, int y) {
 }
 
 HeadlessHost& HeadlessHost::PointerUnits(int buttons, int x2, int y) {
-  return Add({false, {}, {buttons, x2, y}, false});
+  return Add({Kind::kPointer, {}, {buttons, x2, y}, false});
 }
 
 HeadlessHost& HeadlessHost::Click(int x, int y) {
   return Pointer(1, x, y).Pointer(0, x, y);
+}
+
+HeadlessHost& HeadlessHost::Close() {
+  return Add({Kind::kClose, {}, {}, false});
 }
 
 HeadlessHost& HeadlessHost::Together() {
@@ -47,10 +51,14 @@ void HeadlessHost::Release() {
   while (!script_.empty() && ((keys_.empty() && pointers_.empty()) || script_.front().together)) {
     const Item item = script_.front();
     script_.pop_front();
-    if (item.is_key)
+    if (item.kind == Kind::kKey)
       keys_.push_back(item.key);
-    else
+    else if (item.kind == Kind::kPointer)
       pointers_.push_back(item.pointer);
+    else {
+      close_requested_ = true;  // what follows is the answer to it
+      break;
+    }
   }
 }
 

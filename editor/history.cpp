@@ -86,6 +86,12 @@ std::size_t RedoSteps() {
   return history.steps.size() - history.done;
 }
 
+std::size_t KeptChanges() {
+  std::size_t changes = 0;
+  for (const Step& step : history.steps) changes += step.size();
+  return changes;
+}
+
 void MarkSaved() {
   history.saved = Heights;
 }

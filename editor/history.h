@@ -24,6 +24,8 @@ bool Undo();
 bool Redo();
 std::size_t UndoSteps();
 std::size_t RedoSteps();
+// The column changes kept over all steps: the history's size.
+std::size_t KeptChanges();
 
 // The terrain as it is now is the one in a file.
 void MarkSaved();

@@ -204,6 +204,7 @@ TEST_F(History, TheOldestStepsAreForgottenBeyondTheLimit) {
   EXPECT_EQ(Looked(0).heights[105], 189);  // the last stroke: y 10
   EXPECT_EQ(UndoSteps(), 0u);
   EXPECT_EQ(RedoSteps(), kMaxSteps);
+  EXPECT_EQ(KeptChanges(), kMaxSteps);  // one column a stroke, no copies of the terrain
   // kMaxSteps undone: the terrain after the first five strokes, the last of them at y 10.
   EXPECT_EQ(Looked(1).heights, Edited({{105, 189}}));
 }
@@ -288,6 +289,32 @@ TEST_F(CloseButton, AsksAgainAtTheNextClose) {
   EXPECT_TRUE(Asked(seen_[0]));
   EXPECT_FALSE(Asked(seen_[1]));
   EXPECT_TRUE(Asked(seen_[2]));
+}
+
+TEST_F(CloseButton, ASecondCloseWhileAskingEndsAtOnce) {
+  Stroke({{10, 50}});
+  host_.Close();
+  host_.Close();
+  Key('n');
+  EXPECT_EQ(RunAsScripted(), 0);
+  EXPECT_FALSE(host_.ScriptDone());
+  EXPECT_TRUE(seen_.empty());
+  EXPECT_EQ(testing::ReadBytes("vandrel2.exe"), game_);
+}
+
+// Where standard input is the key source, the answer comes from there.
+TEST_F(CloseButton, TheAnswerIsReadFromStandardInput) {
+  for (const char answer : {'y', 'n'}) {
+    HeadlessHost host;
+    host.stdin_redirected = true;
+    host.Pointer(1, 10, 50).Pointer(0, 10, 50).Close();
+    const std::string keys = std::string("   ") + answer + "\x1bqzz";
+    host.stdin_bytes.assign(keys.begin(), keys.end());
+    EXPECT_EQ(testing::Run(host, EditorMain), 0);
+    EXPECT_EQ(Heights, Edited({{110, 149}}));
+    EXPECT_EQ(host.stdin_bytes.size(), answer == 'y' ? 4u : 2u) << answer;
+    EXPECT_EQ(Asked({{}, testing::RowText(0, 25), {}, false}), answer == 'y') << answer;
+  }
 }
 
 TEST_F(CloseButton, AfterEscItEndsAtOnce) {

@@ -48,17 +48,17 @@ HeadlessHost& HeadlessHost::Together() {
 }
 
 void HeadlessHost::Release() {
-  while (!script_.empty() && ((keys_.empty() && pointers_.empty()) || script_.front().together)) {
+  // A close is answered before anything scripted after it.
+  while (!script_.empty() && !close_requested_ &&
+         ((keys_.empty() && pointers_.empty()) || script_.front().together)) {
     const Item item = script_.front();
     script_.pop_front();
     if (item.kind == Kind::kKey)
       keys_.push_back(item.key);
     else if (item.kind == Kind::kPointer)
       pointers_.push_back(item.pointer);
-    else {
-      close_requested_ = true;  // what follows is the answer to it
-      break;
-    }
+    else
+      close_requested_ = true;
   }
 }
 
@@ -94,7 +94,7 @@ void HeadlessHost::WaitForInput() {
     pointers_.clear();
   }
   Release();
-  if (!keys_.empty() || !pointers_.empty()) return;
+  if (!keys_.empty() || !pointers_.empty() || close_requested_) return;
   // Nothing more will come: a real user would now close the window.
   if (current_.buttons == 0 || ++idle_turns_ > kHeldTurnLimit) {
     ended_by_exhausted_script = true;
@@ -103,6 +103,7 @@ void HeadlessHost::WaitForInput() {
 }
 
 std::optional<std::uint8_t> HeadlessHost::ReadStdinByte() {
+  Release();  // the window stays live while keys come from standard input
   if (stdin_bytes.empty()) return std::nullopt;
   const std::uint8_t byte = stdin_bytes.front();
   stdin_bytes.pop_front();

@@ -33,6 +33,7 @@ std::string PollKey() {
   }
   if (StdinRedirected()) {
     const auto byte = host.ReadStdinByte();
+    if (!byte && host.CloseRequested()) return {};  // a read cut short: the next poll asks
     if (!byte) EndProgram();
     return std::string(1, static_cast<char>(*byte));
   }

@@ -8,6 +8,7 @@
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/errors.h"
+#include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/run_command.h"
 
@@ -33,9 +34,16 @@ void ShowCommandError(const RuntimeError& error) {
   WaitKey();
 }
 
-// Characters with which the interpreter would redirect or chain commands.
+// Characters with which the interpreter would redirect or chain commands, and the double
+// quote, which no quoting can carry.
 bool HasCommandCharacter(std::string_view stem) {
-  return stem.find_first_of("<>|") != std::string_view::npos;
+  return stem.find_first_of("<>|\"") != std::string_view::npos;
+}
+
+// The name as one item of the command line: in double quotes when it holds a blank.
+std::string CommandLineName(const std::string& name) {
+  if (name.find_first_of(" \t") == std::string::npos) return name;
+  return '"' + name + '"';
 }
 
 void FinishCommand() {
@@ -58,11 +66,13 @@ bool SaveCommand() {
   bool saved = false;
   try {
     if (!HasCommandCharacter(stem)) {
-      const int status = RunCommand(std::string(kCopyCommand) + name);
+      const int status = RunCommand(std::string(kCopyCommand) + CommandLineName(name));
       if (status != 0) WaitKey();  // nothing was copied: leave the reason readable
     }
     SetTextCursor(kPromptRow, 1);
     WriteText(kBlanks, false);
+    // A copy that left no file is no save: the terrain stays in memory only.
+    if (!FileExists(name)) RaiseError(kFileNotFound);
     SaveTerrain(name);
     saved = true;
   } catch (const RuntimeError& error) {

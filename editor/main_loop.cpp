@@ -1,5 +1,8 @@
 #include "editor/main_loop.h"
 
+#include <filesystem>
+#include <string>
+
 #include "editor/commands.h"
 #include "editor/history.h"
 #include "editor/quit_question.h"
@@ -88,6 +91,11 @@ void DispatchEvent() {
 
 void EditorMain() {
   ResetEditorState();
+  if (std::error_code error; !std::filesystem::exists(kGameFile, error)) {
+    const auto folder = std::filesystem::current_path(error).string();
+    ExplainReport("marledit: no " + std::string(kGameFile) + " in " + folder +
+                  ": start marledit in the game's folder");
+  }
   LoadTerrain(kGameFile);
   ResetHistory();
   SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0);

@@ -1,8 +1,10 @@
 // marlcmd: the command interpreter the editor runs for the copy of its save command.
 //   marlcmd "/C copy SOURCE DESTINATION"
+// A name in double quotes may hold blanks.
 // Writes DOS-style messages and exits with 0 when a file was copied, 1 otherwise.
 #include <unistd.h>
 
+#include <csignal>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,13 +15,21 @@ namespace {
 
 constexpr int kNothingCopied = 1;
 
+// The words of the tail, split at blanks and tabs; blanks between double quotes belong to
+// the word, the quotes themselves do not.
 std::vector<std::string> Words(std::string_view text) {
   std::vector<std::string> words;
   std::size_t i = 0;
   while ((i = text.find_first_not_of(" \t", i)) != std::string_view::npos) {
-    const std::size_t end = text.find_first_of(" \t", i);
-    words.emplace_back(text.substr(i, end == std::string_view::npos ? end : end - i));
-    i = end;
+    std::string word;
+    bool quoted = false;
+    for (; i < text.size() && (quoted || (text[i] != ' ' && text[i] != '\t')); ++i) {
+      if (text[i] == '"')
+        quoted = !quoted;
+      else
+        word += text[i];
+    }
+    words.push_back(std::move(word));
   }
   return words;
 }
@@ -38,6 +48,8 @@ int Say(std::string_view text, int status) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file that outgrows the size limit gives a failed write, handled as a full disk.
+  std::signal(SIGXFSZ, SIG_IGN);
   std::string tail;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) tail += ' ';

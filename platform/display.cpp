@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "platform/errors.h"
@@ -124,15 +125,15 @@ unsigned Outcode(long long x, long long y) {
 }
 
 // Moves (x, y) along the line to (ox, oy) onto the first edge of `code`, in the order left,
-// right, top, bottom.
+// right, top, bottom. The crossing coordinate itself is rounded half away from zero.
 void ClipPoint(long long& x, long long& y, long long ox, long long oy, unsigned code) {
   if (code & (kLeft | kRight)) {
     const long long edge = (code & kLeft) ? 0 : kScreenWidth - 1;
-    y = y + RoundDiv((oy - y) * (edge - x), ox - x);
+    y = RoundDiv(y * (ox - x) + (oy - y) * (edge - x), ox - x);
     x = edge;
   } else {
     const long long edge = (code & kTop) ? 0 : kScreenHeight - 1;
-    x = x + RoundDiv((ox - x) * (edge - y), oy - y);
+    x = RoundDiv(x * (oy - y) + (ox - x) * (edge - y), oy - y);
     y = edge;
   }
 }
@@ -354,28 +355,92 @@ void WriteText(std::string_view text, bool new_line) {
   if (new_line) NewLine();
 }
 
-void WriteConsole(std::string_view bytes) {
-  for (char c : bytes) {
-    switch (c) {
+namespace {
+
+// Where the text cursor is before a byte of console output.
+struct ConsolePlace {
+  std::size_t index;
+  int row;
+  int column;
+};
+
+// The first byte of `bytes` whose output can still be seen once all of them are written from
+// a cursor on a scrolling row: the one that starts the last full screen of lines, each begun
+// by a scroll on a blank row. What comes before it scrolls off (bells aside).
+std::optional<ConsolePlace> LastScreenStart(std::string_view bytes, int row, int column) {
+  // The line breaks of the last kScrollRows lines, each with the cursor before it.
+  std::array<ConsolePlace, kScrollRows> breaks{};
+  std::size_t count = 0;
+  auto line_break = [&](std::size_t i, int from_column) {
+    breaks[count++ % kScrollRows] = {i, row, from_column};
+    row = std::min(row + 1, kScrollRows);
+  };
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    switch (bytes[i]) {
       case '\r':
-        display.column = 1;
+        column = 1;
         break;
-      case '\n': {
-        const int column = display.column;
-        NewLine();
-        display.column = column > display.columns ? 1 : column;
+      case '\n':
+        line_break(i, column);
+        column = column > display.columns ? 1 : column;
         break;
-      }
       case '\b':
-        if (display.column > 1) --display.column;
+        if (column > 1) --column;
         break;
       case '\a':
-        display.host->Beep();
         break;
       default:
-        PutChar(static_cast<std::uint8_t>(c));
+        if (column > display.columns) line_break(i, column), column = 1;
+        ++column;
     }
   }
+  if (count < kScrollRows) return std::nullopt;
+  const ConsolePlace first = breaks[count % kScrollRows];
+  // Only a break on the last scrolling row scrolls; from then on every one does.
+  if (first.row < kScrollRows) return std::nullopt;
+  return first;
+}
+
+void WriteConsoleByte(char c) {
+  switch (c) {
+    case '\r':
+      display.column = 1;
+      break;
+    case '\n': {
+      const int column = display.column;
+      NewLine();
+      display.column = column > display.columns ? 1 : column;
+      break;
+    }
+    case '\b':
+      if (display.column > 1) --display.column;
+      break;
+    case '\a':
+      display.host->Beep();
+      break;
+    default:
+      PutChar(static_cast<std::uint8_t>(c));
+  }
+}
+
+}  // namespace
+
+void WriteConsole(std::string_view bytes) {
+  // Below the scrolling rows every byte counts until the first line break.
+  while (!bytes.empty() && display.row > kScrollRows) {
+    WriteConsoleByte(bytes.front());
+    bytes.remove_prefix(1);
+  }
+  // Output that scrolls off before it could be seen is not drawn.
+  if (const auto start = LastScreenStart(bytes, display.row, display.column);
+      start && start->index > 0) {
+    if (bytes.substr(0, start->index).find('\a') != std::string_view::npos) display.host->Beep();
+    bytes.remove_prefix(start->index);
+    display.row = start->row;
+    display.column = start->column;
+    Touch();
+  }
+  for (char c : bytes) WriteConsoleByte(c);
 }
 
 void FlushDisplay() {

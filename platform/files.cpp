@@ -36,6 +36,13 @@ int ErrorFromErrno(int error) {
   }
 }
 
+bool FileExists(std::string_view name) {
+  const ResolvedName resolved = ResolveDosName(name);
+  if (resolved.error) RaiseError(resolved.error);
+  struct stat st {};
+  return lstat(resolved.path.c_str(), &st) == 0;
+}
+
 DosFile::DosFile(std::string_view name, FileAccess access) {
   const ResolvedName resolved = ResolveDosName(name);
   if (resolved.error) RaiseError(resolved.error);

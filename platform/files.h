@@ -36,6 +36,9 @@ class DosFile {
   std::int64_t position_ = 0;
 };
 
+// Whether an entry of that name exists; a name the file system refuses raises its error.
+bool FileExists(std::string_view name);
+
 // The error number for a host error code.
 int ErrorFromErrno(int error);
 

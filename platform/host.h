@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,12 +30,15 @@ struct PointerState {
   friend bool operator==(const PointerState&, const PointerState&) = default;
 };
 
-// What a command started through the host wrote and how it ended.
+// Why a running command was stopped before it ended.
+enum class CommandStop { kNone, kClose, kBreak };
+
+// How a command started through the host ended.
 struct CommandResult {
   bool started = false;
   bool out_of_memory = false;  // only meaningful when !started
   int exit_status = 0;
-  std::string output;
+  CommandStop stopped = CommandStop::kNone;  // the user closed the window or pressed Ctrl-Break
 };
 
 class Host {
@@ -70,9 +74,20 @@ class Host {
 
   virtual void Beep() = 0;
 
-  // Standard streams of the program.
+  // Standard streams of the program. Standard input is redirected when it carries keys
+  // someone sent on purpose (a file or a pipe); standard output when it is not the console.
   virtual bool StdinRedirected() const = 0;
   virtual bool StdoutRedirected() const = 0;
+  // Standard input is the console: only then does the report wait for a key there.
+  virtual bool StdinIsConsole() const { return !StdinRedirected(); }
+  // Started from a desktop menu (or with no terminal, file or pipe on any standard stream):
+  // the report then also shows in the program's own window and waits for a key there.
+  virtual bool StartedFromDesktop() const { return false; }
+  // One line for the user beside the report, saying what to do.
+  virtual void WriteDiagnostic(std::string_view line) { (void)line; }
+  // The number of the signal that asked the program to end, 0 while none came. Once one
+  // came, CloseRequested is true and every wait returns.
+  virtual int EndSignal() const { return 0; }
   // One byte of standard input, or nullopt at its end.
   virtual std::optional<std::uint8_t> ReadStdinByte() = 0;
   virtual void WriteStdout(std::string_view bytes) = 0;
@@ -81,8 +96,11 @@ class Host {
   // user will see it. `waits_for_key` tells whether the report then waits for a key.
   virtual void ShowFatalReport(std::string_view text, bool waits_for_key) = 0;
 
-  // Runs a program directly (no shell) with one argument, capturing what it writes.
-  virtual CommandResult RunProgram(const std::string& program, const std::string& tail) = 0;
+  // Runs a program directly (no shell) with one argument until its process ends, handing
+  // what it writes to `output` as it comes. The window stays live meanwhile; a close or
+  // Ctrl-Break stops the program with its whole process group.
+  virtual CommandResult RunProgram(const std::string& program, const std::string& tail,
+                                   const std::function<void(std::string_view)>& output) = 0;
 };
 
 }  // namespace marl

@@ -26,7 +26,9 @@ void SetCloseQuestion(CloseQuestion question) {
 
 std::string PollKey() {
   Host& host = CurrentHost();
+  FlushDisplay();
   if (host.CloseRequested()) {
+    if (host.EndSignal() != 0) EndProgram();  // an ending signal is never asked about
     host.ClearCloseRequest();
     if (CloseEndsProgram()) EndProgram();
     return {};
@@ -37,7 +39,6 @@ std::string PollKey() {
     if (!byte) EndProgram();
     return std::string(1, static_cast<char>(*byte));
   }
-  FlushDisplay();
   const auto key = host.TakeKey();
   if (!key) {
     host.WaitForInput();

@@ -16,18 +16,59 @@ struct ProgramState {
   Host* host = nullptr;
   bool stdin_redirected = false;
   bool stdout_redirected = false;
+  bool stdin_console = false;
+  bool desktop = false;
+  std::string explanation;
 };
 
 ProgramState program;
 
+constexpr std::string_view kHitAnyKey = "\r\nHit any key to return to system";
+
+enum class ReportWait { kNone, kConsole, kWindow };
+
+// Where the report waits for its key: at the console when both standard input and output
+// are it; in the program's own window when started from the desktop; otherwise nowhere.
+ReportWait WaitOfReport() {
+  if (program.stdin_console && !program.stdout_redirected) return ReportWait::kConsole;
+  if (program.desktop) return ReportWait::kWindow;
+  return ReportWait::kNone;
+}
+
+// The report on an 80-column text screen of the window, until a key or a close.
+void ShowInWindow(std::string_view report) {
+  try {
+    SetScreen(ScreenMode::kText, 0, 0);
+    SetTextWidth(80);
+  } catch (const RuntimeError&) {
+    return;  // no window to show it in
+  }
+  WriteConsole(report);
+  if (!program.explanation.empty()) {
+    WriteConsole(program.explanation);
+    WriteConsole("\r\n");
+  }
+  WriteConsole(kHitAnyKey);
+  DiscardTypedAhead();
+  WaitAnyKey();
+  RestoreDisplay();
+}
+
 // Steps 3 and 4 of the report, shared with the break.
-[[noreturn]] void ReportTail(int exit_status) {
-  if (!program.stdin_redirected && !program.stdout_redirected) {
-    WriteStdout("\r\nHit any key to return to system");
-    // The short fixed pause before the key: on this platform the key wait itself.
-    DiscardTypedAhead();
-    WaitAnyKey();
-    WriteStdout("\r\n");
+[[noreturn]] void ReportTail(std::string_view report, int exit_status) {
+  switch (WaitOfReport()) {
+    case ReportWait::kConsole:
+      WriteStdout(kHitAnyKey);
+      // The short fixed pause before the key: on this platform the key wait itself.
+      DiscardTypedAhead();
+      WaitAnyKey();
+      WriteStdout("\r\n");
+      break;
+    case ReportWait::kWindow:
+      ShowInWindow(report);
+      break;
+    case ReportWait::kNone:
+      break;
   }
   EndProgram(exit_status);
 }
@@ -35,7 +76,12 @@ ProgramState program;
 }  // namespace
 
 int RunProgram(Host& host, void (*body)()) {
-  program = ProgramState{&host, host.StdinRedirected(), host.StdoutRedirected()};
+  program = ProgramState{&host,
+                         host.StdinRedirected(),
+                         host.StdoutRedirected(),
+                         host.StdinIsConsole(),
+                         host.StartedFromDesktop(),
+                         {}};
   StartDisplay(host);
   SetCloseQuestion(nullptr);
   ResetInterruptVectors();
@@ -72,7 +118,14 @@ void WriteStdout(std::string_view bytes) {
   }
 }
 
+void ExplainReport(std::string_view line) {
+  program.explanation = line;
+  program.host->WriteDiagnostic(line);
+}
+
 void EndProgram(int exit_status) {
+  // A signal ends the program as a close does, with the signal in the status.
+  if (const int signal = program.host->EndSignal()) exit_status = 128 + signal;
   FlushDisplay();
   if (CurrentMode() == ScreenMode::kText) program.host->KeepTextScreen(TextScreenContents());
   RestoreDisplay();
@@ -89,13 +142,13 @@ void FatalErrorReport(int number, ErrorLocation location) {
   report += FormatLocation(location);
   report += "\r\n";
   WriteStdout(report);
-  program.host->ShowFatalReport(report, !program.stdin_redirected && !program.stdout_redirected);
-  ReportTail(number);
+  program.host->ShowFatalReport(report, WaitOfReport() != ReportWait::kNone);
+  ReportTail(report, number);
 }
 
 void BreakProgram() {
   WriteStdout("*Break*");
-  ReportTail(0);
+  ReportTail("*Break*", 0);
 }
 
 }  // namespace marl

@@ -19,6 +19,10 @@ Host& CurrentHost();
 bool StdinRedirected();
 bool StdoutRedirected();
 
+// A line that tells the user what to do about the error about to be reported; it goes
+// beside the report, which itself stays as it is.
+void ExplainReport(std::string_view line);
+
 // Writes to standard output; when it is not redirected the text also shows on the screen.
 void WriteStdout(std::string_view bytes);
 

@@ -3,8 +3,17 @@
 
 namespace marl {
 
-// A stream counts as redirected when it is a regular file, a pipe or a socket; a terminal,
-// a device such as /dev/null, or a closed stream does not.
-bool IsRedirected(int fd);
+enum class StreamKind {
+  kTerminal,
+  kFile,  // a regular file
+  kPipe,
+  kOther,  // a socket, /dev/null or another device, or closed
+};
+
+StreamKind KindOf(int fd);
+
+// Descriptors 0 to 2 that are closed are opened on /dev/null, so that nothing opened later
+// takes their place and receives what is meant for a standard stream.
+void HoldStandardStreams();
 
 }  // namespace marl

@@ -135,16 +135,29 @@ TEST_F(Commands, TheTypedItemMakesTheName) {
   EXPECT_EQ(host_.commands[2], "/C copy vandrel2.exe sub\\abc.exe");
 }
 
-TEST_F(Commands, AQuotedNameKeepsItsBlank) {
+TEST_F(Commands, AQuotedNameIsOneNameForTheCopyAndTheSave) {
+  host_.Click(5, 0);
   Save("\"my map\"");
-  AnyKey();  // the interpreter refuses three names: its message stays until a key
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(host_.commands, std::vector<std::string>{"/C copy vandrel2.exe my map.exe"});
-  EXPECT_TRUE(SawOnScreen("Too many parameters"));
-  // The save went on into a new file of that name, the block last.
-  const auto bytes = testing::ReadBytes("my map.exe");
-  ASSERT_EQ(bytes.size(), kBlock + 3000);
-  EXPECT_TRUE(std::equal(terrain_.begin(), terrain_.end(), bytes.begin() + kBlock));
+  EXPECT_EQ(host_.commands, std::vector<std::string>{"/C copy vandrel2.exe \"my map.exe\""});
+  HeightArray saved;
+  std::copy(terrain_.begin(), terrain_.end(), saved.begin());
+  saved[105] = 199;
+  EXPECT_EQ(testing::ReadBytes("my map.exe"), GameWithBlock(saved));
+}
+
+TEST_F(Commands, ABlankInFrontOfANameNeverReachesAnotherFile) {
+  const auto before = testing::PatternBytes(46000);
+  testing::WriteBytes("x.exe", before);
+  host_.Click(5, 0);
+  Save("\" x\"");
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(host_.commands, std::vector<std::string>{"/C copy vandrel2.exe \" x.exe\""});
+  EXPECT_EQ(testing::ReadBytes("x.exe"), before);
+  HeightArray saved;
+  std::copy(terrain_.begin(), terrain_.end(), saved.begin());
+  saved[105] = 199;
+  EXPECT_EQ(testing::ReadBytes(" x.exe"), GameWithBlock(saved));
 }
 
 TEST_F(Commands, TwoItemsAskAgain) {
@@ -203,14 +216,14 @@ TEST_F(Commands, SavingUnderTheGameNameWritesTheGameFile) {
   EXPECT_EQ(testing::ReadBytes("vandrel2.exe"), GameWithBlock(saved));
 }
 
-TEST_F(Commands, RedirectionCharactersNeverReachTheInterpreter) {
-  for (const char* typed : {"a>b", "a<b", "a|b", ">x"}) {
+TEST_F(Commands, RedirectionCharactersAndQuotesNeverReachTheInterpreter) {
+  for (const char* typed : {"a>b", "a<b", "a|b", ">x", "x\"b"}) {
     Save(typed);
     AnyKey();  // "Bad file name"
   }
   EXPECT_EQ(Run(), 0);
   EXPECT_TRUE(host_.commands.empty());
-  EXPECT_EQ(PromptRowCount("Bad file name"), 4);
+  EXPECT_EQ(PromptRowCount("Bad file name"), 5);
   for (const char* f : {"a", "b", "b.exe", "x", "x.exe"}) EXPECT_FALSE(fs::exists(f)) << f;
 }
 
@@ -229,11 +242,13 @@ TEST_F(Commands, ReadOnlyTargetIsLeftAlone) {
 TEST_F(Commands, ComspecNamesTheInterpreter) {
   {
     std::ofstream script("other.sh");
-    script << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > args.txt\necho from other\n";
+    script << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > args.txt\ncp vandrel2.exe x.exe\n"
+              "echo from other\nexit 3\n";
   }
   fs::permissions("other.sh", fs::perms::owner_all);
   setenv("COMSPEC", (dir_.path() / "other.sh").c_str(), 1);
   Save("x");
+  AnyKey();  // it failed: its words stay until a key
   const int status = Run();
   unsetenv("COMSPEC");
   EXPECT_EQ(status, 0);
@@ -241,7 +256,8 @@ TEST_F(Commands, ComspecNamesTheInterpreter) {
   std::string text((std::istreambuf_iterator<char>(args)), std::istreambuf_iterator<char>());
   EXPECT_EQ(text, "1|/C copy vandrel2.exe x.exe");
   EXPECT_EQ(host_.last_program, (dir_.path() / "other.sh").string());
-  EXPECT_EQ(fs::file_size("x.exe"), kBlock + 3000);  // nothing copied it: the block alone
+  EXPECT_TRUE(SawOnScreen("from other"));
+  EXPECT_EQ(testing::ReadBytes("x.exe"), GameWithBlock(Heights));  // saved all the same
 }
 
 TEST_F(Commands, AnInterpreterThatCannotStartIsReportedAndTheEditorGoesOn) {

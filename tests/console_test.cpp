@@ -108,6 +108,10 @@ const EditCase kEdits[] = {
     {"right_at_limit_beeps", std::string(255, 'x'), {Sc(kScanRight)}, "", std::string(255, 'x'), 1},
 };
 
+void PrintTo(const EditCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class LineEditorTest : public ::testing::TestWithParam<EditCase> {};
 
 TEST_P(LineEditorTest, Keys) {
@@ -221,6 +225,10 @@ struct BreakCase {
   const char* name;
   K key;
 };
+
+void PrintTo(const BreakCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class BreakTest : public ::testing::TestWithParam<BreakCase> {};
 

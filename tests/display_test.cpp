@@ -106,6 +106,10 @@ const LineCase kLines[] = {
     {"clipped_left_sloped", -4, 0, 4, 8, {{0, 4}, {1, 5}, {2, 6}, {3, 7}, {4, 8}}},
     // The crossing at y = 1/2 rounds away from zero.
     {"clipped_left_half", -1, 0, 1, 1, {{0, 1}, {1, 1}}},
+    // The crossing at x = 28 1/2 lies half a column short of the end that moves: it rounds
+    // to 29, away from zero, not toward the moved end.
+    {"clipped_top_half_back", 28, 1, 29, -1, {{28, 1}, {29, 0}}},
+    {"clipped_left_half_back", -1, 5, 1, 4, {{0, 5}, {1, 4}}},
     {"clipped_right", 315, 10, 330, 10, Row(10, 315, 319)},
     {"clipped_top", 5, -5, 5, 3, Column(5, 0, 3)},
     {"clipped_bottom", 5, 195, 5, 250, Column(5, 195, 199)},
@@ -115,6 +119,10 @@ const LineCase kLines[] = {
     {"off_top", 0, -1, 319, -30000, {}},
     {"off_bottom", -32768, 200, 32767, 32767, {}},
 };
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class LineTest : public ::testing::TestWithParam<LineCase> {};
 
@@ -343,6 +351,101 @@ TEST(FrameConverter, ConvertsOnlyTheRowsThatChanged) {
   EXPECT_EQ(rows.last - rows.first, 199);
   EXPECT_EQ(converter.Pixels()[640 * 200 - 1], 0xFFAAAAAAu);
 }
+
+}  // namespace
+}  // namespace marl
+
+namespace marl {
+namespace {
+
+// Console output written at once, against the same bytes written one at a time.
+struct ConsoleCase {
+  const char* name;
+  int text_columns;  // 0: graphics
+  int row, column;   // the cursor before the output
+  std::string bytes;
+};
+
+void PrintTo(const ConsoleCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+std::string Lines(int count, std::string_view line) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += std::string(line) + std::to_string(i) + "\r\n";
+  return text;
+}
+
+class ConsoleOutputTest : public ::testing::TestWithParam<ConsoleCase> {};
+
+struct ScreenAfter {
+  std::vector<std::uint8_t> page;
+  std::string text;
+  int row = 0, column = 0, beeps = 0;
+};
+
+ScreenAfter Write(const ConsoleCase& c, bool at_once) {
+  HeadlessHost host;
+  ScreenAfter after;
+  testing::Run(host, [&] {
+    if (c.text_columns) {
+      SetScreen(ScreenMode::kText, 0, 0);
+      SetTextWidth(c.text_columns);
+    } else {
+      SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0);
+      FillBox(0, 0, 319, 199, 4);  // the picture under the text
+    }
+    for (int row = 1; row <= 25; ++row) {
+      SetTextCursor(row, 3);
+      WriteText("old" + std::to_string(row), false);
+    }
+    SetTextCursor(c.row, c.column);
+    if (at_once) {
+      WriteConsole(c.bytes);
+    } else {
+      for (char b : c.bytes) WriteConsole(std::string_view(&b, 1));
+    }
+    const auto page = PagePixels(0);
+    after.page.assign(page.begin(), page.end());
+    after.text = TextScreenContents();
+    after.row = TextRow();
+    after.column = TextColumn();
+  });
+  after.beeps = host.beeps;
+  return after;
+}
+
+TEST_P(ConsoleOutputTest, EndsAsIfEveryByteWereWritten) {
+  const ConsoleCase& c = GetParam();
+  const ScreenAfter each = Write(c, false);
+  const ScreenAfter once = Write(c, true);
+  EXPECT_EQ(once.page, each.page);
+  EXPECT_EQ(once.text, each.text);
+  EXPECT_EQ(once.row, each.row);
+  EXPECT_EQ(once.column, each.column);
+  EXPECT_EQ(once.beeps > 0, each.beeps > 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Console, ConsoleOutputTest,
+    ::testing::Values(ConsoleCase{"FromThePromptRow", 0, 25, 12, Lines(500, "line of output ")},
+                      ConsoleCase{"FromTheTop", 0, 1, 1, Lines(300, "x")},
+                      ConsoleCase{"JustAScreenful", 0, 25, 1, Lines(25, "row ")},
+                      ConsoleCase{"JustUnderAScreenful", 0, 3, 5, Lines(23, "row ")},
+                      ConsoleCase{"LongLinesWrap", 0, 25, 30, Lines(200, std::string(97, 'w'))},
+                      ConsoleCase{"LineFeedsKeepTheColumn", 0, 10, 7,
+                                  [] {
+                                    std::string s;
+                                    for (int i = 0; i < 400; ++i)
+                                      s += std::string(static_cast<std::size_t>(i % 45), 'c') +
+                                           "\n\b\b";
+                                    return s;
+                                  }()},
+                      ConsoleCase{"BellsAndBackspaces", 0, 24, 40,
+                                  Lines(100, "\a\b\bdone\b") + "tail"},
+                      ConsoleCase{"TextForty", 40, 25, 1, Lines(300, "text ")},
+                      ConsoleCase{"TextEighty", 80, 20, 70, Lines(90, std::string(150, 'e'))}),
+    [](const ::testing::TestParamInfo<ConsoleCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace marl

@@ -86,6 +86,18 @@ settle
 at 5 196
 check_view loaded
 
+# The keypad's navigation keys (NumLock off) edit the prompt line as their grey twins:
+# "pmapx", Left, Del, Home, Ins, "k", End, Enter saves under "kpmap".
+xdotool key F2
+sleep 0.3
+xdotool type --delay 50 pmapx
+xdotool key --delay 50 KP_Left KP_Delete KP_Home KP_Insert
+xdotool type --delay 50 k
+xdotool key --delay 50 KP_End Return
+for _ in $(seq 100); do [ -f kpmap.exe ] && break; sleep 0.1; done
+[ -f kpmap.exe ] || fail "keypad editing did not give kpmap.exe: $(ls)"
+settle
+
 # Esc and one more key end it with status 0; nothing more is written.
 xdotool key Escape
 sleep 0.3
@@ -95,24 +107,38 @@ wait_editor
 [ "$editor_status" -eq 0 ] || fail "exit status $editor_status"
 cmp -s vandrel2.exe "$work/original.exe" || fail "the game file changed"
 
-# Started where there is no game file, with no terminal on standard output: the report goes
-# to standard output and into a message box; closing the box ends with the error's number.
+# Started from the desktop where there is no game file: the report goes to standard output
+# and into the program's own window as a text screen; a key ends it with the error's number.
 mkdir "$work/empty"
 cd "$work/empty"
-start_editor "$marledit" "$work/report.out"
+"$marledit" --desktop </dev/null >"$work/report.out" 2>"$work/report.err" &
+editor_pid=$!
 box=""
 for _ in $(seq 100); do
-  box="$(xwininfo -root -tree 2>/dev/null | awk '/"marledit"/ {print $1; exit}')"
+  box="$(xdotool search --name '^marledit$' 2>/dev/null | head -1 || true)"
   [ -n "$box" ] && break
   sleep 0.1
 done
-[ -n "$box" ] || fail "no message box for the report"
-sleep 0.3
+[ -n "$box" ] || fail "no window for the report"
+eval "$(xdotool getwindowgeometry --shell "$box")"
+shown=""
+for _ in $(seq 20); do
+  import -window root -depth 8 "$work/report.ppm"
+  shown="$(python3 "$here/e2e_check.py" "$work/report.ppm" "$X,$Y,$WIDTH,$HEIGHT" text - 2>&1)" && break
+  sleep 0.25
+done
+case "$shown" in
+  *"File not found in module MARLEDIT"*"marledit: no vandrel2.exe in"*"Hit any key to return to system"*) ;;
+  *) fail "the window shows: $shown" ;;
+esac
+kill -0 "$editor_pid" 2>/dev/null || fail "the report did not wait for a key"
 xdotool windowfocus --sync "$box" || true
 xdotool key Return
 wait_editor
 [ "$editor_status" -eq 53 ] || fail "exit status $editor_status where there is no game file"
 grep -q "^File not found in module MARLEDIT at address [0-9A-F]\{4\}:[0-9A-F]\{4\}" "$work/report.out" ||
   fail "report: $(cat "$work/report.out")"
+grep -q "^marledit: no vandrel2.exe in .*: start marledit in the game's folder$" "$work/report.err" ||
+  fail "standard error: $(cat "$work/report.err")"
 [ -z "$(ls -A)" ] || fail "files made: $(ls -A)"
 echo "desktop end-to-end: 1 passed, 0 failed"

@@ -3,7 +3,10 @@
 
   e2e_check.py SHOT.ppm X,Y,SCALE view ORIGINAL   the picture at ViewLeft 0 after the drag
   e2e_check.py FILE - saved ORIGINAL              the saved copy holds the painted heights
+  e2e_check.py SHOT.ppm X,Y,W,H text -            prints the 80-column text screen shown
 """
+import os
+import re
 import sys
 
 BLOCK = 42563
@@ -87,8 +90,50 @@ def check_saved(path, original):
     return []
 
 
+def glyphs():
+    """The program's 8x8 cells from its font source: bit patterns to characters."""
+    source = os.path.join(os.path.dirname(__file__), "..", "platform", "font.cpp")
+    with open(source) as f:
+        shapes = re.findall(r'"([.#]{5}(?: [.#]{5}){7})"', f.read())
+    table = {}
+    for i, shape in enumerate(shapes):
+        rows = tuple(shape.split(" "))
+        table.setdefault(rows, chr(32 + i))
+    return table
+
+
+def read_text_screen(shot, geometry):
+    """The characters of the 640x200 text screen in the window, one line a row."""
+    left, top, w, h = (int(v) for v in geometry.split(","))
+    width, _, pixels = read_ppm(shot)
+    scale = min(w // 320, h // 200)
+    ox = left + (w - 320 * scale) // 2
+    oy = top + (h - 200 * scale) // 2
+
+    def lit(tx, ty):
+        sx = ox + (2 * tx * scale + scale) // 4
+        sy = oy + ty * scale + scale // 2
+        i = (sy * width + sx) * 3
+        return sum(pixels[i:i + 3]) > 384
+
+    table = glyphs()
+    lines = []
+    for row in range(25):
+        line = ""
+        for column in range(80):
+            cell = tuple("".join("#" if lit(column * 8 + 1 + c, row * 8 + r) else "."
+                                 for c in range(5)) for r in range(8))
+            line += table.get(cell, "?")
+        lines.append(line.rstrip())
+    return lines
+
+
 def main():
     path, geometry, kind, original = sys.argv[1:5]
+    if kind == "text":
+        lines = read_text_screen(path, geometry)
+        print("\n".join(lines))
+        return 0 if any(lines) else 1
     errors = check_view(path, geometry, original) if kind == "view" else check_saved(path, original)
     for e in errors[:20]:
         print(e, file=sys.stderr)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <vector>
@@ -314,6 +315,18 @@ TEST_F(CloseButton, TheAnswerIsReadFromStandardInput) {
     EXPECT_EQ(Heights, Edited({{110, 149}}));
     EXPECT_EQ(host.stdin_bytes.size(), answer == 'y' ? 4u : 2u) << answer;
     EXPECT_EQ(Asked({{}, testing::RowText(0, 25), {}, false}), answer == 'y') << answer;
+  }
+}
+
+TEST_F(CloseButton, AnEndingSignalIsNeverAskedAbout) {
+  for (const bool closed_first : {false, true}) {
+    HeadlessHost host;
+    host.end_signal = SIGTERM;
+    host.Pointer(1, 10, 50).Pointer(0, 10, 50);
+    if (closed_first) host.Close();  // the signal comes while the question waits
+    EXPECT_EQ(testing::Run(host, EditorMain), 128 + SIGTERM) << closed_first;
+    EXPECT_EQ(Asked({{}, testing::RowText(0, 25), {}, false}), closed_first) << closed_first;
+    EXPECT_EQ(testing::ReadBytes("vandrel2.exe"), game_);
   }
 }
 

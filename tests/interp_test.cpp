@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 
 #include "platform/display.h"
 #include "platform/errors.h"
+#include "platform/hosts/child_process.h"
 #include "platform/run_command.h"
 #include "tests/testing.h"
 
@@ -12,8 +15,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
-CommandResult Interpret(const std::string& tail) {
-  return SpawnAndCapture(MARLCMD_PATH, tail);
+struct Interpreted : CommandResult {
+  std::string output;
+};
+
+Interpreted RunInterpreter(const std::string& program, const std::string& tail) {
+  Interpreted r;
+  static_cast<CommandResult&>(r) = RunChild(
+      program, tail, [&](std::string_view bytes) { r.output += bytes; },
+      [] { return CommandStop::kNone; });
+  return r;
+}
+
+Interpreted Interpret(const std::string& tail) {
+  return RunInterpreter(MARLCMD_PATH, tail);
 }
 
 class Interpreter : public ::testing::Test {
@@ -41,9 +56,12 @@ TEST_F(Interpreter, CopiesOneFileToOneName) {
       {"/C copy c:vandrel2.exe sub/", nullptr,
        "File creation error - SUB/\r\n        0 file(s) copied\r\n"},
       {"/C copy vandrel2.exe sub", "sub/vandrel2.exe", "        1 file(s) copied\r\n"},
+      {"/C copy vandrel2.exe \"my map.exe\"", "my map.exe", "        1 file(s) copied\r\n"},
+      {"/C copy \"vandrel2.exe\" \" x.exe\"", " x.exe", "        1 file(s) copied\r\n"},
+      {"/C copy vandrel2.exe \"sub\\a b.exe", "sub/a b.exe", "        1 file(s) copied\r\n"},
   };
   for (const CopyCase& c : cases) {
-    const CommandResult r = Interpret(c.tail);
+    const Interpreted r = Interpret(c.tail);
     ASSERT_TRUE(r.started);
     EXPECT_EQ(r.output, c.says) << c.tail;
     EXPECT_EQ(r.exit_status, c.made ? 0 : 1) << c.tail;
@@ -81,7 +99,7 @@ TEST_F(Interpreter, RefusesWithDosMessagesAndCopiesNothing) {
       {"", nullptr, "Bad command or file name\r\n"},
   };
   for (const CopyCase& c : cases) {
-    const CommandResult r = Interpret(c.tail);
+    const Interpreted r = Interpret(c.tail);
     EXPECT_EQ(r.output, c.says) << c.tail;
     EXPECT_EQ(r.exit_status, 1) << c.tail;
   }
@@ -95,14 +113,36 @@ TEST_F(Interpreter, RefusesWithDosMessagesAndCopiesNothing) {
 TEST_F(Interpreter, ReadOnlyDestinationIsAccessDenied) {
   testing::WriteBytes("ro.exe", {1, 2, 3});
   fs::permissions("ro.exe", fs::perms::owner_read);
-  const CommandResult r = Interpret("/C copy vandrel2.exe ro.exe");
+  const Interpreted r = Interpret("/C copy vandrel2.exe ro.exe");
   EXPECT_EQ(r.output, "Access denied - RO.EXE\r\n        0 file(s) copied\r\n");
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(testing::ReadBytes("ro.exe"), (std::vector<std::uint8_t>{1, 2, 3}));
 }
 
+TEST_F(Interpreter, AFileSizeLimitIsHandledLikeAFullDisk) {
+  std::ofstream("limit.sh") << "#!/bin/sh\nulimit -f 40\nexec " << MARLCMD_PATH << " \"$@\"\n";
+  fs::permissions("limit.sh", fs::perms::owner_all);
+  const Interpreted r = RunInterpreter("./limit.sh", "/C copy vandrel2.exe big.exe");
+  EXPECT_EQ(r.output, "Insufficient disk space\r\n        0 file(s) copied\r\n");
+  EXPECT_EQ(r.exit_status, 1);
+  EXPECT_FALSE(fs::exists("big.exe"));
+}
+
+TEST(RunChild, ReadsAllTheProcessWroteAndNotWhatItLeftRunning) {
+  testing::TempDir dir;
+  std::ofstream("talk.sh") << "#!/bin/sh\nhead -c 300000 /dev/zero | tr '\\0' x\n"
+                              "(sleep 3; echo late) &\nexit 4\n";
+  fs::permissions("talk.sh", fs::perms::owner_all);
+  const auto start = std::chrono::steady_clock::now();
+  const Interpreted r = RunInterpreter("./talk.sh", "");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+  EXPECT_EQ(r.output, std::string(300000, 'x'));
+  EXPECT_EQ(r.exit_status, 4);
+  EXPECT_EQ(r.stopped, CommandStop::kNone);
+}
+
 TEST(RunCommandStart, MissingProgramIsNotStarted) {
-  const CommandResult r = SpawnAndCapture("/nonexistent/interpreter", "/C copy a b");
+  const Interpreted r = RunInterpreter("/nonexistent/interpreter", "/C copy a b");
   EXPECT_FALSE(r.started);
   EXPECT_FALSE(r.out_of_memory);
 }

@@ -106,5 +106,115 @@ TEST(PollKey, RedirectedInputGivesBytesAndItsEndEndsTheProgram) {
   EXPECT_EQ(keys, (std::vector<std::string>{"q", std::string(1, '\0')}));
 }
 
+// Where the report waits, by how the program was started; the first matching row applies.
+struct LaunchCase {
+  const char* name;
+  bool stdin_redirected;
+  bool stdin_console;
+  bool stdout_redirected;
+  bool started_from_desktop;
+  bool hit_any_key_in_stdout;
+  bool window_report;
+};
+
+void PrintTo(const LaunchCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const LaunchCase kLaunches[] = {
+    {"terminal_terminal", false, true, false, false, true, false},
+    {"terminal_terminal_desktop_option", false, true, false, true, true, false},
+    {"desktop_option_output_to_a_log", false, false, true, true, false, true},
+    {"desktop_with_input_from_a_file", true, false, true, true, false, true},
+    {"output_redirected", false, true, true, false, false, false},
+    {"input_redirected_output_terminal", true, false, false, false, false, false},
+    {"input_null_output_terminal", false, false, false, false, false, false},
+};
+
+class LaunchTest : public ::testing::TestWithParam<LaunchCase> {};
+
+TEST_P(LaunchTest, ReportWaitsWhereTheRowSays) {
+  const LaunchCase& c = GetParam();
+  HeadlessHost host;
+  host.stdin_redirected = c.stdin_redirected;
+  host.stdin_console = c.stdin_console;
+  host.stdout_redirected = c.stdout_redirected;
+  host.started_from_desktop = c.started_from_desktop;
+  host.Key('x');
+  std::string screen_at_key;
+  host.before_key = [&] {
+    if (CurrentMode() == ScreenMode::kText) screen_at_key = TextScreenContents();
+  };
+  const int status = testing::Run(host, [] {
+    ExplainReport("marledit: no game here");
+    RaiseError(kFileNotFound);
+  });
+  EXPECT_EQ(status, kFileNotFound);
+  const bool waited = host.ScriptDone();
+  EXPECT_EQ(waited, c.hit_any_key_in_stdout || c.window_report);
+  EXPECT_EQ(host.stdout_text.find("Hit any key") != std::string::npos, c.hit_any_key_in_stdout);
+  EXPECT_EQ(host.stdout_text.rfind("\r\nFile not found in module MARLEDIT at address ", 0), 0u);
+  EXPECT_EQ(host.diagnostics, "marledit: no game here\n");
+  if (c.window_report) {
+    EXPECT_TRUE(std::regex_match(
+        screen_at_key,
+        std::regex("\nFile not found in module MARLEDIT at address [0-9A-F]{4}:[0-9A-F]{4}\n"
+                   "marledit: no game here\n\nHit any key to return to system")))
+        << screen_at_key;
+    EXPECT_EQ(host.last_frame.width, 640);
+    EXPECT_EQ(host.display_restored, 1);
+    EXPECT_EQ(host.kept_text_screen, "") << "the report screen does not stay after the end";
+  } else {
+    EXPECT_EQ(screen_at_key, "");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, LaunchTest, ::testing::ValuesIn(kLaunches),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+// A signal ends the program as a close does, with 128 + its number, in each kind of wait.
+struct SignalCase {
+  const char* name;
+  bool stdin_redirected;
+  void (*body)();
+};
+
+void PrintTo(const SignalCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const SignalCase kSignalWaits[] = {
+    {"key_poll", false,
+     [] {
+       SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0);
+       for (;;) PollKey();
+     }},
+    {"standard_input", true,
+     [] {
+       for (;;) PollKey();
+     }},
+    {"report", false,
+     [] {
+       SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0);
+       RaiseError(kDiskFull);
+     }},
+};
+
+class SignalTest : public ::testing::TestWithParam<SignalCase> {};
+
+TEST_P(SignalTest, EndsWithTheSignalInTheStatus) {
+  for (const int signal : {1, 2, 15}) {
+    HeadlessHost host;
+    host.stdin_redirected = GetParam().stdin_redirected;
+    host.end_signal = signal;
+    EXPECT_EQ(testing::Run(host, GetParam().body), 128 + signal) << signal;
+    EXPECT_FALSE(host.ended_by_exhausted_script);
+    EXPECT_EQ(host.display_restored, host.display_opened);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Waits, SignalTest, ::testing::ValuesIn(kSignalWaits),
+                         [](const auto& p) { return std::string(p.param.name); });
+
 }  // namespace
 }  // namespace marl

@@ -7,6 +7,8 @@
 
 namespace marl {
 
-std::unique_ptr<Host> MakeDesktopHost();
+// `started_from_desktop`: the desktop's launcher started the program (the option
+// --desktop), whatever its standard streams are.
+std::unique_ptr<Host> MakeDesktopHost(bool started_from_desktop);
 
 }  // namespace marl

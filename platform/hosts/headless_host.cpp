@@ -1,6 +1,6 @@
 #include "platform/hosts/headless_host.h"
 
-#include "platform/run_command.h"
+#include "platform/hosts/child_process.h"
 
 namespace marl {
 namespace {
@@ -95,25 +95,44 @@ void HeadlessHost::WaitForInput() {
   }
   Release();
   if (!keys_.empty() || !pointers_.empty() || close_requested_) return;
-  // Nothing more will come: a real user would now close the window.
+  // Nothing more will come: a real user would now close the window, or the signal comes.
   if (current_.buttons == 0 || ++idle_turns_ > kHeldTurnLimit) {
-    ended_by_exhausted_script = true;
+    if (end_signal != 0)
+      signalled_ = true;
+    else
+      ended_by_exhausted_script = true;
     close_requested_ = true;
   }
 }
 
 std::optional<std::uint8_t> HeadlessHost::ReadStdinByte() {
   Release();  // the window stays live while keys come from standard input
-  if (stdin_bytes.empty()) return std::nullopt;
+  if (stdin_bytes.empty()) {
+    signalled_ = end_signal != 0;
+    return std::nullopt;
+  }
   const std::uint8_t byte = stdin_bytes.front();
   stdin_bytes.pop_front();
   return byte;
 }
 
-CommandResult HeadlessHost::RunProgram(const std::string& program, const std::string& tail) {
+CommandResult HeadlessHost::RunProgram(const std::string& program, const std::string& tail,
+                                       const std::function<void(std::string_view)>& output) {
   last_program = program;
   commands.push_back(tail);
-  return SpawnAndCapture(program, tail);
+  return RunChild(program, tail, output, [this] {
+    ++command_turns;
+    Release();
+    if (!keys_.empty() && keys_.front() == KeyResult{0, 0}) {  // Ctrl-Break
+      keys_.pop_front();
+      return CommandStop::kBreak;
+    }
+    if (close_while_running && close_while_running()) {
+      close_requested_ = true;
+      return CommandStop::kClose;
+    }
+    return CommandStop::kNone;
+  });
 }
 
 }  // namespace marl

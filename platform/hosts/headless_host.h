@@ -30,6 +30,9 @@ class HeadlessHost : public Host {
   bool display_available = true;
   bool stdin_redirected = false;
   bool stdout_redirected = false;
+  bool stdin_console = true;  // when not redirected
+  bool started_from_desktop = false;
+  int end_signal = 0;  // a signal that comes once the script has run out
   std::deque<std::uint8_t> stdin_bytes;
 
   // What the program did.
@@ -44,10 +47,14 @@ class HeadlessHost : public Host {
   std::vector<std::uint8_t> last_pixels;
   std::string kept_text_screen;
   std::string fatal_report;
+  std::string diagnostics;
   std::vector<std::string> commands;  // tails handed to the interpreter
   std::string last_program;
   // Called each time a key is about to be taken, to look at the screen the user sees then.
   std::function<void()> before_key;
+  // Asked at each turn of a running command: true closes the window then.
+  std::function<bool()> close_while_running;
+  int command_turns = 0;  // turns the program took while commands ran
 
   bool OpenDisplay() override {
     ++display_opened;
@@ -66,10 +73,18 @@ class HeadlessHost : public Host {
   void Beep() override { ++beeps; }
   bool StdinRedirected() const override { return stdin_redirected; }
   bool StdoutRedirected() const override { return stdout_redirected; }
+  bool StdinIsConsole() const override { return stdin_console && !stdin_redirected; }
+  bool StartedFromDesktop() const override { return started_from_desktop; }
+  void WriteDiagnostic(std::string_view line) override {
+    diagnostics += line;
+    diagnostics += '\n';
+  }
+  int EndSignal() const override { return signalled_ ? end_signal : 0; }
   std::optional<std::uint8_t> ReadStdinByte() override;
   void WriteStdout(std::string_view bytes) override { stdout_text += bytes; }
   void ShowFatalReport(std::string_view text, bool) override { fatal_report = text; }
-  CommandResult RunProgram(const std::string& program, const std::string& tail) override;
+  CommandResult RunProgram(const std::string& program, const std::string& tail,
+                           const std::function<void(std::string_view)>& output) override;
 
   bool ScriptDone() const { return script_.empty() && keys_.empty() && pointers_.empty(); }
 
@@ -90,6 +105,7 @@ class HeadlessHost : public Host {
   PointerState current_{};
   bool next_together_ = false;
   bool close_requested_ = false;
+  bool signalled_ = false;
   int idle_turns_ = 0;
   int stale_waits_ = 0;
 };

@@ -1,18 +1,24 @@
 #include "platform/hosts/sdl_host.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <thread>
 
 #include "platform/frame.h"
-#include "platform/keyboard.h"
+#include "platform/hosts/child_process.h"
 #include "platform/hosts/desktop_host.h"
-#include "platform/run_command.h"
+#include "platform/hosts/end_signals.h"
+#include "platform/hosts/sdl_keys.h"
 #include "platform/streams.h"
+#include "platform/unique_fd.h"
 
 namespace marl {
 namespace {
@@ -46,46 +52,74 @@ constexpr std::array<const char*, 16> kArrow = {
 constexpr int kArrowWidth = 11;
 constexpr int kArrowHeight = 16;
 
-std::uint8_t AltLetterScan(char letter) {
-  static constexpr std::string_view kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  static constexpr std::uint8_t kFirst[] = {16, 30, 44};
-  for (int r = 0; r < 3; ++r)
-    if (auto i = kRows[r].find(letter); i != std::string_view::npos)
-      return static_cast<std::uint8_t>(kFirst[r] + i);
-  return 0;
-}
+constexpr auto kTerminalWaitLimit = std::chrono::milliseconds(100);
 
-// A key without a character: its scan code, or 0 when it has none.
-// clang-format off
-std::uint8_t ScanOf(SDL_Keycode sym, bool ctrl) {
-  if (sym >= SDLK_F1 && sym <= SDLK_F10) return static_cast<std::uint8_t>(kScanF1 + (sym - SDLK_F1));
-  switch (sym) {
-    case SDLK_F11: return kScanF11;
-    case SDLK_F12: return kScanF12;
-    case SDLK_UP: return ctrl ? 0 : kScanUp;  // Ctrl-Up and Ctrl-Down have no code
-    case SDLK_DOWN: return ctrl ? 0 : kScanDown;
-    case SDLK_LEFT: return ctrl ? kScanCtrlLeft : kScanLeft;
-    case SDLK_RIGHT: return ctrl ? kScanCtrlRight : kScanRight;
-    case SDLK_HOME: return ctrl ? kScanCtrlHome : kScanHome;
-    case SDLK_END: return ctrl ? kScanCtrlEnd : kScanEnd;
-    case SDLK_PAGEUP: return ctrl ? kScanCtrlPgUp : kScanPgUp;
-    case SDLK_PAGEDOWN: return ctrl ? kScanCtrlPgDn : kScanPgDn;
-    case SDLK_INSERT: return kScanIns;
-    case SDLK_DELETE: return kScanDel;
-    default: return 0;
-  }
+// The video drivers that show a window to a user; SDL falls back to others (offscreen,
+// the Linux console) that show nothing on a desktop.
+bool ShowsAWindow(std::string_view driver) {
+  return driver == "x11" || driver == "wayland";
 }
-// clang-format on
 
 termios saved_termios;
 
 }  // namespace
 
-SdlHost::SdlHost() {
+// Turns an ending signal into an event, so that a wait for the window's events wakes for it.
+class SdlHost::SignalWaker {
+ public:
+  SignalWaker() : SignalWaker(NewPipe()) {}
+  SignalWaker(const SignalWaker&) = delete;
+  SignalWaker& operator=(const SignalWaker&) = delete;
+  ~SignalWaker() {
+    if (!thread_.joinable()) return;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(stop_write_.get(), &byte, 1);
+    thread_.join();
+  }
+
+ private:
+  static std::array<int, 2> NewPipe() {
+    std::array<int, 2> fds{-1, -1};
+    if (pipe2(fds.data(), O_CLOEXEC) != 0) fds = {-1, -1};
+    return fds;
+  }
+  explicit SignalWaker(std::array<int, 2> stop) : stop_read_(stop[0]), stop_write_(stop[1]) {
+    if (stop_read_.get() >= 0) thread_ = std::thread([this] { Run(); });
+  }
+
+  void Run() {
+    pollfd fds[2] = {{EndSignalFd(), POLLIN, 0}, {stop_read_.get(), POLLIN, 0}};
+    while (::poll(fds, 2, -1) < 0 && errno == EINTR) {
+    }
+    if (fds[0].revents == 0) return;
+    SDL_Event event{};
+    event.type = SDL_USEREVENT;
+    SDL_PushEvent(&event);
+  }
+
+  UniqueFd stop_read_;
+  UniqueFd stop_write_;
+  std::thread thread_;
+};
+
+SdlHost::SdlHost(bool started_from_desktop) {
+  HoldStandardStreams();
+  CatchEndSignals();
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  const StreamKind in = KindOf(0);
+  const StreamKind out = KindOf(1);
+  const StreamKind err = KindOf(2);
+  stdin_redirected_ = in == StreamKind::kFile || in == StreamKind::kPipe;
+  stdin_console_ = in == StreamKind::kTerminal;
+  stdout_redirected_ = out != StreamKind::kTerminal;
+  started_from_desktop_ =
+      started_from_desktop ||
+      (in == StreamKind::kOther && out == StreamKind::kOther && err == StreamKind::kOther);
 }
 
 SdlHost::~SdlHost() {
+  signal_waker_.reset();
   if (terminal_raw_) tcsetattr(0, TCSANOW, &saved_termios);
   if (audio_) SDL_CloseAudioDevice(audio_);
   pointer_texture_.reset();
@@ -96,11 +130,33 @@ SdlHost::~SdlHost() {
 }
 
 bool SdlHost::OpenDisplay() {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    std::fprintf(stderr, "marledit: no display: %s\n", SDL_GetError());
+  if (display_failed_) return false;
+  display_failed_ = true;
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  const bool driver_chosen = chosen && *chosen;
+  const char* x_display = std::getenv("DISPLAY");
+  const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
+  if (!driver_chosen && !(x_display && *x_display) && !(wayland_display && *wayland_display)) {
+    std::fprintf(stderr, "marledit: no display: neither DISPLAY nor WAYLAND_DISPLAY is set\n");
+    return false;
+  }
+  // Only the drivers of the displays named: no offscreen or console fallback.
+  if (!driver_chosen)
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, !(wayland_display && *wayland_display) ? "x11"
+                                      : !(x_display && *x_display)           ? "wayland"
+                                                                             : "wayland,x11");
+  const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  if (!started || (!driver_chosen && !ShowsAWindow(SDL_GetCurrentVideoDriver()))) {
+    if (driver_chosen)
+      std::fprintf(stderr, "marledit: no display: %s\n", SDL_GetError());
+    else
+      std::fprintf(stderr, "marledit: no display: cannot reach the display %s\n",
+                   x_display && *x_display ? x_display : wayland_display);
+    if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
     return false;
   }
   video_ = true;
+  signal_waker_ = std::make_unique<SignalWaker>();
   int scale = kMaxScale;
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
@@ -108,10 +164,15 @@ bool SdlHost::OpenDisplay() {
   window_.reset(SDL_CreateWindow("marledit", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                  kScreenWidth * scale, kScreenHeight * scale,
                                  SDL_WINDOW_RESIZABLE));
-  if (!window_) return false;
-  renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED));
-  if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
-  if (!renderer_) return false;
+  if (window_) {
+    renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_ACCELERATED));
+    if (!renderer_) renderer_.reset(SDL_CreateRenderer(window_.get(), -1, SDL_RENDERER_SOFTWARE));
+  }
+  if (!renderer_) {
+    std::fprintf(stderr, "marledit: no window: %s\n", SDL_GetError());
+    return false;
+  }
+  display_failed_ = false;
   SDL_RenderSetLogicalSize(renderer_.get(), kScreenWidth, kScreenHeight);
   SDL_RenderSetIntegerScale(renderer_.get(), SDL_TRUE);
   SDL_ShowCursor(SDL_DISABLE);
@@ -181,18 +242,14 @@ void SdlHost::RestoreDisplay() {
   picture_.reset();
   renderer_.reset();
   window_.reset();
+  signal_waker_.reset();
   if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   video_ = false;
 }
 
 void SdlHost::KeepTextScreen(std::string_view text) {
-  if (isatty(1)) {
-    WriteStdout(text);
-    WriteStdout("\n");
-  } else {
-    const std::string message(text);
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, "marledit", message.c_str(), nullptr);
-  }
+  WriteStdout(text);
+  WriteStdout("\n");
 }
 
 void SdlHost::AddPointer(int x, int y) {
@@ -204,30 +261,7 @@ void SdlHost::AddPointer(int x, int y) {
 }
 
 void SdlHost::HandleKey(const SDL_KeyboardEvent& key) {
-  const SDL_Keycode sym = key.keysym.sym;
-  const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
-  const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
-  if ((sym == SDLK_PAUSE || sym == SDLK_CANCEL) && ctrl) return keys_.push_back({0, 0});
-  if (const std::uint8_t scan = ScanOf(sym, ctrl)) return keys_.push_back({0, scan});
-  switch (sym) {
-    case SDLK_RETURN:
-    case SDLK_KP_ENTER:
-      if (!alt) keys_.push_back({13, 0});
-      return;
-    case SDLK_ESCAPE:
-      return keys_.push_back({27, 0});
-    case SDLK_BACKSPACE:
-      return keys_.push_back({8, 0});
-    case SDLK_TAB:
-      return keys_.push_back({9, 0});
-    default:
-      break;
-  }
-  if (sym >= SDLK_a && sym <= SDLK_z) {
-    const char letter = static_cast<char>(sym);
-    if (ctrl && !alt) return keys_.push_back({static_cast<std::uint8_t>(letter - 'a' + 1), 0});
-    if (alt && !ctrl) return keys_.push_back({0, AltLetterScan(letter)});
-  }
+  if (const auto result = KeyOfPress(key.keysym)) keys_.push_back(*result);
 }
 
 void SdlHost::HandleText(const char* text) {
@@ -325,21 +359,29 @@ PointerState SdlHost::TakePointer() {
 
 void SdlHost::WaitForInput() {
   if (!video_) {
-    pollfd fd{0, POLLIN, 0};
-    if (isatty(0)) ::poll(&fd, 1, 100);
+    pollfd fds[2] = {{0, POLLIN, 0}, {EndSignalFd(), POLLIN, 0}};
+    if (isatty(0)) ::poll(fds, 2, static_cast<int>(kTerminalWaitLimit.count()));
     return;
   }
   Pump();
-  if (!keys_.empty() || !pointers_.empty() || close_requested_) return;
+  if (!keys_.empty() || !pointers_.empty() || CloseRequested()) return;
   Render();
   SDL_Event event;
   if (buttons_ != 0) {
     // A held button repaints the same column every turn: once a frame is enough.
     if (SDL_WaitEventTimeout(&event, static_cast<int>(kFrameInterval.count()))) Handle(event);
-  } else if (SDL_WaitEvent(&event)) {
+  } else if (SDL_WaitEvent(&event)) {  // an ending signal comes as an event too
     Handle(event);
   }
   Pump();
+}
+
+bool SdlHost::CloseRequested() const {
+  return close_requested_ || EndSignal() != 0;
+}
+
+int SdlHost::EndSignal() const {
+  return marl::EndSignal();
 }
 
 void SdlHost::PointerVisible(bool visible) {
@@ -378,20 +420,25 @@ void SdlHost::Beep() {
   SDL_QueueAudio(audio_, tone.data(), static_cast<Uint32>(tone.size() * sizeof(std::int16_t)));
 }
 
-bool SdlHost::StdinRedirected() const {
-  return IsRedirected(0);
-}
-bool SdlHost::StdoutRedirected() const {
-  return IsRedirected(1);
-}
-
 std::optional<std::uint8_t> SdlHost::ReadStdinByte() {
-  unsigned char c = 0;
+  // Waits for the byte with the window live: it repaints, and a close or a signal ends the
+  // wait as the end of the input does.
   for (;;) {
+    Pump();
+    Render();
+    if (CloseRequested()) return std::nullopt;
+    pollfd fds[2] = {{0, POLLIN, 0}, {EndSignalFd(), POLLIN, 0}};
+    const int timeout = video_ ? static_cast<int>(kFrameInterval.count()) : -1;
+    if (::poll(fds, 2, timeout) <= 0 || fds[0].revents == 0) continue;
+    unsigned char c = 0;
     const ssize_t n = ::read(0, &c, 1);
     if (n == 1) return c;
     if (n == 0 || errno != EINTR) return std::nullopt;
   }
+}
+
+void SdlHost::WriteDiagnostic(std::string_view line) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
 }
 
 void SdlHost::WriteStdout(std::string_view bytes) {
@@ -399,29 +446,32 @@ void SdlHost::WriteStdout(std::string_view bytes) {
   std::fflush(stdout);
 }
 
-void SdlHost::ShowFatalReport(std::string_view text, bool waits_for_key) {
-  if (video_ && waits_for_key) {
-    Render();
-    return;  // the report shows in the window until the key
-  }
-  if (isatty(1)) return;  // the terminal has it
-  std::string message;
-  for (char c : text)
-    if (c != '\r') message += c;
-  while (!message.empty() && message.front() == '\n') message.erase(0, 1);
-  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "marledit", message.c_str(), window_.get());
+void SdlHost::ShowFatalReport(std::string_view, bool) {
+  Render();  // what the program shows of the report is on the page on view
 }
 
-CommandResult SdlHost::RunProgram(const std::string& program, const std::string& tail) {
-  return SpawnAndCapture(program, tail);
+CommandResult SdlHost::RunProgram(const std::string& program, const std::string& tail,
+                                  const std::function<void(std::string_view)>& output) {
+  // The window repaints and answers while the program runs; keys typed meanwhile wait.
+  return RunChild(program, tail, output, [this] {
+    if (!video_) return CommandStop::kNone;
+    Pump();
+    pointers_.clear();  // the buttons do nothing meanwhile; the pointer still moves
+    RenderIfDue();
+    if (CloseRequested()) return CommandStop::kClose;  // the close button or an ending signal
+    const auto ctrl_break = std::find(keys_.begin(), keys_.end(), KeyResult{0, 0});
+    if (ctrl_break == keys_.end()) return CommandStop::kNone;
+    keys_.erase(ctrl_break);
+    return CommandStop::kBreak;
+  });
 }
 
 }  // namespace marl
 
 namespace marl {
 
-std::unique_ptr<Host> MakeDesktopHost() {
-  return std::make_unique<SdlHost>();
+std::unique_ptr<Host> MakeDesktopHost(bool started_from_desktop) {
+  return std::make_unique<SdlHost>(started_from_desktop);
 }
 
 }  // namespace marl

@@ -17,7 +17,7 @@ namespace marl {
 
 class SdlHost : public Host {
  public:
-  SdlHost();
+  explicit SdlHost(bool started_from_desktop);
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
   ~SdlHost() override;
@@ -28,20 +28,26 @@ class SdlHost : public Host {
   void KeepTextScreen(std::string_view text) override;
   std::optional<KeyResult> TakeKey() override;
   void WaitForInput() override;
-  bool CloseRequested() const override { return close_requested_; }
+  bool CloseRequested() const override;
   void ClearCloseRequest() override { close_requested_ = false; }
   bool HasPointer() const override { return true; }
   PointerState TakePointer() override;
   void PointerVisible(bool visible) override;
   void Beep() override;
-  bool StdinRedirected() const override;
-  bool StdoutRedirected() const override;
+  bool StdinRedirected() const override { return stdin_redirected_; }
+  bool StdoutRedirected() const override { return stdout_redirected_; }
+  bool StdinIsConsole() const override { return stdin_console_; }
+  bool StartedFromDesktop() const override { return started_from_desktop_; }
+  void WriteDiagnostic(std::string_view line) override;
+  int EndSignal() const override;
   std::optional<std::uint8_t> ReadStdinByte() override;
   void WriteStdout(std::string_view bytes) override;
   void ShowFatalReport(std::string_view text, bool waits_for_key) override;
-  CommandResult RunProgram(const std::string& program, const std::string& tail) override;
+  CommandResult RunProgram(const std::string& program, const std::string& tail,
+                           const std::function<void(std::string_view)>& output) override;
 
  private:
+  class SignalWaker;
   struct WindowDeleter {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
   };
@@ -63,7 +69,13 @@ class SdlHost : public Host {
   bool OpenAudio();
   std::optional<KeyResult> TerminalKey();
 
+  bool stdin_redirected_ = false;
+  bool stdin_console_ = false;
+  bool stdout_redirected_ = false;
+  bool started_from_desktop_ = false;
   bool video_ = false;
+  std::unique_ptr<SignalWaker> signal_waker_;
+  bool display_failed_ = false;
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
   std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
   TexturePtr picture_;

@@ -1,0 +1,79 @@
+#!/usr/bin/env bash
+# End-to-end: the save of marledit in a real X server while its command interpreter hangs
+# and keeps talking: the window shows the output as it comes, and the program ends at once,
+# the interpreter and what it started with it.
+#   e2e_save.sh MARLEDIT MKGAME break|sigterm|lost-display
+set -euo pipefail
+marledit="$(realpath "$1")"
+mkgame="$(realpath "$2")"
+how="$3"
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/../scripts/x_session.sh"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"  # the X and SDL libraries keep caches
+
+fail() { echo "FAIL: $*" >&2; [ -f "$work/editor.out" ] && cat "$work/editor.out" >&2; exit 1; }
+# Whether a process has ended (a zombie has).
+gone() {
+  for _ in $(seq 20); do
+    kill -0 "$1" 2>/dev/null || return 0
+    [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" = Z ] && return 0
+    sleep 0.1
+  done
+  return 1
+}
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+start_xvfb "$work/xvfb.log" || fail "Xvfb did not start"
+mkdir "$work/game"
+cd "$work/game"
+"$mkgame" vandrel2.exe
+cat >"$work/talker.sh" <<SCRIPT
+#!/bin/sh
+sleep 1000 &
+echo \$! > "$work/job.pid"
+i=0
+while :; do i=\$((i + 1)); echo "line \$i"; sleep 0.1; done
+SCRIPT
+chmod +x "$work/talker.sh"
+export COMSPEC="$work/talker.sh"
+start_editor "$marledit" "$work/editor.out"
+
+wid=""
+for _ in $(seq 100); do
+  wid="$(xdotool search --name '^marledit$' 2>/dev/null | head -1 || true)"
+  [ -n "$wid" ] && break
+  sleep 0.1
+done
+[ -n "$wid" ] || fail "no marledit window"
+xdotool windowfocus --sync "$wid" || true
+sleep 0.3
+xdotool key F2
+sleep 0.3
+xdotool type --delay 50 talk
+xdotool key Return
+for _ in $(seq 100); do [ -s "$work/job.pid" ] && break; sleep 0.1; done
+[ -s "$work/job.pid" ] || fail "the interpreter did not start"
+job="$(cat "$work/job.pid")"
+
+# The output scrolls by in the window while the interpreter runs.
+sleep 0.5
+import -window root -depth 8 "$work/a.ppm"
+sleep 0.5
+import -window root -depth 8 "$work/b.ppm"
+cmp -s "$work/a.ppm" "$work/b.ppm" && fail "the window did not change while the interpreter ran"
+
+start="$(now_ms)"
+case "$how" in
+  break) xdotool key ctrl+Pause; expected=0 ;;
+  sigterm) kill -TERM "$editor_pid"; expected=143 ;;
+  lost-display) kill "$xvfb_pid"; xvfb_pid=""; expected=any ;;
+  *) fail "unknown way to end: $how" ;;
+esac
+wait_editor
+took=$(($(now_ms) - start))
+[ "$expected" = any ] || [ "$editor_status" -eq "$expected" ] ||
+  fail "exit status $editor_status after $how"
+[ "$took" -le 1500 ] || fail "$how took $took ms to end the program"
+gone "$job" || fail "the interpreter's job outlived the program"
+[ ! -e talk.exe ] || fail "a file was saved"
+echo "desktop save end-to-end ($how): 1 passed, 0 failed"

@@ -60,9 +60,10 @@ std::string AskFileStem() {
   return stem;
 }
 
-void SaveCommand() {
+bool SaveCommand() {
   const std::string stem = AskFileStem();
   const std::string name = stem + std::string(kExtension);
+  bool saved = false;
   try {
     if (!HasCommandCharacter(stem)) {
       const int status = RunCommand(std::string(kCopyCommand) + CommandLineName(name));
@@ -73,20 +74,25 @@ void SaveCommand() {
     // A copy that left no file is no save: the terrain stays in memory only.
     if (!FileExists(name)) RaiseError(kFileNotFound);
     SaveTerrain(name);
+    saved = true;
   } catch (const RuntimeError& error) {
     ShowCommandError(error);
   }
   FinishCommand();
+  return saved;
 }
 
-void LoadCommand() {
+bool LoadCommand() {
   const std::string stem = AskFileStem();
+  bool loaded = false;
   try {
     LoadTerrain(stem + std::string(kExtension));
+    loaded = true;
   } catch (const RuntimeError& error) {
     ShowCommandError(error);
   }
   FinishCommand();
+  return loaded;
 }
 
 }  // namespace marl

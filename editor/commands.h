@@ -9,7 +9,8 @@ inline constexpr std::size_t kMaxStemLength = 8;
 
 // Asks for a name on the prompt row; yields at most its first 8 characters.
 std::string AskFileStem();
-void SaveCommand();
-void LoadCommand();
+// Each is true when the terrain went into the file or came from it.
+bool SaveCommand();
+bool LoadCommand();
 
 }  // namespace marl

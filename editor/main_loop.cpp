@@ -4,6 +4,8 @@
 #include <string>
 
 #include "editor/commands.h"
+#include "editor/history.h"
+#include "editor/quit_question.h"
 #include "editor/state.h"
 #include "editor/terrain.h"
 #include "editor/view.h"
@@ -23,6 +25,8 @@ const std::string kEscCode(1, kEsc);
 const std::string kLeftCode{kMouseEvent, 1};
 const std::string kF2Code{'\0', static_cast<char>(kScanF2)};
 const std::string kF3Code{'\0', static_cast<char>(kScanF3)};
+const std::string kUndoCode(1, 26);  // Ctrl+Z
+const std::string kRedoCode(1, 25);  // Ctrl+Y
 
 [[noreturn]] void NoMouseExit() {
   SetScreen(ScreenMode::kText, 0, 0);
@@ -44,6 +48,7 @@ void LeftButton() {
 }
 
 [[noreturn]] void Quit() {
+  SetCloseQuestion(nullptr);  // the user already chose to end
   while (PollKey().empty()) {
   }
   EndProgram();
@@ -56,6 +61,7 @@ void WaitEvent() {
   while (EventCode.empty()) {
     EventCode = PollKey();
     MouseStatus(Pointer.buttons, Pointer.x, Pointer.y);
+    if ((Pointer.buttons & 1) == 0) EndStep();  // the release ends a stroke
     if (Pointer.buttons >= 1) {
       EventCode = {kMouseEvent, static_cast<char>(Pointer.buttons)};
       Pointer.x = static_cast<std::int16_t>(Pointer.x / 2);
@@ -65,12 +71,21 @@ void WaitEvent() {
 
 void DispatchEvent() {
   if (EventCode == kEscCode) Quit();
-  if (EventCode == kLeftCode)
+  if (EventCode == kLeftCode) {
+    if (!StepOpen()) BeginStep();
     LeftButton();
-  else if (EventCode == kF2Code)
-    SaveCommand();
-  else if (EventCode == kF3Code)
-    LoadCommand();
+  } else if (EventCode == kF2Code) {
+    if (SaveCommand()) MarkSaved();
+  } else if (EventCode == kF3Code) {
+    BeginStep();
+    const bool loaded = LoadCommand();
+    EndStep();
+    if (loaded) MarkSaved();
+  } else if (EventCode == kUndoCode) {
+    Undo();
+  } else if (EventCode == kRedoCode) {
+    Redo();
+  }
   // Right button, both buttons and everything else: nothing.
 }
 
@@ -82,12 +97,14 @@ void EditorMain() {
                   ": start marledit in the game's folder");
   }
   LoadTerrain(kGameFile);
+  ResetHistory();
   SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0);
   ClearScreen();
   if (MouseReset() == 0) NoMouseExit();
   ViewLeft = kStartViewLeft;
   MouseShow();
   DrawView(ViewLeft);
+  SetCloseQuestion(CloseEndsEditor);
   for (;;) {
     WaitEvent();
     DispatchEvent();

@@ -7,10 +7,11 @@ namespace marl {
 void EditorMain();
 
 // Polls keyboard then mouse until there is an event; leaves it in EventCode and the last
-// sample in Pointer.
+// sample in Pointer. A sample without the left button ends the stroke it held.
 void WaitEvent();
 
-// Acts on EventCode: Esc quits, the left button edits or scrolls, F2 saves, F3 loads.
+// Acts on EventCode: Esc quits, the left button edits or scrolls, F2 saves, F3 loads,
+// Ctrl+Z undoes a step and Ctrl+Y redoes it.
 void DispatchEvent();
 
 }  // namespace marl

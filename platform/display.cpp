@@ -311,6 +311,21 @@ void SetTextWidth(int columns) {
   MarkAll();
 }
 
+DrawingSnapshot SaveDrawing() {
+  DrawingSnapshot snapshot{{}, display.row, display.column};
+  if (Graphics()) snapshot.pixels.assign(Drawing().begin(), Drawing().end());
+  return snapshot;
+}
+
+void RestoreDrawing(const DrawingSnapshot& snapshot) {
+  if (Graphics() && snapshot.pixels.size() == static_cast<std::size_t>(kPageSize)) {
+    std::copy(snapshot.pixels.begin(), snapshot.pixels.end(), Drawing().begin());
+    Touch();
+  }
+  display.row = snapshot.row;
+  display.column = snapshot.column;
+}
+
 void DrawLine(int x1, int y1, int x2, int y2, int colour) {
   if (!Graphics()) return;
   Segment s{true, x1, y1, x2, y2};

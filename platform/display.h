@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/frame.h"
 
@@ -39,6 +40,16 @@ void CopyPage(int source, int destination);
 void ClearScreen();
 void SetTextCursor(int row, int column);
 void WriteText(std::string_view text, bool new_line);
+
+// The drawing page of the graphics mode and the text cursor, kept to be put back after
+// something was shown over them for a while.
+struct DrawingSnapshot {
+  std::vector<std::uint8_t> pixels;
+  int row = 1;
+  int column = 1;
+};
+DrawingSnapshot SaveDrawing();
+void RestoreDrawing(const DrawingSnapshot& snapshot);
 
 // Console output at the text cursor: characters, carriage return, line feed, backspace, bell.
 void WriteConsole(std::string_view bytes);

@@ -62,6 +62,8 @@ class Host {
   virtual void WaitForInput() = 0;
   // The user closed the window.
   virtual bool CloseRequested() const = 0;
+  // The program answered the close and goes on; the next close asks again.
+  virtual void ClearCloseRequest() = 0;
 
   // Pointing device.
   virtual bool HasPointer() const = 0;

@@ -5,16 +5,40 @@
 #include "platform/program.h"
 
 namespace marl {
+namespace {
+
+CloseQuestion close_question = nullptr;
+
+bool CloseEndsProgram() {
+  const CloseQuestion question = close_question;
+  if (question == nullptr) return true;
+  close_question = nullptr;
+  const bool ends = question();
+  close_question = question;
+  return ends;
+}
+
+}  // namespace
+
+void SetCloseQuestion(CloseQuestion question) {
+  close_question = question;
+}
 
 std::string PollKey() {
   Host& host = CurrentHost();
   FlushDisplay();
+  if (host.CloseRequested()) {
+    if (host.EndSignal() != 0) EndProgram();  // an ending signal is never asked about
+    host.ClearCloseRequest();
+    if (CloseEndsProgram()) EndProgram();
+    return {};
+  }
   if (StdinRedirected()) {
     const auto byte = host.ReadStdinByte();
+    if (!byte && host.CloseRequested()) return {};  // a read cut short: the next poll asks
     if (!byte) EndProgram();
     return std::string(1, static_cast<char>(*byte));
   }
-  if (host.CloseRequested()) EndProgram();
   const auto key = host.TakeKey();
   if (!key) {
     host.WaitForInput();

@@ -33,9 +33,16 @@ enum ScanCode : std::uint8_t {
   kScanF12 = 134,
 };
 
+// Decides whether a close of the window ends the program; false: the program goes on.
+using CloseQuestion = bool (*)();
+// Without a question (the start) a close ends the program at once. While the question runs,
+// a second close ends it at once.
+void SetCloseQuestion(CloseQuestion question);
+
 // Never waits for a key: the empty string, one character, or the byte 0 and a scan code.
 // With standard input redirected it reads one byte from it instead; the end of that input
-// ends the program.
+// ends the program. A close of the window ends it too, unless the close question says no;
+// the poll then gives nothing.
 std::string PollKey();
 
 // Takes every key waiting at the keyboard.

@@ -87,6 +87,7 @@ int RunProgram(Host& host, void (*body)()) {
                          host.StartedFromDesktop(),
                          {}};
   StartDisplay(host);
+  SetCloseQuestion(nullptr);
   ResetInterruptVectors();
   if (host.HasPointer()) InstallMouseDriver(host);
   try {

@@ -18,7 +18,7 @@ HeadlessHost& HeadlessHost::Add(Item item) {
 }
 
 HeadlessHost& HeadlessHost::Key(std::uint8_t ch, std::uint8_t scan) {
-  return Add({true, {ch, scan}, {}, false});
+  return Add({Kind::kKey, {ch, scan}, {}, false});
 }
 
 HeadlessHost& HeadlessHost::Text(std::string_view text) {
@@ -31,11 +31,15 @@ HeadlessHost& HeadlessHost::Pointer(int buttons, int x, int y) {
 }
 
 HeadlessHost& HeadlessHost::PointerUnits(int buttons, int x2, int y) {
-  return Add({false, {}, {buttons, x2, y}, false});
+  return Add({Kind::kPointer, {}, {buttons, x2, y}, false});
 }
 
 HeadlessHost& HeadlessHost::Click(int x, int y) {
   return Pointer(1, x, y).Pointer(0, x, y);
+}
+
+HeadlessHost& HeadlessHost::Close() {
+  return Add({Kind::kClose, {}, {}, false});
 }
 
 HeadlessHost& HeadlessHost::Together() {
@@ -44,13 +48,17 @@ HeadlessHost& HeadlessHost::Together() {
 }
 
 void HeadlessHost::Release() {
-  while (!script_.empty() && ((keys_.empty() && pointers_.empty()) || script_.front().together)) {
+  // A close is answered before anything scripted after it.
+  while (!script_.empty() && !close_requested_ &&
+         ((keys_.empty() && pointers_.empty()) || script_.front().together)) {
     const Item item = script_.front();
     script_.pop_front();
-    if (item.is_key)
+    if (item.kind == Kind::kKey)
       keys_.push_back(item.key);
-    else
+    else if (item.kind == Kind::kPointer)
       pointers_.push_back(item.pointer);
+    else
+      close_requested_ = true;
   }
 }
 
@@ -86,7 +94,7 @@ void HeadlessHost::WaitForInput() {
     pointers_.clear();
   }
   Release();
-  if (!keys_.empty() || !pointers_.empty()) return;
+  if (!keys_.empty() || !pointers_.empty() || close_requested_) return;
   // Nothing more will come: a real user would now close the window, or the signal comes.
   if (current_.buttons == 0 || ++idle_turns_ > kHeldTurnLimit) {
     if (end_signal != 0)
@@ -98,6 +106,7 @@ void HeadlessHost::WaitForInput() {
 }
 
 std::optional<std::uint8_t> HeadlessHost::ReadStdinByte() {
+  Release();  // the window stays live while keys come from standard input
   if (stdin_bytes.empty()) {
     signalled_ = end_signal != 0;
     return std::nullopt;

@@ -23,6 +23,7 @@ class HeadlessHost : public Host {
   HeadlessHost& Pointer(int buttons, int x, int y);        // x in pixel columns
   HeadlessHost& PointerUnits(int buttons, int x2, int y);  // x in driver units
   HeadlessHost& Click(int x, int y);                       // left press and release at one place
+  HeadlessHost& Close();                                   // the window's close button
   HeadlessHost& Together();
 
   bool has_pointer = true;
@@ -65,6 +66,7 @@ class HeadlessHost : public Host {
   std::optional<KeyResult> TakeKey() override;
   void WaitForInput() override;
   bool CloseRequested() const override { return close_requested_; }
+  void ClearCloseRequest() override { close_requested_ = false; }
   bool HasPointer() const override { return has_pointer; }
   PointerState TakePointer() override;
   void PointerVisible(bool visible) override { pointer_visible = visible; }
@@ -87,8 +89,9 @@ class HeadlessHost : public Host {
   bool ScriptDone() const { return script_.empty() && keys_.empty() && pointers_.empty(); }
 
  private:
+  enum class Kind { kKey, kPointer, kClose };
   struct Item {
-    bool is_key;
+    Kind kind;
     KeyResult key;
     PointerState pointer;
     bool together;

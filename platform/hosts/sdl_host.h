@@ -31,6 +31,7 @@ class SdlHost : public Host {
   std::optional<KeyResult> TakeKey() override;
   void WaitForInput() override;
   bool CloseRequested() const override;
+  void ClearCloseRequest() override { close_requested_ = false; }
   bool HasPointer() const override { return true; }
   PointerState TakePointer() override;
   void PointerVisible(bool visible) override;

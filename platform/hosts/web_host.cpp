@@ -168,6 +168,7 @@ class WebHost final : public Host {
   }
 
   bool CloseRequested() const override { return false; }
+  void ClearCloseRequest() override {}
   bool HasPointer() const override { return true; }
 
   PointerState TakePointer() override {

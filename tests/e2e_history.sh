@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# End-to-end: undo, redo and the close button in a real X server, driven with xdotool and
+# checked from screenshots and the files marledit writes.
+#   e2e_history.sh MARLEDIT MKGAME
+set -euo pipefail
+marledit="$(realpath "$1")"
+mkgame="$(realpath "$2")"
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/../scripts/x_session.sh"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"  # the X and SDL libraries keep caches
+
+fail() { echo "FAIL: $*" >&2; [ -f "$work/editor.out" ] && cat "$work/editor.out" >&2; exit 1; }
+
+start_xvfb "$work/xvfb.log" || fail "Xvfb did not start"
+mkdir "$work/game"
+cd "$work/game"
+"$mkgame" vandrel2.exe
+cp vandrel2.exe "$work/original.exe"
+unset COMSPEC
+
+# Starts marledit and waits for its window; sets wid, X, Y and scale.
+start() {
+  start_editor "$marledit" "$work/editor.out" --aspect=square
+  wid=""
+  for _ in $(seq 100); do
+    wid="$(xdotool search --name '^marledit$' 2>/dev/null | head -1 || true)"
+    [ -n "$wid" ] && break
+    sleep 0.1
+  done
+  [ -n "$wid" ] || fail "no marledit window"
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  scale=$((WIDTH / 320))
+  xdotool windowfocus --sync "$wid" || true
+  sleep 0.5
+}
+wx() { echo $(($1 * scale + scale / 2)); }
+at() { xdotool mousemove --window "$wid" "$(wx "$1")" "$(wx "$2")"; }
+shot() { at 5 186; sleep 0.3; import -window root -depth 8 "$work/$1.ppm"; }
+# Screenshot NAME until its picture compares as wanted with the one of OTHER (a loaded
+# machine may take a while to draw), then once more to report what is wrong.
+expect() {
+  local name="$1" want="$2" other="$3" rows="${4:-0,199}"
+  for _ in $(seq 20); do
+    shot "$name"
+    python3 "$here/e2e_frames.py" "$work/$name.ppm" "$work/$other.ppm" "$X,$Y,$scale" "$want" \
+      "$rows" 2>/dev/null && return 0
+    sleep 0.25
+  done
+  python3 "$here/e2e_frames.py" "$work/$name.ppm" "$work/$other.ppm" "$X,$Y,$scale" "$want" \
+    "$rows" || fail "$name: not $want as $other"
+}
+close() { python3 "$here/x_close.py" "$wid" || fail "could not send the close"; sleep 0.5; }
+running() { kill -0 "$editor_pid" 2>/dev/null; }
+unchanged() { cmp -s vandrel2.exe "$work/original.exe" || fail "the game file changed"; }
+prompt_rows=192,199
+
+# A stroke, Ctrl+Z: the picture of the start again; Ctrl+Y: the stroke again.
+start
+shot start
+at 50 40
+xdotool mousedown 1
+for x in $(seq 50 60); do at "$x" 40; sleep 0.02; done
+xdotool mouseup 1
+expect stroked differ start
+xdotool key ctrl+z
+expect undone same start
+xdotool key ctrl+y
+expect redone same stroked
+
+# Unsaved edits: the close asks on the prompt row; N goes back to the same picture, Y ends.
+close
+running || fail "a close with unsaved edits ended at once"
+expect asked differ redone "$prompt_rows"
+xdotool key n
+expect answered same redone
+close
+running || fail "the second close did not ask"
+xdotool key y
+wait_editor
+[ "$editor_status" -eq 0 ] || fail "exit status $editor_status after Y"
+unchanged
+
+# Nothing unsaved: the close ends at once.
+start
+close
+wait_editor
+[ "$editor_status" -eq 0 ] || fail "exit status $editor_status of a close with nothing to save"
+
+# Undone back to the loaded terrain: nothing is unsaved again.
+start
+at 80 30
+xdotool click 1
+sleep 0.3
+xdotool key ctrl+z
+sleep 0.3
+close
+wait_editor
+[ "$editor_status" -eq 0 ] || fail "a close after undoing every edit did not end at once"
+
+# At the name prompt of F2: the close asks, N returns to the name being typed.
+start
+at 80 30
+xdotool click 1
+sleep 0.3
+xdotool key F2
+sleep 0.3
+xdotool type --delay 50 ab
+sleep 0.3
+shot typed
+close
+running || fail "a close at the prompt ended at once"
+expect prompt_asked differ typed "$prompt_rows"
+xdotool key n
+expect prompt_back same typed
+xdotool type --delay 50 c
+xdotool key Return
+for _ in $(seq 100); do [ -s abc.exe ] && break; sleep 0.1; done
+sleep 0.5
+cmp -s abc.exe vandrel2.exe && fail "abc.exe holds no edit"
+[ "$(stat -c %s abc.exe)" -eq "$(stat -c %s vandrel2.exe)" ] || fail "abc.exe is not a whole copy"
+# Saved: the close ends at once.
+close
+wait_editor
+[ "$editor_status" -eq 0 ] || fail "exit status $editor_status of a close after saving"
+unchanged
+echo "desktop history end-to-end: 1 passed, 0 failed"

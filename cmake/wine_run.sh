@@ -3,7 +3,7 @@
 # PREFIX is a wine prefix of the build's own, made on first use, so no run touches ~/.wine.
 set -euo pipefail
 loader="$1"
-prefix="$2"
+prefix="$(realpath -m "$2")"  # wine wants an absolute path
 shift 2
 export WINEPREFIX="$prefix"
 export WINEDEBUG="${WINEDEBUG:--all}"

@@ -29,3 +29,13 @@ add_executable(spawn_child spawn_child.cpp)
 add_dependencies(marl_tests spawn_child)
 include(GoogleTest)
 gtest_discover_tests(marl_tests DISCOVERY_TIMEOUT 120)
+
+# The Win32 host's window in wine under Xvfb, driven with xdotool.
+find_program(XVFB Xvfb)
+find_program(XDOTOOL xdotool)
+if(XVFB AND XDOTOOL AND MARLEDIT_WINE)
+  add_test(NAME win32_host_window
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/win32_host_check.sh ${PROJECT_SOURCE_DIR}/cmake/wine_run.sh
+            ${MARLEDIT_WINE} $<TARGET_FILE:host_check>)
+  set_tests_properties(win32_host_window PROPERTIES TIMEOUT 120)
+endif()

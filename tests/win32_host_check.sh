@@ -17,16 +17,21 @@ trap 'end_wine; end_session' EXIT
 fail() { echo "FAIL: $*" >&2; [ -f "$work/out" ] && cat "$work/out" >&2; exit 1; }
 
 start_xvfb "$work/xvfb.log" || fail "Xvfb did not start"
-"$wine_run" "$loader" "$work/wine" "$host_check" </dev/null >"$work/out" 2>"$work/err" &
-editor_pid=$!
 
-wid=""
-for _ in $(seq 300); do
-  wid="$(xdotool search --name '^marledit$' 2>/dev/null | head -1 || true)"
-  [ -n "$wid" ] && break
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "no window"
+# Starts host_check and waits for its window (the first start also makes the wine prefix).
+start_host_check() {
+  "$wine_run" "$loader" "$work/wine" "$host_check" </dev/null >"$work/out" 2>"$work/err" &
+  editor_pid=$!
+  wid=""
+  for _ in $(seq 300); do
+    wid="$(xdotool search --name '^marledit$' 2>/dev/null | head -1 || true)"
+    [ -n "$wid" ] && return 0
+    sleep 0.1
+  done
+  fail "no window"
+}
+
+start_host_check
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 scale=$((WIDTH / 320))
 [ "$scale" -ge 1 ] && [ "$WIDTH" -eq $((320 * scale)) ] && [ "$HEIGHT" -eq $((200 * scale)) ] ||
@@ -75,4 +80,12 @@ key 27 0"
 # What came before the first move is where the pointer happened to be.
 actual="$(sed -n '/^pointer 0 200 50$/,$p' "$work/out")"
 [ "$actual" = "$expected" ] || fail "reports differ: $(diff <(echo "$expected") <(echo "$actual") || true)"
+
+# The close button ends the program as Esc does, without a key.
+start_host_check
+sleep 0.5
+python3 "$here/close_window.py" "$wid" || fail "could not ask the window to close"
+wait_editor
+[ "$editor_status" -eq 0 ] || fail "exit status $editor_status after closing the window"
+if grep -q '^key' "$work/out"; then fail "closing the window gave a key"; fi
 echo "host check passed"

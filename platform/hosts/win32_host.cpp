@@ -159,7 +159,7 @@ bool Win32Host::OpenDisplay() {
   window_class.style = CS_HREDRAW | CS_VREDRAW;
   window_class.lpfnWndProc = WindowProc;
   window_class.hInstance = instance;
-  window_class.hIcon = LoadIconW(nullptr, MAKEINTRESOURCEW(32512));  // IDI_APPLICATION
+  window_class.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
   window_class.lpszClassName = kWindowClass;
   if (!RegisterClassExW(&window_class)) return false;
   class_registered_ = true;

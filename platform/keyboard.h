@@ -4,34 +4,9 @@
 #include <cstdint>
 #include <string>
 
-namespace marl {
+#include "platform/keys.h"
 
-// BIOS scan codes of keys without a character.
-enum ScanCode : std::uint8_t {
-  kScanBreak = 0,  // Ctrl-Break
-  kScanF1 = 59,
-  kScanF2 = 60,
-  kScanF3 = 61,
-  kScanF10 = 68,
-  kScanHome = 71,
-  kScanUp = 72,
-  kScanPgUp = 73,
-  kScanLeft = 75,
-  kScanRight = 77,
-  kScanEnd = 79,
-  kScanDown = 80,
-  kScanPgDn = 81,
-  kScanIns = 82,
-  kScanDel = 83,
-  kScanCtrlLeft = 115,
-  kScanCtrlRight = 116,
-  kScanCtrlEnd = 117,
-  kScanCtrlPgDn = 118,
-  kScanCtrlHome = 119,
-  kScanCtrlPgUp = 132,
-  kScanF11 = 133,
-  kScanF12 = 134,
-};
+namespace marl {
 
 // Decides whether a close of the window ends the program; false: the program goes on.
 using CloseQuestion = bool (*)();

@@ -8,7 +8,8 @@ packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev)
 if [ "${1:-}" = "--test" ]; then
   packages+=(libgtest-dev libbenchmark-dev xvfb xauth x11-utils xdotool openbox imagemagick python3
              desktop-file-utils appstream man-db file dpkg-dev
-             emscripten node-acorn googletest chromium)
+             emscripten node-acorn googletest chromium
+             g++-mingw-w64-x86-64-posix wine64)
   command -v npm >/dev/null || packages+=(npm)
 fi
 missing=()

@@ -1,10 +1,9 @@
 #include "tests/testing.h"
 
-#include <unistd.h>
-
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 #include "platform/display.h"
 #include "platform/errors.h"
@@ -24,9 +23,14 @@ void CallBody() {
 }  // namespace
 
 TempDir::TempDir() : previous_(std::filesystem::current_path()) {
-  std::string pattern = (std::filesystem::temp_directory_path() / "marledit-test-XXXXXX").string();
-  if (!mkdtemp(pattern.data())) std::abort();
-  path_ = pattern;
+  std::random_device random;
+  const auto base = std::filesystem::temp_directory_path();
+  for (int tries = 0;; ++tries) {
+    if (tries == 100) std::abort();
+    path_ = base / ("marledit-test-" + std::to_string(random()));
+    std::error_code error;
+    if (std::filesystem::create_directory(path_, error)) break;
+  }
   std::filesystem::current_path(path_);
 }
 
@@ -68,7 +72,9 @@ int ErrorOf(const std::function<void()>& f) {
 
 int Run(HeadlessHost& host, std::function<void()> body) {
   current_body = std::move(body);
+#ifdef MARLCMD_PATH  // builds without the interpreter run no command
   SetDefaultInterpreter(MARLCMD_PATH);
+#endif
   return RunProgram(host, CallBody);
 }
 

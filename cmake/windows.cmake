@@ -1,0 +1,26 @@
+# The Windows build (MinGW-w64): the Win32 desktop host in place of SDL2.
+#
+# The file, folder-listing and process services still call POSIX directly and stay out of
+# this build for now, and with them everything that reads or writes the game file: the
+# editor's library compiles, but marledit.exe and marlcmd.exe do not link yet.
+get_target_property(marl_platform_sources marl_platform SOURCES)
+list(REMOVE_ITEM marl_platform_sources
+  platform/files.cpp
+  platform/run_command.cpp
+  platform/streams.cpp
+)
+list(APPEND marl_platform_sources platform/hosts/win32_spawn.cpp)
+set_target_properties(marl_platform PROPERTIES SOURCES "${marl_platform_sources}")
+
+add_library(marl_win32_host STATIC
+  platform/hosts/win32_host.cpp
+  platform/hosts/win32_keys.cpp
+  platform/hosts/win32_streams.cpp
+)
+target_include_directories(marl_win32_host PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(marl_win32_host PUBLIC marl_platform gdi32 user32 winmm)
+
+# A window that shows the palette and echoes every key and pointer state it gets on standard
+# output: the Win32 host on its own, without the game file.
+add_executable(host_check WIN32 tools/host_check.cpp)
+target_link_libraries(host_check PRIVATE marl_win32_host marl_mouse marl_platform)

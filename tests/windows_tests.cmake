@@ -1,0 +1,41 @@
+# The unit tests of the Windows build, run through wine (the toolchain's emulator). GoogleTest
+# is built for the target from its sources, as Debian's googletest package ships them.
+set(MARLEDIT_GTEST_SOURCE /usr/src/googletest CACHE PATH "GoogleTest sources built for the target")
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(CMAKE_POLICY_DEFAULT_CMP0069 NEW)
+add_subdirectory(${MARLEDIT_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+set_target_properties(gtest gtest_main PROPERTIES COMPILE_OPTIONS "")
+# Symbol visibility means nothing in a static Windows build; GCC warns about it.
+target_compile_definitions(gtest PUBLIC "GTEST_API_=")
+
+add_library(marl_testing STATIC testing.cpp)
+target_link_libraries(marl_testing PUBLIC marl_editor gtest)
+
+# Only the tests whose code links without the file and command services of the build.
+add_executable(marl_tests
+  console_test.cpp
+  display_test.cpp
+  letterbox_test.cpp
+  mouse_test.cpp
+  program_test.cpp
+  view_test.cpp
+  win32_keys_test.cpp
+  win32_spawn_test.cpp
+  ../tools/sample_terrain.cpp
+)
+target_link_libraries(marl_tests PRIVATE marl_testing marl_win32_host gtest_main shell32)
+add_executable(spawn_child spawn_child.cpp)
+add_dependencies(marl_tests spawn_child)
+include(GoogleTest)
+gtest_discover_tests(marl_tests DISCOVERY_TIMEOUT 120)
+
+# The Win32 host's window in wine under Xvfb, driven with xdotool.
+find_program(XVFB Xvfb)
+find_program(XDOTOOL xdotool)
+if(XVFB AND XDOTOOL AND MARLEDIT_WINE)
+  add_test(NAME win32_host_window
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/win32_host_check.sh ${PROJECT_SOURCE_DIR}/cmake/wine_run.sh
+            ${MARLEDIT_WINE} $<TARGET_FILE:host_check>)
+  set_tests_properties(win32_host_window PROPERTIES TIMEOUT 120)
+endif()

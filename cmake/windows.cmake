@@ -1,12 +1,12 @@
 # The Windows build (MinGW-w64): the Win32 desktop host in place of SDL2.
 #
-# The file, folder-listing and process services still call POSIX directly and stay out of
-# this build for now, and with them everything that reads or writes the game file: the
-# editor's library compiles, but marledit.exe and marlcmd.exe do not link yet.
+# The services reach files through the file-system interface; its POSIX implementation stays
+# out of this build and no Win32 one exists yet, so marledit.exe and marlcmd.exe do not link
+# yet. The POSIX stream checks stay out too.
 get_target_property(marl_platform_sources marl_platform SOURCES)
 list(REMOVE_ITEM marl_platform_sources
-  platform/files.cpp
-  platform/run_command.cpp
+  platform/hosts/child_process.cpp
+  platform/hosts/posix_file_system.cpp
   platform/streams.cpp
 )
 list(APPEND marl_platform_sources platform/hosts/win32_spawn.cpp)

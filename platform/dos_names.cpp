@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/errors.h"
+#include "platform/file_system.h"
 
 namespace marl {
 namespace {
@@ -21,17 +22,11 @@ bool SameIgnoringCase(std::string_view a, std::string_view b) {
 // The entry of `dir` that `component` names: an exact match first, then the first in sorted
 // order of those that differ only in case, else the component as typed.
 std::string MatchEntry(const std::filesystem::path& dir, const std::string& component) {
-  std::error_code error;
-  if (std::filesystem::symlink_status(dir / component, error).type() !=
-          std::filesystem::file_type::not_found &&
-      !error)
-    return component;
+  FileSystem& files = HostFileSystem();
+  if (files.HasEntry(dir / component)) return component;
   std::vector<std::string> matches;
-  for (std::filesystem::directory_iterator it(dir, error), end; !error && it != end;
-       it.increment(error)) {
-    std::string entry = it->path().filename().string();
+  for (std::string& entry : files.List(dir).names)
     if (SameIgnoringCase(entry, component)) matches.push_back(std::move(entry));
-  }
   if (matches.empty()) return component;
   return *std::min_element(matches.begin(), matches.end());
 }
@@ -71,10 +66,9 @@ ResolvedName ResolveDosName(std::string_view name) {
     start = sep + 1;
   }
 
-  std::error_code error;
   std::filesystem::path path =
-      absolute ? std::filesystem::path("/") : std::filesystem::current_path(error);
-  if (error) return {kDeviceUnavailable, {}};
+      absolute ? std::filesystem::path("/") : HostFileSystem().CurrentFolder();
+  if (path.empty()) return {kDeviceUnavailable, {}};
   for (std::size_t i = 0; i < components.size(); ++i) {
     const std::string& component = components[i];
     if (component == ".") continue;

@@ -8,28 +8,9 @@
 #include <string>
 #include <string_view>
 
-namespace marl {
+#include "platform/error_numbers.h"
 
-enum ErrorNumber : int {
-  kIllegalFunctionCall = 5,
-  kOutOfMemory = 7,
-  kDeviceTimeout = 24,
-  kDeviceFault = 25,
-  kOutOfPaper = 27,
-  kFileNotFound = 53,
-  kDeviceIoError = 57,
-  kDiskFull = 61,
-  kBadRecordNumber = 63,
-  kBadFileName = 64,
-  kTooManyFiles = 67,
-  kDeviceUnavailable = 68,
-  kPermissionDenied = 70,
-  kDiskNotReady = 71,
-  kDiskMediaError = 72,
-  kAdvancedFeatureUnavailable = 73,
-  kPathFileAccessError = 75,
-  kPathNotFound = 76,
-};
+namespace marl {
 
 // The fixed message of an error number ("Unprintable error" for one not in the table).
 std::string_view ErrorMessage(int number);

@@ -3,8 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string_view>
+
+#include "platform/file_system.h"
 
 namespace marl {
 
@@ -18,7 +21,6 @@ class DosFile {
   DosFile(std::string_view name, FileAccess access);
   DosFile(const DosFile&) = delete;
   DosFile& operator=(const DosFile&) = delete;
-  ~DosFile();
 
   // Positions counted from 1; a position beyond the end is allowed.
   void Seek(std::int64_t position);
@@ -31,15 +33,12 @@ class DosFile {
   void Close();
 
  private:
-  int fd_ = -1;
+  std::unique_ptr<OpenFile> file_;
   bool written_ = false;
   std::int64_t position_ = 0;
 };
 
 // Whether an entry of that name exists; a name the file system refuses raises its error.
 bool FileExists(std::string_view name);
-
-// The error number for a host error code.
-int ErrorFromErrno(int error);
 
 }  // namespace marl

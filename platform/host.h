@@ -99,6 +99,8 @@ class Host {
   // user will see it. `waits_for_key` tells whether the report then waits for a key.
   virtual void ShowFatalReport(std::string_view text, bool waits_for_key) = 0;
 
+  // Whether RunProgram can start programs at all.
+  virtual bool StartsPrograms() const { return true; }
   // Runs a program directly (no shell) with one argument until its process ends, handing
   // what it writes to `output` as it comes. The window stays live meanwhile; a close or
   // Ctrl-Break stops the program with its whole process group.

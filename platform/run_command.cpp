@@ -5,7 +5,9 @@
 
 #include "platform/display.h"
 #include "platform/errors.h"
+#include "platform/file_system.h"
 #include "platform/host.h"
+#include "platform/interpreter.h"
 #include "platform/program.h"
 
 namespace marl {
@@ -16,12 +18,17 @@ std::string default_interpreter;
 // The interpreter of an installed program lives in ../libexec/marledit; in the build
 // folder it sits beside the program.
 std::string BesideThisProgram(const char* name) {
-  std::error_code error;
-  const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return name;
-  const auto installed = self.parent_path().parent_path() / "libexec" / "marledit" / name;
-  if (std::filesystem::exists(installed, error)) return installed.string();
-  return (self.parent_path() / name).string();
+  FileSystem& files = HostFileSystem();
+  const std::filesystem::path folder = files.ProgramFolder();
+  if (folder.empty()) return name;
+  const auto installed = folder.parent_path() / "libexec" / "marledit" / name;
+  if (files.Status(installed).kind != EntryKind::kMissing) return installed.string();
+  return (folder / name).string();
+}
+
+void ShowOutput(std::string_view bytes) {
+  WriteConsole(bytes);
+  FlushDisplay();
 }
 
 }  // namespace
@@ -39,17 +46,24 @@ std::string InterpreterPath() {
 int RunCommand(std::string_view command_line) {
   if (command_line.size() > kMaxCommandLine) RaiseError(kIllegalFunctionCall);
   FlushDisplay();
-  const CommandResult result = CurrentHost().RunProgram(
-      InterpreterPath(), "/C " + std::string(command_line), [](std::string_view bytes) {
-        WriteConsole(bytes);
-        FlushDisplay();
-      });
-  if (!result.started) RaiseError(result.out_of_memory ? kOutOfMemory : kIllegalFunctionCall);
-  if (result.stopped == CommandStop::kClose) EndProgram();
-  if (result.stopped == CommandStop::kBreak) BreakProgram();
+  Host& host = CurrentHost();
+  const std::string tail = "/C " + std::string(command_line);
+  int status = 0;
+  if (host.StartsPrograms()) {
+    const CommandResult result = host.RunProgram(InterpreterPath(), tail, ShowOutput);
+    if (!result.started) RaiseError(result.out_of_memory ? kOutOfMemory : kIllegalFunctionCall);
+    if (result.stopped == CommandStop::kClose) EndProgram();
+    if (result.stopped == CommandStop::kBreak) BreakProgram();
+    status = result.exit_status;
+  } else {
+    // The interpreter's own work, done here and showing as its output would.
+    const Interpreted result = Interpret(tail);
+    ShowOutput(result.messages);
+    status = result.exit_status;
+  }
   if (TextRow() > kScrollRows) WriteText("", true);
   FlushDisplay();
-  return result.exit_status;
+  return status;
 }
 
 }  // namespace marl

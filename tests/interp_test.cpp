@@ -7,6 +7,7 @@
 #include "platform/display.h"
 #include "platform/errors.h"
 #include "platform/hosts/child_process.h"
+#include "platform/interpreter.h"
 #include "platform/run_command.h"
 #include "tests/testing.h"
 
@@ -15,32 +16,49 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Interpreted : CommandResult {
+struct Ran : CommandResult {
   std::string output;
 };
 
-Interpreted RunInterpreter(const std::string& program, const std::string& tail) {
-  Interpreted r;
+Ran RunInterpreter(const std::string& program, const std::string& tail) {
+  Ran r;
   static_cast<CommandResult&>(r) = RunChild(
       program, tail, [&](std::string_view bytes) { r.output += bytes; },
       [] { return CommandStop::kNone; });
   return r;
 }
 
-Interpreted Interpret(const std::string& tail) {
-  return RunInterpreter(MARLCMD_PATH, tail);
-}
+// The interpreter as its own program, and its work done in this process where the host
+// starts no programs: both must say and do the same.
+enum class Way { kProgram, kInProcess };
 
-class Interpreter : public ::testing::Test {
+class Interpreter : public ::testing::TestWithParam<Way> {
  protected:
   void SetUp() override {
+    if (GetParam() == Way::kProgram) {
+      MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
+    }
     game_ = testing::PatternBytes(50000);
     testing::WriteBytes("vandrel2.exe", game_);
     fs::create_directory("sub");
   }
+  Ran Interpret(const std::string& tail) const {
+    if (GetParam() == Way::kProgram) return RunInterpreter(MARLCMD_PATH, tail);
+    const Interpreted done = marl::Interpret(tail);
+    Ran r;
+    r.started = true;
+    r.exit_status = done.exit_status;
+    r.output = done.messages;
+    return r;
+  }
   testing::TempDir dir_;
   std::vector<std::uint8_t> game_;
 };
+
+INSTANTIATE_TEST_SUITE_P(Ways, Interpreter, ::testing::Values(Way::kProgram, Way::kInProcess),
+                         [](const ::testing::TestParamInfo<Way>& way) {
+                           return way.param == Way::kProgram ? "Marlcmd" : "InProcess";
+                         });
 
 struct CopyCase {
   const char* tail;
@@ -48,8 +66,7 @@ struct CopyCase {
   const char* says;
 };
 
-TEST_F(Interpreter, CopiesOneFileToOneName) {
-  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
+TEST_P(Interpreter, CopiesOneFileToOneName) {
   const CopyCase cases[] = {
       {"/C copy vandrel2.exe mymap.exe", "mymap.exe", "        1 file(s) copied\r\n"},
       {"/c COPY VANDREL2.EXE Other.exe", "Other.exe", "        1 file(s) copied\r\n"},
@@ -62,7 +79,7 @@ TEST_F(Interpreter, CopiesOneFileToOneName) {
       {"/C copy vandrel2.exe \"sub\\a b.exe", "sub/a b.exe", "        1 file(s) copied\r\n"},
   };
   for (const CopyCase& c : cases) {
-    const Interpreted r = Interpret(c.tail);
+    const Ran r = Interpret(c.tail);
     ASSERT_TRUE(r.started);
     EXPECT_EQ(r.output, c.says) << c.tail;
     EXPECT_EQ(r.exit_status, c.made ? 0 : 1) << c.tail;
@@ -72,16 +89,14 @@ TEST_F(Interpreter, CopiesOneFileToOneName) {
   }
 }
 
-TEST_F(Interpreter, OverwritesAnExistingDestination) {
-  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
+TEST_P(Interpreter, OverwritesAnExistingDestination) {
   testing::WriteBytes("old.exe", std::vector<std::uint8_t>(60000, 1));
   EXPECT_EQ(Interpret("/C copy vandrel2.exe OLD.EXE").exit_status, 0);
   EXPECT_EQ(testing::ReadBytes("old.exe"), game_);
   EXPECT_FALSE(fs::exists("OLD.EXE") && !fs::equivalent("OLD.EXE", "old.exe"));
 }
 
-TEST_F(Interpreter, RefusesWithDosMessagesAndCopiesNothing) {
-  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
+TEST_P(Interpreter, RefusesWithDosMessagesAndCopiesNothing) {
   const CopyCase cases[] = {
       {"/C copy vandrel2.exe .exe", nullptr,
        "File creation error - .EXE\r\n        0 file(s) copied\r\n"},
@@ -102,7 +117,7 @@ TEST_F(Interpreter, RefusesWithDosMessagesAndCopiesNothing) {
       {"", nullptr, "Bad command or file name\r\n"},
   };
   for (const CopyCase& c : cases) {
-    const Interpreted r = Interpret(c.tail);
+    const Ran r = Interpret(c.tail);
     EXPECT_EQ(r.output, c.says) << c.tail;
     EXPECT_EQ(r.exit_status, 1) << c.tail;
   }
@@ -113,21 +128,22 @@ TEST_F(Interpreter, RefusesWithDosMessagesAndCopiesNothing) {
   EXPECT_EQ(testing::ReadBytes("vandrel2.exe"), game_);
 }
 
-TEST_F(Interpreter, ReadOnlyDestinationIsAccessDenied) {
-  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
+TEST_P(Interpreter, ReadOnlyDestinationIsAccessDenied) {
   testing::WriteBytes("ro.exe", {1, 2, 3});
   fs::permissions("ro.exe", fs::perms::owner_read);
-  const Interpreted r = Interpret("/C copy vandrel2.exe ro.exe");
+  const Ran r = Interpret("/C copy vandrel2.exe ro.exe");
   EXPECT_EQ(r.output, "Access denied - RO.EXE\r\n        0 file(s) copied\r\n");
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_EQ(testing::ReadBytes("ro.exe"), (std::vector<std::uint8_t>{1, 2, 3}));
 }
 
-TEST_F(Interpreter, AFileSizeLimitIsHandledLikeAFullDisk) {
+TEST(InterpreterProgram, AFileSizeLimitIsHandledLikeAFullDisk) {
   MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
+  testing::TempDir dir;
+  testing::WriteBytes("vandrel2.exe", testing::PatternBytes(50000));
   std::ofstream("limit.sh") << "#!/bin/sh\nulimit -f 40\nexec " << MARLCMD_PATH << " \"$@\"\n";
   fs::permissions("limit.sh", fs::perms::owner_all);
-  const Interpreted r = RunInterpreter("./limit.sh", "/C copy vandrel2.exe big.exe");
+  const Ran r = RunInterpreter("./limit.sh", "/C copy vandrel2.exe big.exe");
   EXPECT_EQ(r.output, "Insufficient disk space\r\n        0 file(s) copied\r\n");
   EXPECT_EQ(r.exit_status, 1);
   EXPECT_FALSE(fs::exists("big.exe"));
@@ -140,7 +156,7 @@ TEST(RunChild, ReadsAllTheProcessWroteAndNotWhatItLeftRunning) {
                               "(sleep 3; echo late) &\nexit 4\n";
   fs::permissions("talk.sh", fs::perms::owner_all);
   const auto start = std::chrono::steady_clock::now();
-  const Interpreted r = RunInterpreter("./talk.sh", "");
+  const Ran r = RunInterpreter("./talk.sh", "");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
   EXPECT_EQ(r.output, std::string(300000, 'x'));
   EXPECT_EQ(r.exit_status, 4);
@@ -148,7 +164,7 @@ TEST(RunChild, ReadsAllTheProcessWroteAndNotWhatItLeftRunning) {
 }
 
 TEST(RunCommandStart, MissingProgramIsNotStarted) {
-  const Interpreted r = RunInterpreter("/nonexistent/interpreter", "/C copy a b");
+  const Ran r = RunInterpreter("/nonexistent/interpreter", "/C copy a b");
   EXPECT_FALSE(r.started);
   EXPECT_FALSE(r.out_of_memory);
 }
@@ -171,11 +187,18 @@ TEST(RunCommand, LineOverTheLimitIsIllegalAndRunsNothing) {
   EXPECT_TRUE(host.commands.empty());
 }
 
-TEST(RunCommand, OutputShowsAtTheTextCursor) {
-  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
+// The same run and the same screen whether the host starts the interpreter or cannot.
+class RunCommandOn : public ::testing::TestWithParam<bool> {};
+
+TEST_P(RunCommandOn, OutputShowsAtTheTextCursor) {
+  const bool starts_programs = GetParam();
+  if (starts_programs) {
+    MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
+  }
   testing::TempDir dir;
   testing::WriteBytes("vandrel2.exe", {1, 2, 3});
   HeadlessHost host;
+  host.starts_programs = starts_programs;
   int result = -1;
   testing::Run(host, [&] {
     SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0);
@@ -183,11 +206,21 @@ TEST(RunCommand, OutputShowsAtTheTextCursor) {
     result = RunCommand("copy vandrel2.exe b.exe");
     EXPECT_EQ(testing::RowText(0, 3), "            1 file(s) copied");
     EXPECT_EQ(TextRow(), 4);
+    SetTextCursor(5, 1);
+    EXPECT_EQ(RunCommand("copy b.exe B.EXE"), 1);
+    EXPECT_EQ(testing::RowText(0, 5), "File cannot be copied onto itself");
+    EXPECT_EQ(testing::RowText(0, 6), "        0 file(s) copied");
   });
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(host.commands, std::vector<std::string>{"/C copy vandrel2.exe b.exe"});
+  const std::vector<std::string> started = {"/C copy vandrel2.exe b.exe", "/C copy b.exe B.EXE"};
+  EXPECT_EQ(host.commands, starts_programs ? started : std::vector<std::string>{});
   EXPECT_EQ(testing::ReadBytes("b.exe"), (std::vector<std::uint8_t>{1, 2, 3}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Hosts, RunCommandOn, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& host) {
+                           return host.param ? "StartingPrograms" : "StartingNoPrograms";
+                         });
 
 }  // namespace
 }  // namespace marl

@@ -32,6 +32,7 @@ class HeadlessHost : public Host {
   bool stdout_redirected = false;
   bool stdin_console = true;  // when not redirected
   bool started_from_desktop = false;
+  bool starts_programs = true;
   int end_signal = 0;  // a signal that comes once the script has run out
   std::deque<std::uint8_t> stdin_bytes;
 
@@ -83,6 +84,7 @@ class HeadlessHost : public Host {
   std::optional<std::uint8_t> ReadStdinByte() override;
   void WriteStdout(std::string_view bytes) override { stdout_text += bytes; }
   void ShowFatalReport(std::string_view text, bool) override { fatal_report = text; }
+  bool StartsPrograms() const override { return starts_programs; }
   CommandResult RunProgram(const std::string& program, const std::string& tail,
                            const std::function<void(std::string_view)>& output) override;
 

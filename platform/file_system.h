@@ -1,0 +1,80 @@
+// The file system the services work on: opened files, entries, folders and the program's own
+// folder, with every failure given as a DOS error number. Each host supplies one.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace marl {
+
+enum class EntryKind { kMissing, kFile, kFolder, kOther };
+
+struct EntryStatus {
+  EntryKind kind = EntryKind::kMissing;
+  int error = 0;  // the entry could not be looked at; kind is then kMissing
+  std::uint64_t size = 0;
+  bool read_only = false;
+};
+
+// What a read or a write did: the bytes it moved, and the error that stopped it (0 if none).
+struct Transfer {
+  std::size_t bytes = 0;
+  int error = 0;
+};
+
+class OpenFile {
+ public:
+  virtual ~OpenFile() = default;  // closes the file if Close was not called
+  virtual EntryStatus Status() = 0;
+  // Reads at `offset` until `bytes` is full or the file ends.
+  virtual Transfer Read(std::uint64_t offset, std::span<std::uint8_t> bytes) = 0;
+  // Writes all of `bytes` at `offset`, or stops with an error; a device that takes nothing
+  // more is a full disk.
+  virtual Transfer Write(std::uint64_t offset, std::span<const std::uint8_t> bytes) = 0;
+  // Puts what was written on the device; a device that cannot is not an error.
+  virtual int Flush() = 0;
+  virtual int Close() = 0;
+};
+
+enum class OpenMode {
+  kRead,
+  kWrite,    // created when missing, its bytes kept otherwise
+  kReplace,  // created when missing, emptied otherwise
+};
+
+struct Opened {
+  std::unique_ptr<OpenFile> file;  // null when error is set
+  int error = 0;
+};
+
+struct Listing {
+  std::vector<std::string> names;  // without "." and ".."
+  int error = 0;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  virtual Opened Open(const std::filesystem::path& path, OpenMode mode) = 0;
+  // The entry a name leads to, links followed.
+  virtual EntryStatus Status(const std::filesystem::path& path) = 0;
+  // Whether the name is taken, also by a link that leads nowhere.
+  virtual bool HasEntry(const std::filesystem::path& path) = 0;
+  virtual Listing List(const std::filesystem::path& folder) = 0;
+  virtual int Remove(const std::filesystem::path& path) = 0;
+  // Whether both names lead to one existing file, whatever the names.
+  virtual bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) = 0;
+  // Empty when there is none or it cannot be known.
+  virtual std::filesystem::path CurrentFolder() = 0;
+  virtual std::filesystem::path ProgramFolder() = 0;
+};
+
+// The file system of the machine the program runs on, for the whole run.
+FileSystem& HostFileSystem();
+
+}  // namespace marl

@@ -1,0 +1,116 @@
+#include "platform/interpreter.h"
+
+#include <array>
+#include <vector>
+
+#include "platform/dos_names.h"
+#include "platform/error_numbers.h"
+#include "platform/file_system.h"
+
+namespace marl {
+namespace {
+
+constexpr int kNothingCopied = 1;
+constexpr std::string_view kNoneCopied = "        0 file(s) copied\r\n";
+constexpr std::string_view kOneCopied = "        1 file(s) copied\r\n";
+
+CopyOutcome Refuse(std::string_view message) {
+  return {false, std::string(message) + "\r\n" + std::string(kNoneCopied)};
+}
+
+std::vector<std::string> Words(std::string_view text) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while ((i = text.find_first_not_of(" \t", i)) != std::string_view::npos) {
+    std::string word;
+    bool quoted = false;
+    for (; i < text.size() && (quoted || (text[i] != ' ' && text[i] != '\t')); ++i) {
+      if (text[i] == '"')
+        quoted = !quoted;
+      else
+        word += text[i];
+    }
+    words.push_back(std::move(word));
+  }
+  return words;
+}
+
+// Copies all of `in` to `out`; false when a read or a write failed.
+bool CopyBytes(OpenFile& in, OpenFile& out) {
+  std::array<std::uint8_t, 65536> buffer;
+  for (std::uint64_t offset = 0;;) {
+    const Transfer read = in.Read(offset, buffer);
+    if (read.error) return false;
+    if (read.bytes == 0) return true;
+    const Transfer written = out.Write(offset, std::span(buffer.data(), read.bytes));
+    if (written.error) return false;
+    offset += read.bytes;
+  }
+}
+
+}  // namespace
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+CopyOutcome CopyFile(std::string_view source, std::string_view destination) {
+  FileSystem& files = HostFileSystem();
+  const ResolvedName from = ResolveDosName(source);
+  if (from.error || files.Status(from.path).kind != EntryKind::kFile)
+    return Refuse("File not found - " + Upper(source));
+
+  ResolvedName to = ResolveDosName(destination);
+  if (to.error) return Refuse("File creation error - " + Upper(destination));
+  EntryStatus to_status = files.Status(to.path);
+  if (to_status.kind == EntryKind::kFolder) {  // into a folder, under the source's name
+    to.path /= from.path.filename();
+    to_status = files.Status(to.path);
+  }
+  const bool exists = to_status.kind != EntryKind::kMissing;
+  if (exists && files.SameFile(from.path, to.path))
+    return Refuse("File cannot be copied onto itself");
+  if (exists && to_status.kind != EntryKind::kFile)
+    return Refuse("File creation error - " + Upper(destination));
+  if (exists && to_status.read_only) return Refuse("Access denied - " + Upper(destination));
+
+  const Opened in = files.Open(from.path, OpenMode::kRead);
+  if (in.error) return Refuse("File not found - " + Upper(source));
+  const Opened out = files.Open(to.path, OpenMode::kReplace);
+  switch (out.error) {
+    case 0:
+      break;
+    case kPathNotFound:
+      return Refuse("Path not found");
+    case kPathFileAccessError:
+    case kPermissionDenied:
+      return Refuse("Access denied - " + Upper(destination));
+    default:
+      return Refuse("File creation error - " + Upper(destination));
+  }
+
+  bool ok = CopyBytes(*in.file, *out.file);
+  ok = out.file->Flush() == 0 && ok;
+  ok = out.file->Close() == 0 && ok;
+  if (!ok) {
+    files.Remove(to.path);
+    return Refuse("Insufficient disk space");
+  }
+  return {true, std::string(kOneCopied)};
+}
+
+Interpreted Interpret(std::string_view tail) {
+  const std::vector<std::string> words = Words(tail);
+  if (words.size() < 2 || Upper(words[0]) != "/C" || Upper(words[1]) != "COPY")
+    return {kNothingCopied, "Bad command or file name\r\n"};
+  if (words.size() < 3) return {kNothingCopied, "Required parameter missing\r\n"};
+  if (words.size() > 4) return {kNothingCopied, "Too many parameters\r\n"};
+  const std::string destination = words.size() == 4 ? words[3] : ".";
+  CopyOutcome outcome = CopyFile(words[2], destination);
+  return {outcome.copied ? 0 : kNothingCopied, std::move(outcome.messages)};
+}
+
+}  // namespace marl

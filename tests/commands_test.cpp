@@ -271,6 +271,7 @@ TEST_F(Commands, ComspecNamesTheInterpreter) {
 }
 
 TEST_F(Commands, AnInterpreterThatCannotStartIsReportedAndTheEditorGoesOn) {
+  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
   setenv("COMSPEC", (dir_.path() / "missing-interpreter").c_str(), 1);
   Save("x");
   AnyKey();

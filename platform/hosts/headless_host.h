@@ -12,6 +12,14 @@
 
 namespace marl {
 
+// The browser build starts no programs, as the browser does not: its commands run in the
+// program itself.
+#ifdef __EMSCRIPTEN__
+inline constexpr bool kHeadlessStartsPrograms = false;
+#else
+inline constexpr bool kHeadlessStartsPrograms = true;
+#endif
+
 class HeadlessHost : public Host {
  public:
   // Script. Each input is handed over at a keyboard poll once everything scripted before
@@ -32,7 +40,7 @@ class HeadlessHost : public Host {
   bool stdout_redirected = false;
   bool stdin_console = true;  // when not redirected
   bool started_from_desktop = false;
-  bool starts_programs = true;
+  bool starts_programs = kHeadlessStartsPrograms;
   int end_signal = 0;  // a signal that comes once the script has run out
   std::deque<std::uint8_t> stdin_bytes;
 

@@ -7,7 +7,7 @@ get_target_property(marl_platform_sources marl_platform SOURCES)
 list(REMOVE_ITEM marl_platform_sources
   platform/hosts/child_process.cpp
   platform/hosts/posix_file_system.cpp
-  platform/streams.cpp
+  platform/hosts/posix_streams.cpp
 )
 list(APPEND marl_platform_sources platform/hosts/win32_spawn.cpp)
 set_target_properties(marl_platform PROPERTIES SOURCES "${marl_platform_sources}")

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/unique_fd.h"
+#include "platform/hosts/unique_fd.h"
 
 extern char** environ;
 

@@ -16,10 +16,10 @@
 #include "platform/hosts/child_process.h"
 #include "platform/hosts/desktop_host.h"
 #include "platform/hosts/end_signals.h"
+#include "platform/hosts/posix_streams.h"
 #include "platform/hosts/sdl_keys.h"
+#include "platform/hosts/unique_fd.h"
 #include "platform/hosts/window_icon.h"
-#include "platform/streams.h"
-#include "platform/unique_fd.h"
 
 namespace marl {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/keyboard.h"
+#include "platform/keys.h"
 
 namespace marl {
 namespace {

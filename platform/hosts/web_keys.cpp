@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "platform/frame.h"
-#include "platform/keyboard.h"
+#include "platform/keys.h"
 
 namespace marl {
 namespace {

@@ -99,8 +99,10 @@ void HeadlessHost::WaitForInput() {
   if (current_.buttons == 0 || ++idle_turns_ > kHeldTurnLimit) {
     if (end_signal != 0)
       signalled_ = true;
-    else
+    else if (!ended_by_exhausted_script) {
       ended_by_exhausted_script = true;
+      pixels_at_script_end = last_pixels;  // before anything the close brings up
+    }
     close_requested_ = true;
   }
 }

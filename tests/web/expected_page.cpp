@@ -46,7 +46,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(script.last_pixels.data()),
-            static_cast<std::streamsize>(script.last_pixels.size()));
+  // What the page shows once the steps are done; closing the window would ask about the
+  // edits, which no browser run does.
+  const auto& pixels = script.pixels_at_script_end;
+  out.write(reinterpret_cast<const char*>(pixels.data()),
+            static_cast<std::streamsize>(pixels.size()));
   return out ? 0 : 1;
 }

@@ -7,7 +7,7 @@
 
 #include "platform/display.h"
 #include "platform/keyboard.h"
-#include "platform/program.h"
+#include "platform/program_end.h"
 
 namespace marl {
 namespace {

@@ -1,8 +1,9 @@
 #include "platform/keyboard.h"
 
+#include "platform/current_host.h"
 #include "platform/display.h"
 #include "platform/host.h"
-#include "platform/program.h"
+#include "platform/program_end.h"
 
 namespace marl {
 namespace {
@@ -47,21 +48,6 @@ std::string PollKey() {
   if (key->ch == 0xFD) return {};
   if (key->ch != 0) return std::string(1, static_cast<char>(key->ch));
   return std::string{'\0', static_cast<char>(key->scan)};
-}
-
-void DiscardTypedAhead() {
-  Host& host = CurrentHost();
-  while (host.TakeKey()) {
-  }
-}
-
-void WaitAnyKey() {
-  Host& host = CurrentHost();
-  for (;;) {
-    FlushDisplay();
-    if (host.CloseRequested() || host.TakeKey()) return;
-    host.WaitForInput();
-  }
 }
 
 void Beep() {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/key_wait.h"
 #include "platform/keys.h"
 
 namespace marl {
@@ -19,11 +20,6 @@ void SetCloseQuestion(CloseQuestion question);
 // ends the program. A close of the window ends it too, unless the close question says no;
 // the poll then gives nothing.
 std::string PollKey();
-
-// Takes every key waiting at the keyboard.
-void DiscardTypedAhead();
-// Waits for one key at the keyboard and takes it, without echo. A closed window counts.
-void WaitAnyKey();
 
 void Beep();
 

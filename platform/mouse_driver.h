@@ -8,7 +8,8 @@ class Host;
 inline constexpr int kMouseInterrupt = 0x33;
 inline constexpr int kDriverWidth = 640;  // driver units across the 320-pixel mode
 
-void InstallMouseDriver(Host& host);
+// Answers from the current host's pointer, hidden.
+void InstallMouseDriver();
 // The driver's visibility level: 0 visible, below 0 hidden.
 int MouseDriverLevel();
 

@@ -116,8 +116,8 @@ std::optional<std::uint8_t> HeadlessHost::ReadStdinByte() {
   return byte;
 }
 
-CommandResult HeadlessHost::RunProgram(const std::string& program, const std::string& tail,
-                                       const std::function<void(std::string_view)>& output) {
+CommandResult HeadlessHost::Spawn(const std::string& program, const std::string& tail,
+                                  const std::function<void(std::string_view)>& output) {
   last_program = program;
   commands.push_back(tail);
   return RunChild(program, tail, output, [this] {

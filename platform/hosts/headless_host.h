@@ -93,8 +93,8 @@ class HeadlessHost : public Host {
   void WriteStdout(std::string_view bytes) override { stdout_text += bytes; }
   void ShowFatalReport(std::string_view text, bool) override { fatal_report = text; }
   bool StartsPrograms() const override { return starts_programs; }
-  CommandResult RunProgram(const std::string& program, const std::string& tail,
-                           const std::function<void(std::string_view)>& output) override;
+  CommandResult Spawn(const std::string& program, const std::string& tail,
+                      const std::function<void(std::string_view)>& output) override;
 
   bool ScriptDone() const { return script_.empty() && keys_.empty() && pointers_.empty(); }
 

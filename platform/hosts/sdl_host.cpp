@@ -412,8 +412,8 @@ void SdlHost::ShowFatalReport(std::string_view, bool) {
   Render();  // what the program shows of the report is on the page on view
 }
 
-CommandResult SdlHost::RunProgram(const std::string& program, const std::string& tail,
-                                  const std::function<void(std::string_view)>& output) {
+CommandResult SdlHost::Spawn(const std::string& program, const std::string& tail,
+                             const std::function<void(std::string_view)>& output) {
   // The window repaints and answers while the program runs; keys typed meanwhile wait.
   return RunChild(program, tail, output, [this] {
     if (!video_) return CommandStop::kNone;

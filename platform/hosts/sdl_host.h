@@ -46,8 +46,8 @@ class SdlHost : public Host {
   std::optional<std::uint8_t> ReadStdinByte() override;
   void WriteStdout(std::string_view bytes) override;
   void ShowFatalReport(std::string_view text, bool waits_for_key) override;
-  CommandResult RunProgram(const std::string& program, const std::string& tail,
-                           const std::function<void(std::string_view)>& output) override;
+  CommandResult Spawn(const std::string& program, const std::string& tail,
+                      const std::function<void(std::string_view)>& output) override;
 
  private:
   class SignalWaker;

@@ -198,8 +198,8 @@ class WebHost final : public Host {
 
   // A page starts no programs.
   bool StartsPrograms() const override { return false; }
-  CommandResult RunProgram(const std::string&, const std::string&,
-                           const std::function<void(std::string_view)>&) override {
+  CommandResult Spawn(const std::string&, const std::string&,
+                      const std::function<void(std::string_view)>&) override {
     return {};
   }
 

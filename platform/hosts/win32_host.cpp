@@ -115,7 +115,7 @@ class Win32Host final : public Host {
     WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), bytes);
   }
   void ShowFatalReport(std::string_view text, bool waits_for_key) override;
-  CommandResult RunProgram(const std::string& program, const std::string& tail) override {
+  CommandResult Spawn(const std::string& program, const std::string& tail) override {
     return SpawnAndCapture(program, tail);
   }
 

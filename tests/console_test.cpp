@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 #include "platform/display.h"
@@ -112,6 +113,15 @@ void PrintTo(const EditCase& c, std::ostream* os) {
   *os << c.name;
 }
 
+// Runs `body` on `host` in graphics mode with the text cursor at the start of the prompt row.
+void AtPrompt(HeadlessHost& host, const std::function<void()>& body) {
+  testing::Run(host, [&] {
+    SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0);
+    SetTextCursor(25, 1);
+    body();
+  });
+}
+
 class LineEditorTest : public ::testing::TestWithParam<EditCase> {};
 
 TEST_P(LineEditorTest, Keys) {
@@ -136,9 +146,7 @@ TEST(ReadConsoleItem, EchoesAfterThePromptAndWritesNoNewLine) {
   HeadlessHost host;
   host.Text("mymap").Key(13);
   std::string item;
-  testing::Run(host, [&] {
-    SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0);
-    SetTextCursor(25, 1);
+  AtPrompt(host, [&] {
     item = ReadConsoleItem("");
     EXPECT_EQ(RowText(0, 25), "? mymap");
     EXPECT_EQ(TextRow(), 25);
@@ -151,11 +159,7 @@ TEST(ReadConsoleItem, TabGoesToTheNextTabStopOfTheScreen) {
   HeadlessHost host;
   host.Text("ab").Key(9).Text("c").Key(9).Key(9).Text("d").Key(13);
   std::string item;
-  testing::Run(host, [&] {
-    SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0);
-    SetTextCursor(25, 1);
-    item = ReadConsoleItem("");
-  });
+  AtPrompt(host, [&] { item = ReadConsoleItem(""); });
   // "? ab" ends at column 4: blanks to column 9, then from 10 to 17 and on to 25.
   EXPECT_EQ(item, "ab    c" + std::string(7 + 8, ' ') + "d");
 }
@@ -170,9 +174,7 @@ TEST(ReadConsoleItem, TheCursorCellIsUnderlinedWhileEditing) {
       if (testing::Pixel(0, (column - 1) * 8 + 2, 199) == 15) columns.push_back(column);
     underlined.push_back(columns);
   };
-  testing::Run(host, [&] {
-    SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0);
-    SetTextCursor(25, 1);
+  AtPrompt(host, [&] {
     ReadConsoleItem("");
     EXPECT_EQ(RowText(0, 25), "? ab");
     for (int x = 0; x < 80; ++x) EXPECT_EQ(testing::Pixel(0, x, 199), 0) << x;  // gone again
@@ -184,9 +186,7 @@ TEST(ReadConsoleItem, TheCursorCellIsUnderlinedWhileEditing) {
 TEST(ReadConsoleItem, ErasedCharactersLeaveBlankCells) {
   HeadlessHost host;
   host.Text("abcdef").Key(27).Text("xy").Key(13);
-  testing::Run(host, [&] {
-    SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0);
-    SetTextCursor(25, 1);
+  AtPrompt(host, [&] {
     ReadConsoleItem("");
     EXPECT_EQ(RowText(0, 25), "? xy");
   });
@@ -196,9 +196,7 @@ TEST(ReadConsoleItem, RedoFromStartAsksAgain) {
   HeadlessHost host;
   host.Text("a,b").Key(13).Text("c").Key(13);
   std::string item;
-  testing::Run(host, [&] {
-    SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0);
-    SetTextCursor(25, 1);
+  AtPrompt(host, [&] {
     item = ReadConsoleItem("");
     EXPECT_EQ(RowText(0, 25), "? a,b");
     EXPECT_EQ(RowText(0, 23), "Redo from start");
@@ -211,9 +209,7 @@ TEST(ReadConsoleItem, LongLineWrapsOntoTheScrollingRows) {
   HeadlessHost host;
   host.Text(std::string(45, 'n')).Key(13);
   std::string item;
-  testing::Run(host, [&] {
-    SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0);
-    SetTextCursor(25, 1);
+  AtPrompt(host, [&] {
     item = ReadConsoleItem("");
     EXPECT_EQ(RowText(0, 25), "? " + std::string(38, 'n'));
     EXPECT_EQ(RowText(0, 24), std::string(7, 'n'));

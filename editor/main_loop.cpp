@@ -5,6 +5,7 @@
 
 #include "editor/commands.h"
 #include "editor/history.h"
+#include "editor/layout.h"
 #include "editor/quit_question.h"
 #include "editor/state.h"
 #include "editor/terrain.h"
@@ -38,19 +39,18 @@ const std::string kRedoCode(1, 25);  // Ctrl+Y
 void LeftButton() {
   const int x = Pointer.x;
   const int y = Pointer.y;
-  if (x > 168 && y > 181) {
-    ViewLeft = static_cast<std::int16_t>(20 * x - 3540);
+  if (x >= kOverviewLeft && y > kSeparatorRow) {
+    ViewLeft = static_cast<std::int16_t>(ViewLeftForOverview(x));
     DrawView(ViewLeft);
-  } else if (y < 180) {
-    Heights[static_cast<std::size_t>(ViewLeft + x)] = static_cast<std::int16_t>(199 - y);
+  } else if (y < kViewLastRow) {
+    Heights[static_cast<std::size_t>(ViewLeft + x)] = static_cast<std::int16_t>(HeightOfRow(y));
     DrawView(ViewLeft);
   }
 }
 
 [[noreturn]] void Quit() {
   SetCloseQuestion(nullptr);  // the user already chose to end
-  while (PollKey().empty()) {
-  }
+  WaitForKey();
   EndProgram();
 }
 

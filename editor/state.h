@@ -5,9 +5,10 @@
 #include <cstdint>
 #include <string>
 
+#include "editor/game_file.h"
+
 namespace marl {
 
-inline constexpr int kColumns = 3000;
 inline constexpr std::int16_t kStartViewLeft = 100;
 
 using HeightArray = std::array<std::int16_t, kColumns>;

@@ -168,14 +168,9 @@ void DrawCell(int row, int column, std::uint8_t ch) {
     MarkAll();
     return;
   }
-  const auto& glyph = Glyph(ch);
   Page& page = Drawing();
-  for (int r = 0; r < 8; ++r) {
-    auto* line =
-        &page[static_cast<std::size_t>(((row - 1) * 8 + r) * kScreenWidth + (column - 1) * 8)];
-    for (int c = 0; c < 8; ++c)
-      line[c] = (glyph[static_cast<std::size_t>(r)] & (0x80 >> c)) ? kTextColour : 0;
-  }
+  BlitGlyph(ch, &page[static_cast<std::size_t>((row - 1) * 8 * kScreenWidth + (column - 1) * 8)],
+            kScreenWidth, kTextColour);
   Touch();
 }
 
@@ -215,13 +210,9 @@ void RenderText() {
   const int width = display.columns * 8;
   for (int row = 0; row < kTextRows; ++row) {
     for (int col = 0; col < display.columns; ++col) {
-      const auto& glyph =
-          Glyph(display.chars[static_cast<std::size_t>(row * display.columns + col)]);
-      for (int r = 0; r < 8; ++r) {
-        auto* line = &display.text_frame[static_cast<std::size_t>((row * 8 + r) * width + col * 8)];
-        for (int c = 0; c < 8; ++c)
-          line[c] = (glyph[static_cast<std::size_t>(r)] & (0x80 >> c)) ? 7 : 0;
-      }
+      BlitGlyph(display.chars[static_cast<std::size_t>(row * display.columns + col)],
+                &display.text_frame[static_cast<std::size_t>(row * 8 * width + col * 8)],
+                static_cast<std::size_t>(width), 7);
     }
   }
 }

@@ -50,6 +50,11 @@ std::string PollKey() {
   return std::string{'\0', static_cast<char>(key->scan)};
 }
 
+std::string WaitForKey() {
+  for (;;)
+    if (std::string key = PollKey(); !key.empty()) return key;
+}
+
 void Beep() {
   CurrentHost().Beep();
 }

@@ -21,6 +21,12 @@ void SetCloseQuestion(CloseQuestion question);
 // the poll then gives nothing.
 std::string PollKey();
 
+// Polls until a key comes and gives it. What counts as a key is what PollKey gives: a
+// character or a scan code, or a byte of redirected standard input; the end of that input,
+// or a close the close question lets end the program, ends it. (WaitAnyKey, for the report,
+// reads only the keyboard and asks nothing.)
+std::string WaitForKey();
+
 void Beep();
 
 }  // namespace marl

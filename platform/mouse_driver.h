@@ -1,11 +1,12 @@
 // The mouse driver: answers interrupt 33h, functions 0 to 3, from the host's pointer.
 #pragma once
 
+#include "platform/interrupts.h"
+
 namespace marl {
 
 class Host;
 
-inline constexpr int kMouseInterrupt = 0x33;
 inline constexpr int kDriverWidth = 640;  // driver units across the 320-pixel mode
 
 // Answers from the current host's pointer, hidden.

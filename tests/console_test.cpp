@@ -7,6 +7,7 @@
 
 #include "platform/display.h"
 #include "platform/keyboard.h"
+#include "platform/line_model.h"
 #include "tests/testing.h"
 
 namespace marl {
@@ -63,6 +64,7 @@ struct EditCase {
   std::string after;    // then these characters
   std::string line;
   int beeps;
+  bool on_screen = false;  // through the screen: its tab stops, the host's beeps
 };
 
 const EditCase kEdits[] = {
@@ -98,9 +100,9 @@ const EditCase kEdits[] = {
      "",
      "ab",
      0},
-    {"tab", "ab", {Ch(9)}, "c", "ab      c", 0},
-    {"tab_at_eight", "abcdefgh", {Ch(9)}, "i", "abcdefgh        i", 0},
-    {"up_beeps", "ab", {Sc(kScanUp), Sc(kScanDown), Sc(kScanPgUp)}, "", "ab", 3},
+    {"tab", "ab", {Ch(9)}, "c", "ab      c", 0, true},
+    {"tab_at_eight", "abcdefgh", {Ch(9)}, "i", "abcdefgh        i", 0, true},
+    {"up_beeps", "ab", {Sc(kScanUp), Sc(kScanDown), Sc(kScanPgUp)}, "", "ab", 3, true},
     {"ctrl_home_ctrl_pgdn_beep", "ab", {Sc(kScanCtrlHome), Sc(kScanCtrlPgDn)}, "", "ab", 2},
     {"alt_letter_beeps", "ab", {Sc(30)}, "", "ab", 1},
     {"function_keys_ignored", "ab", {Sc(kScanF1), Sc(kScanF10), Sc(kScanF12)}, "", "ab", 0},
@@ -122,7 +124,42 @@ void AtPrompt(HeadlessHost& host, const std::function<void()>& body) {
   });
 }
 
+std::vector<EditCase> EditsOn(bool screen) {
+  std::vector<EditCase> edits;
+  for (const EditCase& c : kEdits)
+    if (c.on_screen == screen) edits.push_back(c);
+  return edits;
+}
+
+class LineModelTest : public ::testing::TestWithParam<EditCase> {};
 class LineEditorTest : public ::testing::TestWithParam<EditCase> {};
+
+std::string KeyOf(K k) {
+  return k.ch != 0 ? std::string(1, static_cast<char>(k.ch))
+                   : std::string{'\0', static_cast<char>(k.scan)};
+}
+
+// The keys straight on the line, without a screen: what the table makes of each key, and a
+// beep for each it refuses.
+TEST_P(LineModelTest, Keys) {
+  const EditCase& c = GetParam();
+  std::vector<std::string> keys;
+  for (char ch : c.typed) keys.push_back(std::string(1, ch));
+  for (const K& k : c.keys) keys.push_back(KeyOf(k));
+  for (char ch : c.after) keys.push_back(std::string(1, ch));
+  LineModel line;
+  int beeps = 0;
+  for (const std::string& key : keys) {
+    const EditAction action = ActionOfKey(key);
+    ASSERT_NE(action, EditAction::kFinish);
+    ASSERT_NE(action, EditAction::kTab);
+    ASSERT_NE(action, EditAction::kBreak);
+    if (!line.Apply(action, key[0])) ++beeps;
+  }
+  EXPECT_EQ(ActionOfKey("\r"), EditAction::kFinish);
+  EXPECT_EQ(line.text(), c.line);
+  EXPECT_EQ(beeps, c.beeps);
+}
 
 TEST_P(LineEditorTest, Keys) {
   const EditCase& c = GetParam();
@@ -139,7 +176,9 @@ TEST_P(LineEditorTest, Keys) {
   EXPECT_EQ(host.beeps, c.beeps);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, LineEditorTest, ::testing::ValuesIn(kEdits),
+INSTANTIATE_TEST_SUITE_P(Keys, LineModelTest, ::testing::ValuesIn(EditsOn(false)),
+                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, LineEditorTest, ::testing::ValuesIn(EditsOn(true)),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST(ReadConsoleItem, EchoesAfterThePromptAndWritesNoNewLine) {

@@ -64,7 +64,7 @@ void WaitEvent() {
     if ((Pointer.buttons & 1) == 0) EndStep();  // the release ends a stroke
     if (Pointer.buttons >= 1) {
       EventCode = {kMouseEvent, static_cast<char>(Pointer.buttons)};
-      Pointer.x = static_cast<std::int16_t>(Pointer.x / 2);
+      Pointer.x = static_cast<std::int16_t>(Pointer.x / 2);  // from driver units to pixels
     }
   }
 }

@@ -15,6 +15,8 @@ using HeightArray = std::array<std::int16_t, kColumns>;
 
 struct PointerSample {
   std::int16_t buttons = 0;
+  // In driver units (0 to 639) as the mouse status gives it; halved to pixel columns once a
+  // button makes the sample a mouse event.
   std::int16_t x = 0;
   std::int16_t y = 0;
 };

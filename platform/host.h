@@ -69,6 +69,8 @@ class Host {
   virtual bool HasPointer() const = 0;
   // The next pointer state not yet taken, or the current one when all have been taken.
   virtual PointerState TakePointer() = 0;
+  // Whether states wait that TakePointer has not handed over yet.
+  virtual bool PointerPending() const = 0;
   // The pointer's drawing level changed (visible at level 0).
   virtual void PointerVisible(bool visible) = 0;
 

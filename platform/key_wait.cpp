@@ -3,20 +3,24 @@
 #include "platform/current_host.h"
 #include "platform/display.h"
 #include "platform/host.h"
+#include "platform/mouse_driver.h"
 
 namespace marl {
 
 void DiscardTypedAhead() {
   Host& host = CurrentHost();
-  while (host.TakeKey()) {
-  }
+  do {
+    KeyboardPolled();
+  } while (host.TakeKey());
 }
 
 void WaitAnyKey() {
   Host& host = CurrentHost();
   for (;;) {
     FlushDisplay();
-    if (host.CloseRequested() || host.TakeKey()) return;
+    if (host.CloseRequested()) return;
+    KeyboardPolled();
+    if (host.TakeKey()) return;
     host.WaitForInput();
   }
 }

@@ -3,6 +3,7 @@
 #include "platform/current_host.h"
 #include "platform/display.h"
 #include "platform/host.h"
+#include "platform/mouse_driver.h"
 #include "platform/program_end.h"
 
 namespace marl {
@@ -40,6 +41,7 @@ std::string PollKey() {
     if (!byte) EndProgram();
     return std::string(1, static_cast<char>(*byte));
   }
+  KeyboardPolled();
   const auto key = host.TakeKey();
   if (!key) {
     host.WaitForInput();

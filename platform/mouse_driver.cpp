@@ -12,6 +12,7 @@ namespace {
 
 // The visibility level: 0 visible, below 0 hidden.
 int driver_level = -1;
+int polls_without_read = 0;
 
 void SetLevel(int level) {
   const bool was_visible = driver_level == 0;
@@ -33,6 +34,7 @@ void MouseInterrupt(RegisterSet& r) {
       SetLevel(driver_level - 1);
       break;
     case 3: {  // buttons and position
+      polls_without_read = 0;
       const PointerState state = CurrentHost().TakePointer();
       r.bx = static_cast<std::int16_t>(state.buttons);
       r.cx = static_cast<std::int16_t>(std::clamp(state.x2, 0, kDriverWidth - 1));
@@ -48,7 +50,14 @@ void MouseInterrupt(RegisterSet& r) {
 
 void InstallMouseDriver() {
   driver_level = -1;
+  polls_without_read = 0;
   SetInterruptVector(kMouseInterrupt, MouseInterrupt);
+}
+
+void KeyboardPolled() {
+  Host& host = CurrentHost();
+  if (!host.HasPointer() || ++polls_without_read <= 1) return;
+  while (host.PointerPending()) host.TakePointer();
 }
 
 int MouseDriverLevel() {

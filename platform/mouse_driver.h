@@ -11,6 +11,11 @@ inline constexpr int kDriverWidth = 640;  // driver units across the 320-pixel m
 
 // Answers from the current host's pointer, hidden.
 void InstallMouseDriver();
+// Called at each poll of the keyboard. A program that polls the keyboard again without
+// reading the mouse (at the prompt, or waiting for the last key) is not handed the states
+// that came meanwhile one by one: the driver keeps only the latest.
+void KeyboardPolled();
+
 // The driver's visibility level: 0 visible, below 0 hidden.
 int MouseDriverLevel();
 

@@ -78,6 +78,7 @@ class HeadlessHost : public Host {
   void ClearCloseRequest() override { close_requested_ = false; }
   bool HasPointer() const override { return has_pointer; }
   PointerState TakePointer() override;
+  bool PointerPending() const override { return !pointers_.empty(); }
   void PointerVisible(bool visible) override { pointer_visible = visible; }
   void Beep() override { ++beeps; }
   bool StdinRedirected() const override { return stdin_redirected; }
@@ -117,7 +118,6 @@ class HeadlessHost : public Host {
   bool close_requested_ = false;
   bool signalled_ = false;
   int idle_turns_ = 0;
-  int stale_waits_ = 0;
 };
 
 }  // namespace marl

@@ -297,9 +297,6 @@ std::optional<KeyResult> SdlHost::TakeKey() {
   if (!video_) return TerminalKey();
   Pump();
   presenter_.ShowIfDue();
-  // A program that polls the keyboard again without reading the mouse (at the prompt, or
-  // waiting for the last key) does not queue pointer states: the driver keeps the latest.
-  if (++polls_without_pointer_ > 1 && !pointers_.empty()) pointers_.clear();
   if (keys_.empty()) return std::nullopt;
   const KeyResult key = keys_.front();
   keys_.pop_front();
@@ -307,7 +304,6 @@ std::optional<KeyResult> SdlHost::TakeKey() {
 }
 
 PointerState SdlHost::TakePointer() {
-  polls_without_pointer_ = 0;
   Pump();
   if (!pointers_.empty()) {
     const PointerState state = pointers_.front();

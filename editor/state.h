@@ -6,6 +6,7 @@
 #include <string>
 
 #include "editor/game_file.h"
+#include "platform/key_code.h"
 
 namespace marl {
 
@@ -23,7 +24,7 @@ struct PointerSample {
 
 extern HeightArray Heights;
 extern std::int16_t ViewLeft;
-extern std::string EventCode;
+extern KeyCode EventCode;
 extern PointerSample Pointer;
 
 // Puts the state back as it is at program start.

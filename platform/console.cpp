@@ -93,7 +93,7 @@ std::string ReadConsoleLine() {
   LineEcho echo;
   echo.Show(line);
   for (;;) {
-    const std::string key = PollKey();
+    const KeyCode key = PollKey();
     if (key.empty()) continue;
     const EditAction action = ActionOfKey(key);
     if (action == EditAction::kFinish) break;
@@ -101,7 +101,8 @@ std::string ReadConsoleLine() {
       echo.Show(line);
       BreakProgram();
     }
-    const bool done = action == EditAction::kTab ? TypeTab(line, echo) : line.Apply(action, key[0]);
+    const bool done = action == EditAction::kTab ? TypeTab(line, echo)
+                                                 : line.Apply(action, static_cast<char>(key.code));
     if (!done) Beep();
     echo.Show(line);
   }

@@ -26,7 +26,7 @@ void SetCloseQuestion(CloseQuestion question) {
   close_question = question;
 }
 
-std::string PollKey() {
+KeyCode PollKey() {
   Host& host = CurrentHost();
   FlushDisplay();
   if (host.CloseRequested()) {
@@ -39,7 +39,7 @@ std::string PollKey() {
     const auto byte = host.ReadStdinByte();
     if (!byte && host.CloseRequested()) return {};  // a read cut short: the next poll asks
     if (!byte) EndProgram();
-    return std::string(1, static_cast<char>(*byte));
+    return KeyCode::Char(*byte);
   }
   KeyboardPolled();
   const auto key = host.TakeKey();
@@ -48,13 +48,13 @@ std::string PollKey() {
     return {};
   }
   if (key->ch == 0xFD) return {};
-  if (key->ch != 0) return std::string(1, static_cast<char>(key->ch));
-  return std::string{'\0', static_cast<char>(key->scan)};
+  if (key->ch != 0) return KeyCode::Char(key->ch);
+  return KeyCode::Scan(key->scan);
 }
 
-std::string WaitForKey() {
+KeyCode WaitForKey() {
   for (;;)
-    if (std::string key = PollKey(); !key.empty()) return key;
+    if (const KeyCode key = PollKey(); !key.empty()) return key;
 }
 
 void Beep() {

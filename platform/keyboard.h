@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/key_code.h"
 #include "platform/key_wait.h"
 #include "platform/keys.h"
 
@@ -19,13 +20,13 @@ void SetCloseQuestion(CloseQuestion question);
 // With standard input redirected it reads one byte from it instead; the end of that input
 // ends the program. A close of the window ends it too, unless the close question says no;
 // the poll then gives nothing.
-std::string PollKey();
+KeyCode PollKey();
 
 // Polls until a key comes and gives it. What counts as a key is what PollKey gives: a
 // character or a scan code, or a byte of redirected standard input; the end of that input,
 // or a close the close question lets end the program, ends it. (WaitAnyKey, for the report,
 // reads only the keyboard and asks nothing.)
-std::string WaitForKey();
+KeyCode WaitForKey();
 
 void Beep();
 

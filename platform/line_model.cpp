@@ -64,10 +64,11 @@ bool IsAltLetter(std::uint8_t scan) {
 
 }  // namespace
 
-EditAction ActionOfKey(std::string_view key) {
-  if (key.empty()) return EditAction::kIgnore;
-  const bool scan = key.size() > 1;
-  const auto code = static_cast<std::uint8_t>(scan ? key[1] : key[0]);
+EditAction ActionOfKey(KeyCode key) {
+  if (key.kind != KeyCode::Kind::kChar && key.kind != KeyCode::Kind::kScan)
+    return EditAction::kIgnore;
+  const bool scan = key.kind == KeyCode::Kind::kScan;
+  const std::uint8_t code = key.code;
   for (const Binding& binding : kBindings)
     if (binding.scan == scan && binding.code == code) return binding.action;
   if (scan) return IsAltLetter(code) ? EditAction::kBeep : EditAction::kIgnore;

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/key_code.h"
+
 namespace marl {
 
 inline constexpr std::size_t kMaxLineLength = 255;
@@ -30,8 +32,8 @@ enum class EditAction {
   kBeep,
 };
 
-// What a key does, the key as the keyboard poll gives it: one character, or 0 and a scan code.
-EditAction ActionOfKey(std::string_view key);
+// What a key does.
+EditAction ActionOfKey(KeyCode key);
 
 class LineModel {
  public:

@@ -134,29 +134,28 @@ std::vector<EditCase> EditsOn(bool screen) {
 class LineModelTest : public ::testing::TestWithParam<EditCase> {};
 class LineEditorTest : public ::testing::TestWithParam<EditCase> {};
 
-std::string KeyOf(K k) {
-  return k.ch != 0 ? std::string(1, static_cast<char>(k.ch))
-                   : std::string{'\0', static_cast<char>(k.scan)};
+KeyCode KeyOf(K k) {
+  return k.ch != 0 ? KeyCode::Char(k.ch) : KeyCode::Scan(k.scan);
 }
 
 // The keys straight on the line, without a screen: what the table makes of each key, and a
 // beep for each it refuses.
 TEST_P(LineModelTest, Keys) {
   const EditCase& c = GetParam();
-  std::vector<std::string> keys;
-  for (char ch : c.typed) keys.push_back(std::string(1, ch));
+  std::vector<KeyCode> keys;
+  for (char ch : c.typed) keys.push_back(KeyCode::Char(static_cast<std::uint8_t>(ch)));
   for (const K& k : c.keys) keys.push_back(KeyOf(k));
-  for (char ch : c.after) keys.push_back(std::string(1, ch));
+  for (char ch : c.after) keys.push_back(KeyCode::Char(static_cast<std::uint8_t>(ch)));
   LineModel line;
   int beeps = 0;
-  for (const std::string& key : keys) {
+  for (const KeyCode& key : keys) {
     const EditAction action = ActionOfKey(key);
     ASSERT_NE(action, EditAction::kFinish);
     ASSERT_NE(action, EditAction::kTab);
     ASSERT_NE(action, EditAction::kBreak);
-    if (!line.Apply(action, key[0])) ++beeps;
+    if (!line.Apply(action, static_cast<char>(key.code))) ++beeps;
   }
-  EXPECT_EQ(ActionOfKey("\r"), EditAction::kFinish);
+  EXPECT_EQ(ActionOfKey(KeyCode::Char(13)), EditAction::kFinish);
   EXPECT_EQ(line.text(), c.line);
   EXPECT_EQ(beeps, c.beeps);
 }

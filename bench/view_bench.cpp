@@ -48,11 +48,8 @@ class SweepHost : public HeadlessHost {
   FrameConverter converter_;
 };
 
-std::function<void()> body;
-
-void InProgram(Host& host, std::function<void()> run) {
-  body = std::move(run);
-  RunProgram(host, [] { body(); });
+void InProgram(Host& host, const std::function<void()>& body) {
+  RunProgram(host, body);
 }
 
 void EnterEditorScreen() {

@@ -16,14 +16,8 @@ namespace marl {
 namespace {
 
 constexpr int kPromptRow = 25;
-constexpr std::string_view kCopyCommand = "copy vandrel2.exe ";
 constexpr std::string_view kExtension = ".exe";
 constexpr std::string_view kBlanks = "        ";
-
-void WaitKey() {
-  while (PollKey().empty()) {
-  }
-}
 
 // An error of a command: its message on the prompt row until a key is pressed.
 void ShowCommandError(const RuntimeError& error) {
@@ -31,7 +25,7 @@ void ShowCommandError(const RuntimeError& error) {
   WriteText(std::string(static_cast<std::size_t>(TextColumns()), ' '), false);
   SetTextCursor(kPromptRow, 1);
   WriteText(ErrorMessage(error.number), false);
-  WaitKey();
+  WaitForKey();
 }
 
 // Characters with which the interpreter would redirect or chain commands, and the double
@@ -66,8 +60,8 @@ bool SaveCommand() {
   bool saved = false;
   try {
     if (!HasCommandCharacter(stem)) {
-      const int status = RunCommand(std::string(kCopyCommand) + CommandLineName(name));
-      if (status != 0) WaitKey();  // nothing was copied: leave the reason readable
+      const int status = RunCommand("copy " + std::string(kGameFile) + " " + CommandLineName(name));
+      if (status != 0) WaitForKey();  // nothing was copied: leave the reason readable
     }
     SetTextCursor(kPromptRow, 1);
     WriteText(kBlanks, false);

@@ -5,6 +5,7 @@
 
 #include "editor/commands.h"
 #include "editor/history.h"
+#include "editor/layout.h"
 #include "editor/quit_question.h"
 #include "editor/state.h"
 #include "editor/terrain.h"
@@ -17,16 +18,14 @@
 namespace marl {
 namespace {
 
-constexpr char kEsc = 27;
-constexpr char kMouseEvent = static_cast<char>(255);
 constexpr int kNoMouseStatus = 1;
 
-const std::string kEscCode(1, kEsc);
-const std::string kLeftCode{kMouseEvent, 1};
-const std::string kF2Code{'\0', static_cast<char>(kScanF2)};
-const std::string kF3Code{'\0', static_cast<char>(kScanF3)};
-const std::string kUndoCode(1, 26);  // Ctrl+Z
-const std::string kRedoCode(1, 25);  // Ctrl+Y
+constexpr KeyCode kEscCode = KeyCode::Char(27);
+constexpr KeyCode kLeftCode = KeyCode::Mouse(1);
+constexpr KeyCode kF2Code = KeyCode::Scan(kScanF2);
+constexpr KeyCode kF3Code = KeyCode::Scan(kScanF3);
+constexpr KeyCode kUndoCode = KeyCode::Char(26);  // Ctrl+Z
+constexpr KeyCode kRedoCode = KeyCode::Char(25);  // Ctrl+Y
 
 [[noreturn]] void NoMouseExit() {
   SetScreen(ScreenMode::kText, 0, 0);
@@ -38,33 +37,32 @@ const std::string kRedoCode(1, 25);  // Ctrl+Y
 void LeftButton() {
   const int x = Pointer.x;
   const int y = Pointer.y;
-  if (x > 168 && y > 181) {
-    ViewLeft = static_cast<std::int16_t>(20 * x - 3540);
+  if (x >= kOverviewLeft && y > kSeparatorRow) {
+    ViewLeft = static_cast<std::int16_t>(ViewLeftForOverview(x));
     DrawView(ViewLeft);
-  } else if (y < 180) {
-    Heights[static_cast<std::size_t>(ViewLeft + x)] = static_cast<std::int16_t>(199 - y);
+  } else if (y < kViewLastRow) {
+    Heights[static_cast<std::size_t>(ViewLeft + x)] = static_cast<std::int16_t>(HeightOfRow(y));
     DrawView(ViewLeft);
   }
 }
 
 [[noreturn]] void Quit() {
   SetCloseQuestion(nullptr);  // the user already chose to end
-  while (PollKey().empty()) {
-  }
+  WaitForKey();
   EndProgram();
 }
 
 }  // namespace
 
 void WaitEvent() {
-  EventCode.clear();
+  EventCode = {};
   while (EventCode.empty()) {
     EventCode = PollKey();
     MouseStatus(Pointer.buttons, Pointer.x, Pointer.y);
     if ((Pointer.buttons & 1) == 0) EndStep();  // the release ends a stroke
     if (Pointer.buttons >= 1) {
-      EventCode = {kMouseEvent, static_cast<char>(Pointer.buttons)};
-      Pointer.x = static_cast<std::int16_t>(Pointer.x / 2);
+      EventCode = KeyCode::Mouse(static_cast<std::uint8_t>(Pointer.buttons));
+      Pointer.x = static_cast<std::int16_t>(Pointer.x / 2);  // from driver units to pixels
     }
   }
 }

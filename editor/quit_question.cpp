@@ -22,10 +22,9 @@ bool CloseEndsEditor() {
   SetTextCursor(kPromptRow, 1);
   WriteText(kQuitQuestion, false);
   for (;;) {
-    const std::string key = PollKey();
-    if (key.size() != 1) continue;
-    if (key[0] == 'y' || key[0] == 'Y') return true;
-    if (key[0] == 'n' || key[0] == 'N' || key[0] == kEsc) break;
+    const KeyCode key = PollKey();
+    if (key.IsChar('y') || key.IsChar('Y')) return true;
+    if (key.IsChar('n') || key.IsChar('N') || key.IsChar(kEsc)) break;
   }
   RestoreDrawing(before);
   return false;

@@ -4,13 +4,13 @@ namespace marl {
 
 HeightArray Heights{};
 std::int16_t ViewLeft = kStartViewLeft;
-std::string EventCode;
+KeyCode EventCode;
 PointerSample Pointer;
 
 void ResetEditorState() {
   Heights.fill(0);
   ViewLeft = kStartViewLeft;
-  EventCode.clear();
+  EventCode = {};
   Pointer = {};
 }
 

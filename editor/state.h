@@ -5,22 +5,26 @@
 #include <cstdint>
 #include <string>
 
+#include "editor/game_file.h"
+#include "platform/key_code.h"
+
 namespace marl {
 
-inline constexpr int kColumns = 3000;
 inline constexpr std::int16_t kStartViewLeft = 100;
 
 using HeightArray = std::array<std::int16_t, kColumns>;
 
 struct PointerSample {
   std::int16_t buttons = 0;
+  // In driver units (0 to 639) as the mouse status gives it; halved to pixel columns once a
+  // button makes the sample a mouse event.
   std::int16_t x = 0;
   std::int16_t y = 0;
 };
 
 extern HeightArray Heights;
 extern std::int16_t ViewLeft;
-extern std::string EventCode;
+extern KeyCode EventCode;
 extern PointerSample Pointer;
 
 // Puts the state back as it is at program start.

@@ -1,4 +1,4 @@
-// The terrain block of a game file: 3000 bytes at byte 42563, one height a column.
+// The terrain block of a game file (where it lies: game_file.h).
 #pragma once
 
 #include <cstdint>
@@ -7,9 +7,6 @@
 #include "editor/state.h"
 
 namespace marl {
-
-inline constexpr std::int64_t kTerrainBlockOffset = 42563;
-inline constexpr std::string_view kGameFile = "vandrel2.exe";
 
 // Reads the block of the named file into `heights`; on an error `heights` is unchanged.
 void LoadTerrain(std::string_view name, HeightArray& heights = Heights);

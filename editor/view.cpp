@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "editor/layout.h"
 #include "editor/state.h"
 #include "mouse/mouse.h"
 #include "platform/display.h"
@@ -12,7 +13,6 @@ namespace {
 constexpr int kBlack = 0;
 constexpr int kMagenta = 13;
 constexpr int kWhite = 15;
-constexpr int kBlockWidth = 20;
 
 int H(int column) {
   return Heights[static_cast<std::size_t>(column)];
@@ -29,26 +29,26 @@ int H(int column) {
 
   // The main view cleared, the separator, and the ground as a line from each column to the
   // next. The separator lies outside the cleared rows, so it may come first.
-  DrawLine(0, 181, 319, 181, kWhite);
+  DrawLine(0, kSeparatorRow, kRightColumn, kSeparatorRow, kWhite);
   std::array<int, kScreenWidth> ground;
   for (int x = 0; x < kScreenWidth; ++x)
-    ground[static_cast<std::size_t>(x)] = 199 - H(view_left + x);
-  FillAndDrawColumnLine(0, 180, kBlack, ground, kWhite);
+    ground[static_cast<std::size_t>(x)] = RowOfHeight(H(view_left + x));
+  FillAndDrawColumnLine(0, kViewLastRow, kBlack, ground, kWhite);
 
-  FillBox(169, 182, 319, 199, kBlack);
-  DrawLine(169, 183, 169, 199, kWhite);
-  DrawLine(319, 183, 319, 199, kWhite);
-  DrawLine(169, 199, 319, 199, kWhite);
+  FillBox(kOverviewLeft, kOverviewTop, kRightColumn, kBottomRow, kBlack);
+  DrawLine(kOverviewLeft, kOverviewEdgeTop, kOverviewLeft, kBottomRow, kWhite);
+  DrawLine(kRightColumn, kOverviewEdgeTop, kRightColumn, kBottomRow, kWhite);
+  DrawLine(kOverviewLeft, kBottomRow, kRightColumn, kBottomRow, kWhite);
 
   int prev_off = 0;
-  int prev_avg = 199;
+  int prev_avg = 199;  // the first segment starts from this average
   for (int off = 0; off <= kColumns - 1; off += kBlockWidth) {
     int sum = 0;
     for (int c = off; c < off + kBlockWidth; ++c) sum += H(c);
     const int avg = sum / kBlockWidth;
-    const int colour = (off >= view_left && off < view_left + 319) ? kMagenta : kWhite;
-    DrawLine(prev_off / kBlockWidth + 169, 199 - prev_avg / 12, off / kBlockWidth + 169,
-             199 - avg / 12, colour);
+    const int colour = (off >= view_left && off < view_left + kRightColumn) ? kMagenta : kWhite;
+    DrawLine(prev_off / kBlockWidth + kOverviewLeft, RowOfHeight(prev_avg / kOverviewHeightScale),
+             off / kBlockWidth + kOverviewLeft, RowOfHeight(avg / kOverviewHeightScale), colour);
     prev_off = off;
     prev_avg = avg;
   }

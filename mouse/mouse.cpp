@@ -5,12 +5,10 @@
 namespace marl {
 namespace {
 
-constexpr int kMouseVector = 0x33;
-
 // Raises the driver function with a fresh zeroed record, which holds the results after it.
 RegisterSet CallDriver(std::int16_t function) {
   RegisterSet registers{};
-  int number = kMouseVector;
+  int number = kMouseInterrupt;
   registers.ax = function;
   CallInterrupt(number, registers, registers);
   return registers;

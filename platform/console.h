@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-namespace marl {
+#include "platform/line_model.h"
 
-inline constexpr std::size_t kMaxLineLength = 255;
+namespace marl {
 
 // Writes `prompt` and "? " at the text cursor, reads lines until one holds exactly one item
 // ("Redo from start" otherwise) and yields that item.

@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/current_host.h"
 #include "platform/errors.h"
 #include "platform/font.h"
 #include "platform/frame.h"
@@ -23,7 +24,6 @@ using Page = std::array<std::uint8_t, kPageSize>;
 // No member has an initialiser of its own, so the state starts zero-filled outside the
 // program image; StartDisplay sets it up.
 struct Display {
-  Host* host;
   ScreenMode mode;
   bool changed;
   int draw_page;
@@ -168,14 +168,9 @@ void DrawCell(int row, int column, std::uint8_t ch) {
     MarkAll();
     return;
   }
-  const auto& glyph = Glyph(ch);
   Page& page = Drawing();
-  for (int r = 0; r < 8; ++r) {
-    auto* line =
-        &page[static_cast<std::size_t>(((row - 1) * 8 + r) * kScreenWidth + (column - 1) * 8)];
-    for (int c = 0; c < 8; ++c)
-      line[c] = (glyph[static_cast<std::size_t>(r)] & (0x80 >> c)) ? kTextColour : 0;
-  }
+  BlitGlyph(ch, &page[static_cast<std::size_t>((row - 1) * 8 * kScreenWidth + (column - 1) * 8)],
+            kScreenWidth, kTextColour);
   Touch();
 }
 
@@ -215,13 +210,9 @@ void RenderText() {
   const int width = display.columns * 8;
   for (int row = 0; row < kTextRows; ++row) {
     for (int col = 0; col < display.columns; ++col) {
-      const auto& glyph =
-          Glyph(display.chars[static_cast<std::size_t>(row * display.columns + col)]);
-      for (int r = 0; r < 8; ++r) {
-        auto* line = &display.text_frame[static_cast<std::size_t>((row * 8 + r) * width + col * 8)];
-        for (int c = 0; c < 8; ++c)
-          line[c] = (glyph[static_cast<std::size_t>(r)] & (0x80 >> c)) ? 7 : 0;
-      }
+      BlitGlyph(display.chars[static_cast<std::size_t>(row * display.columns + col)],
+                &display.text_frame[static_cast<std::size_t>(row * 8 * width + col * 8)],
+                static_cast<std::size_t>(width), 7);
     }
   }
 }
@@ -262,8 +253,7 @@ bool OnScreen(int x, int y) {
 
 }  // namespace
 
-void StartDisplay(Host& host) {
-  display.host = &host;
+void StartDisplay() {
   display.mode = ScreenMode::kStart;
   display.changed = false;
   display.draw_page = 0;
@@ -288,7 +278,7 @@ void SetScreen(ScreenMode mode, int colour_switch, int draw_page, int display_pa
     RaiseError(kIllegalFunctionCall);
   }
   if (!display.changed) {
-    if (!display.host->OpenDisplay()) RaiseError(kIllegalFunctionCall);
+    if (!CurrentHost().OpenDisplay()) RaiseError(kIllegalFunctionCall);
     display.changed = true;
   }
   if (mode != display.mode) {
@@ -600,7 +590,7 @@ void WriteConsoleByte(char c) {
       if (display.column > 1) --display.column;
       break;
     case '\a':
-      display.host->Beep();
+      CurrentHost().Beep();
       break;
     default:
       PutChar(static_cast<std::uint8_t>(c));
@@ -618,7 +608,7 @@ void WriteConsole(std::string_view bytes) {
   // Output that scrolls off before it could be seen is not drawn.
   if (const auto start = LastScreenStart(bytes, display.row, display.column);
       start && start->index > 0) {
-    if (bytes.substr(0, start->index).find('\a') != std::string_view::npos) display.host->Beep();
+    if (bytes.substr(0, start->index).find('\a') != std::string_view::npos) CurrentHost().Beep();
     bytes.remove_prefix(start->index);
     display.row = start->row;
     display.column = start->column;
@@ -633,14 +623,14 @@ void FlushDisplay() {
   const int last = display.dirty_end - 1;
   display.dirty_first = display.dirty_end = 0;
   if (Graphics()) {
-    display.host->Present({kScreenWidth, kScreenHeight,
+    CurrentHost().Present({kScreenWidth, kScreenHeight,
                            display.pages[static_cast<std::size_t>(display.display_page)], first,
                            last});
     return;
   }
   RenderText();
   const int width = display.columns * 8;
-  display.host->Present(
+  CurrentHost().Present(
       {width, kScreenHeight,
        std::span<const std::uint8_t>(display.text_frame.data(),
                                      static_cast<std::size_t>(width * kScreenHeight))});
@@ -648,7 +638,7 @@ void FlushDisplay() {
 
 void RestoreDisplay() {
   if (!display.changed) return;
-  display.host->RestoreDisplay();
+  CurrentHost().RestoreDisplay();
   display.mode = ScreenMode::kStart;
   display.changed = false;
   display.dirty_first = display.dirty_end = 0;

@@ -21,8 +21,9 @@ inline constexpr int kPageCount = 2;
 inline constexpr int kTextRows = 25;
 inline constexpr int kScrollRows = 24;
 
-// The display as the program found it; called once when the program starts.
-void StartDisplay(Host& host);
+// The display as the program found it, on the current host; called once when the program
+// starts.
+void StartDisplay();
 
 // mode graphics: drawing page and display page (left out: the drawing page).
 // mode text: colour switch and page; gives a cleared 40-column text screen.

@@ -132,4 +132,10 @@ const std::array<std::uint8_t, 8>& Glyph(std::uint8_t ch) {
   return kGlyphs[ch];
 }
 
+void BlitGlyph(std::uint8_t ch, std::uint8_t* pixels, std::size_t stride, std::uint8_t colour) {
+  const auto& glyph = Glyph(ch);
+  for (std::size_t r = 0; r < 8; ++r, pixels += stride)
+    for (int c = 0; c < 8; ++c) pixels[c] = (glyph[r] & (0x80 >> c)) ? colour : 0;
+}
+
 }  // namespace marl

@@ -69,6 +69,8 @@ class Host {
   virtual bool HasPointer() const = 0;
   // The next pointer state not yet taken, or the current one when all have been taken.
   virtual PointerState TakePointer() = 0;
+  // Whether states wait that TakePointer has not handed over yet.
+  virtual bool PointerPending() const = 0;
   // The pointer's drawing level changed (visible at level 0).
   virtual void PointerVisible(bool visible) = 0;
 
@@ -99,13 +101,13 @@ class Host {
   // user will see it. `waits_for_key` tells whether the report then waits for a key.
   virtual void ShowFatalReport(std::string_view text, bool waits_for_key) = 0;
 
-  // Whether RunProgram can start programs at all.
+  // Whether Spawn can start programs at all.
   virtual bool StartsPrograms() const { return true; }
   // Runs a program directly (no shell) with one argument until its process ends, handing
   // what it writes to `output` as it comes. The window stays live meanwhile; a close or
   // Ctrl-Break stops the program with its whole process group.
-  virtual CommandResult RunProgram(const std::string& program, const std::string& tail,
-                                   const std::function<void(std::string_view)>& output) = 0;
+  virtual CommandResult Spawn(const std::string& program, const std::string& tail,
+                              const std::function<void(std::string_view)>& output) = 0;
 };
 
 }  // namespace marl

@@ -17,6 +17,9 @@ struct RegisterSet {
   friend bool operator==(const RegisterSet&, const RegisterSet&) = default;
 };
 
+// The interrupt the mouse driver answers.
+inline constexpr int kMouseInterrupt = 0x33;
+
 // A handler works on the registers as the interrupt found them and leaves its results there.
 using InterruptHandler = void (*)(RegisterSet& registers);
 

@@ -1,8 +1,10 @@
 #include "platform/keyboard.h"
 
+#include "platform/current_host.h"
 #include "platform/display.h"
 #include "platform/host.h"
-#include "platform/program.h"
+#include "platform/mouse_driver.h"
+#include "platform/program_end.h"
 
 namespace marl {
 namespace {
@@ -24,7 +26,7 @@ void SetCloseQuestion(CloseQuestion question) {
   close_question = question;
 }
 
-std::string PollKey() {
+KeyCode PollKey() {
   Host& host = CurrentHost();
   FlushDisplay();
   if (host.CloseRequested()) {
@@ -37,31 +39,22 @@ std::string PollKey() {
     const auto byte = host.ReadStdinByte();
     if (!byte && host.CloseRequested()) return {};  // a read cut short: the next poll asks
     if (!byte) EndProgram();
-    return std::string(1, static_cast<char>(*byte));
+    return KeyCode::Char(*byte);
   }
+  KeyboardPolled();
   const auto key = host.TakeKey();
   if (!key) {
     host.WaitForInput();
     return {};
   }
   if (key->ch == 0xFD) return {};
-  if (key->ch != 0) return std::string(1, static_cast<char>(key->ch));
-  return std::string{'\0', static_cast<char>(key->scan)};
+  if (key->ch != 0) return KeyCode::Char(key->ch);
+  return KeyCode::Scan(key->scan);
 }
 
-void DiscardTypedAhead() {
-  Host& host = CurrentHost();
-  while (host.TakeKey()) {
-  }
-}
-
-void WaitAnyKey() {
-  Host& host = CurrentHost();
-  for (;;) {
-    FlushDisplay();
-    if (host.CloseRequested() || host.TakeKey()) return;
-    host.WaitForInput();
-  }
+KeyCode WaitForKey() {
+  for (;;)
+    if (const KeyCode key = PollKey(); !key.empty()) return key;
 }
 
 void Beep() {

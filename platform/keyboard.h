@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/key_code.h"
+#include "platform/key_wait.h"
 #include "platform/keys.h"
 
 namespace marl {
@@ -18,12 +20,13 @@ void SetCloseQuestion(CloseQuestion question);
 // With standard input redirected it reads one byte from it instead; the end of that input
 // ends the program. A close of the window ends it too, unless the close question says no;
 // the poll then gives nothing.
-std::string PollKey();
+KeyCode PollKey();
 
-// Takes every key waiting at the keyboard.
-void DiscardTypedAhead();
-// Waits for one key at the keyboard and takes it, without echo. A closed window counts.
-void WaitAnyKey();
+// Polls until a key comes and gives it. What counts as a key is what PollKey gives: a
+// character or a scan code, or a byte of redirected standard input; the end of that input,
+// or a close the close question lets end the program, ends it. (WaitAnyKey, for the report,
+// reads only the keyboard and asks nothing.)
+KeyCode WaitForKey();
 
 void Beep();
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/current_host.h"
 #include "platform/frame.h"
 #include "platform/host.h"
 #include "platform/interrupts.h"
@@ -9,17 +10,14 @@
 namespace marl {
 namespace {
 
-struct Driver {
-  Host* host = nullptr;
-  int level = -1;
-};
-
-Driver driver;
+// The visibility level: 0 visible, below 0 hidden.
+int driver_level = -1;
+int polls_without_read = 0;
 
 void SetLevel(int level) {
-  const bool was_visible = driver.level == 0;
-  driver.level = level;
-  if (was_visible != (level == 0)) driver.host->PointerVisible(level == 0);
+  const bool was_visible = driver_level == 0;
+  driver_level = level;
+  if (was_visible != (level == 0)) CurrentHost().PointerVisible(level == 0);
 }
 
 void MouseInterrupt(RegisterSet& r) {
@@ -30,13 +28,14 @@ void MouseInterrupt(RegisterSet& r) {
       r.bx = 3;
       break;
     case 1:  // show
-      SetLevel(std::min(driver.level + 1, 0));
+      SetLevel(std::min(driver_level + 1, 0));
       break;
     case 2:  // hide
-      SetLevel(driver.level - 1);
+      SetLevel(driver_level - 1);
       break;
     case 3: {  // buttons and position
-      const PointerState state = driver.host->TakePointer();
+      polls_without_read = 0;
+      const PointerState state = CurrentHost().TakePointer();
       r.bx = static_cast<std::int16_t>(state.buttons);
       r.cx = static_cast<std::int16_t>(std::clamp(state.x2, 0, kDriverWidth - 1));
       r.dx = static_cast<std::int16_t>(std::clamp(state.y, 0, kScreenHeight - 1));
@@ -49,13 +48,20 @@ void MouseInterrupt(RegisterSet& r) {
 
 }  // namespace
 
-void InstallMouseDriver(Host& host) {
-  driver = Driver{&host, -1};
+void InstallMouseDriver() {
+  driver_level = -1;
+  polls_without_read = 0;
   SetInterruptVector(kMouseInterrupt, MouseInterrupt);
 }
 
+void KeyboardPolled() {
+  Host& host = CurrentHost();
+  if (!host.HasPointer() || ++polls_without_read <= 1) return;
+  while (host.PointerPending()) host.TakePointer();
+}
+
 int MouseDriverLevel() {
-  return driver.level;
+  return driver_level;
 }
 
 }  // namespace marl

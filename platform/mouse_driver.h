@@ -1,14 +1,21 @@
 // The mouse driver: answers interrupt 33h, functions 0 to 3, from the host's pointer.
 #pragma once
 
+#include "platform/interrupts.h"
+
 namespace marl {
 
 class Host;
 
-inline constexpr int kMouseInterrupt = 0x33;
 inline constexpr int kDriverWidth = 640;  // driver units across the 320-pixel mode
 
-void InstallMouseDriver(Host& host);
+// Answers from the current host's pointer, hidden.
+void InstallMouseDriver();
+// Called at each poll of the keyboard. A program that polls the keyboard again without
+// reading the mouse (at the prompt, or waiting for the last key) is not handed the states
+// that came meanwhile one by one: the driver keeps only the latest.
+void KeyboardPolled();
+
 // The driver's visibility level: 0 visible, below 0 hidden.
 int MouseDriverLevel();
 

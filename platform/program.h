@@ -1,36 +1,17 @@
-// Program services: the start, the normal end, the end after an error, and standard output.
+// Program services: the start. The end, the end after an error and standard output are in
+// program_end.h, below the keyboard that ends the program at a close.
 #pragma once
 
-#include <string_view>
+#include <functional>
 
-#include "platform/errors.h"
+#include "platform/program_end.h"
 
 namespace marl {
 
 class Host;
 
-inline constexpr std::string_view kModuleName = "MARLEDIT";
-
 // Starts the platform over `host`, runs `body` and ends the program; returns the exit
 // status. Every error that reaches this point ends in the fatal report.
-int RunProgram(Host& host, void (*body)());
-
-Host& CurrentHost();
-bool StdinRedirected();
-bool StdoutRedirected();
-
-// A line that tells the user what to do about the error about to be reported; it goes
-// beside the report, which itself stays as it is.
-void ExplainReport(std::string_view line);
-
-// Writes to standard output; when it is not redirected the text also shows on the screen.
-void WriteStdout(std::string_view bytes);
-
-// Normal end: closes the display the program opened and returns `exit_status`.
-[[noreturn]] void EndProgram(int exit_status = 0);
-// The report of an error and the end of the program, with the error's number as the status.
-[[noreturn]] void FatalErrorReport(int number, ErrorLocation location);
-// Ctrl-C or Ctrl-Break: "*Break*" and the end, as the tail of the report.
-[[noreturn]] void BreakProgram();
+int RunProgram(Host& host, const std::function<void()>& body);
 
 }  // namespace marl

@@ -3,12 +3,13 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/current_host.h"
 #include "platform/display.h"
 #include "platform/errors.h"
 #include "platform/file_system.h"
 #include "platform/host.h"
 #include "platform/interpreter.h"
-#include "platform/program.h"
+#include "platform/program_end.h"
 
 namespace marl {
 namespace {
@@ -50,7 +51,7 @@ int RunCommand(std::string_view command_line) {
   const std::string tail = "/C " + std::string(command_line);
   int status = 0;
   if (host.StartsPrograms()) {
-    const CommandResult result = host.RunProgram(InterpreterPath(), tail, ShowOutput);
+    const CommandResult result = host.Spawn(InterpreterPath(), tail, ShowOutput);
     if (!result.started) RaiseError(result.out_of_memory ? kOutOfMemory : kIllegalFunctionCall);
     if (result.stopped == CommandStop::kClose) EndProgram();
     if (result.stopped == CommandStop::kBreak) BreakProgram();

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 
 #include "platform/display.h"
 #include "platform/keyboard.h"
+#include "platform/line_model.h"
 #include "tests/testing.h"
 
 namespace marl {
@@ -62,6 +64,7 @@ struct EditCase {
   std::string after;    // then these characters
   std::string line;
   int beeps;
+  bool on_screen = false;  // through the screen: its tab stops, the host's beeps
 };
 
 const EditCase kEdits[] = {
@@ -97,9 +100,9 @@ const EditCase kEdits[] = {
      "",
      "ab",
      0},
-    {"tab", "ab", {Ch(9)}, "c", "ab      c", 0},
-    {"tab_at_eight", "abcdefgh", {Ch(9)}, "i", "abcdefgh        i", 0},
-    {"up_beeps", "ab", {Sc(kScanUp), Sc(kScanDown), Sc(kScanPgUp)}, "", "ab", 3},
+    {"tab", "ab", {Ch(9)}, "c", "ab      c", 0, true},
+    {"tab_at_eight", "abcdefgh", {Ch(9)}, "i", "abcdefgh        i", 0, true},
+    {"up_beeps", "ab", {Sc(kScanUp), Sc(kScanDown), Sc(kScanPgUp)}, "", "ab", 3, true},
     {"ctrl_home_ctrl_pgdn_beep", "ab", {Sc(kScanCtrlHome), Sc(kScanCtrlPgDn)}, "", "ab", 2},
     {"alt_letter_beeps", "ab", {Sc(30)}, "", "ab", 1},
     {"function_keys_ignored", "ab", {Sc(kScanF1), Sc(kScanF10), Sc(kScanF12)}, "", "ab", 0},
@@ -112,7 +115,50 @@ void PrintTo(const EditCase& c, std::ostream* os) {
   *os << c.name;
 }
 
+// Runs `body` on `host` in graphics mode with the text cursor at the start of the prompt row.
+void AtPrompt(HeadlessHost& host, const std::function<void()>& body) {
+  testing::Run(host, [&] {
+    SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0);
+    SetTextCursor(25, 1);
+    body();
+  });
+}
+
+std::vector<EditCase> EditsOn(bool screen) {
+  std::vector<EditCase> edits;
+  for (const EditCase& c : kEdits)
+    if (c.on_screen == screen) edits.push_back(c);
+  return edits;
+}
+
+class LineModelTest : public ::testing::TestWithParam<EditCase> {};
 class LineEditorTest : public ::testing::TestWithParam<EditCase> {};
+
+KeyCode KeyOf(K k) {
+  return k.ch != 0 ? KeyCode::Char(k.ch) : KeyCode::Scan(k.scan);
+}
+
+// The keys straight on the line, without a screen: what the table makes of each key, and a
+// beep for each it refuses.
+TEST_P(LineModelTest, Keys) {
+  const EditCase& c = GetParam();
+  std::vector<KeyCode> keys;
+  for (char ch : c.typed) keys.push_back(KeyCode::Char(static_cast<std::uint8_t>(ch)));
+  for (const K& k : c.keys) keys.push_back(KeyOf(k));
+  for (char ch : c.after) keys.push_back(KeyCode::Char(static_cast<std::uint8_t>(ch)));
+  LineModel line;
+  int beeps = 0;
+  for (const KeyCode& key : keys) {
+    const EditAction action = ActionOfKey(key);
+    ASSERT_NE(action, EditAction::kFinish);
+    ASSERT_NE(action, EditAction::kTab);
+    ASSERT_NE(action, EditAction::kBreak);
+    if (!line.Apply(action, static_cast<char>(key.code))) ++beeps;
+  }
+  EXPECT_EQ(ActionOfKey(KeyCode::Char(13)), EditAction::kFinish);
+  EXPECT_EQ(line.text(), c.line);
+  EXPECT_EQ(beeps, c.beeps);
+}
 
 TEST_P(LineEditorTest, Keys) {
   const EditCase& c = GetParam();
@@ -129,16 +175,16 @@ TEST_P(LineEditorTest, Keys) {
   EXPECT_EQ(host.beeps, c.beeps);
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, LineEditorTest, ::testing::ValuesIn(kEdits),
+INSTANTIATE_TEST_SUITE_P(Keys, LineModelTest, ::testing::ValuesIn(EditsOn(false)),
+                         [](const auto& p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(Keys, LineEditorTest, ::testing::ValuesIn(EditsOn(true)),
                          [](const auto& p) { return std::string(p.param.name); });
 
 TEST(ReadConsoleItem, EchoesAfterThePromptAndWritesNoNewLine) {
   HeadlessHost host;
   host.Text("mymap").Key(13);
   std::string item;
-  testing::Run(host, [&] {
-    SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0);
-    SetTextCursor(25, 1);
+  AtPrompt(host, [&] {
     item = ReadConsoleItem("");
     EXPECT_EQ(RowText(0, 25), "? mymap");
     EXPECT_EQ(TextRow(), 25);
@@ -151,11 +197,7 @@ TEST(ReadConsoleItem, TabGoesToTheNextTabStopOfTheScreen) {
   HeadlessHost host;
   host.Text("ab").Key(9).Text("c").Key(9).Key(9).Text("d").Key(13);
   std::string item;
-  testing::Run(host, [&] {
-    SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0);
-    SetTextCursor(25, 1);
-    item = ReadConsoleItem("");
-  });
+  AtPrompt(host, [&] { item = ReadConsoleItem(""); });
   // "? ab" ends at column 4: blanks to column 9, then from 10 to 17 and on to 25.
   EXPECT_EQ(item, "ab    c" + std::string(7 + 8, ' ') + "d");
 }
@@ -170,9 +212,7 @@ TEST(ReadConsoleItem, TheCursorCellIsUnderlinedWhileEditing) {
       if (testing::Pixel(0, (column - 1) * 8 + 2, 199) == 15) columns.push_back(column);
     underlined.push_back(columns);
   };
-  testing::Run(host, [&] {
-    SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0);
-    SetTextCursor(25, 1);
+  AtPrompt(host, [&] {
     ReadConsoleItem("");
     EXPECT_EQ(RowText(0, 25), "? ab");
     for (int x = 0; x < 80; ++x) EXPECT_EQ(testing::Pixel(0, x, 199), 0) << x;  // gone again
@@ -184,9 +224,7 @@ TEST(ReadConsoleItem, TheCursorCellIsUnderlinedWhileEditing) {
 TEST(ReadConsoleItem, ErasedCharactersLeaveBlankCells) {
   HeadlessHost host;
   host.Text("abcdef").Key(27).Text("xy").Key(13);
-  testing::Run(host, [&] {
-    SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0);
-    SetTextCursor(25, 1);
+  AtPrompt(host, [&] {
     ReadConsoleItem("");
     EXPECT_EQ(RowText(0, 25), "? xy");
   });
@@ -196,9 +234,7 @@ TEST(ReadConsoleItem, RedoFromStartAsksAgain) {
   HeadlessHost host;
   host.Text("a,b").Key(13).Text("c").Key(13);
   std::string item;
-  testing::Run(host, [&] {
-    SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0);
-    SetTextCursor(25, 1);
+  AtPrompt(host, [&] {
     item = ReadConsoleItem("");
     EXPECT_EQ(RowText(0, 25), "? a,b");
     EXPECT_EQ(RowText(0, 23), "Redo from start");
@@ -211,9 +247,7 @@ TEST(ReadConsoleItem, LongLineWrapsOntoTheScrollingRows) {
   HeadlessHost host;
   host.Text(std::string(45, 'n')).Key(13);
   std::string item;
-  testing::Run(host, [&] {
-    SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0);
-    SetTextCursor(25, 1);
+  AtPrompt(host, [&] {
     item = ReadConsoleItem("");
     EXPECT_EQ(RowText(0, 25), "? " + std::string(38, 'n'));
     EXPECT_EQ(RowText(0, 24), std::string(7, 'n'));

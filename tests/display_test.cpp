@@ -168,7 +168,15 @@ TEST(Display, LinesOnTheScreenFollowTheRule) {
       const int x2 = coordinate(x1, 320), y2 = coordinate(y1, 200);
       ClearScreen();
       DrawLine(x1, y1, x2, y2, 15);
-      ASSERT_EQ(PixelsOf(15), RulePixels(x1, y1, x2, y2))
+      // The pixels inside the line's box, and nothing lit outside it.
+      const Points rule = RulePixels(x1, y1, x2, y2);
+      Points drawn;
+      for (int y = std::min(y1, y2); y <= std::max(y1, y2); ++y)
+        for (int x = std::min(x1, x2); x <= std::max(x1, x2); ++x)
+          if (Pixel(0, x, y) == 15) drawn.insert({x, y});
+      const auto page = PagePixels(0);
+      ASSERT_EQ(drawn, rule) << x1 << "," << y1 << " " << x2 << "," << y2;
+      ASSERT_EQ(static_cast<std::size_t>(std::count(page.begin(), page.end(), 15)), rule.size())
           << x1 << "," << y1 << " " << x2 << "," << y2;
     }
   });

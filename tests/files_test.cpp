@@ -95,17 +95,45 @@ TEST(DosNames, AmongEntriesDifferingInCaseTheFirstSortedWins) {
   EXPECT_EQ(ResolveDosName("Map.exe").path.filename(), "Map.exe");  // an exact match first
 }
 
-TEST(DosFile, SpecialFilesAreRefusedWithoutBlocking) {
-  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsSpecialFiles);
+// The error of each kind of name, opened for reading and for writing; the file services'
+// callers hand these on unchanged.
+struct OpenCase {
+  const char* name;
+  int reading;  // 0 when it opens
+  int writing;
+  bool special;  // a pipe or a device, which the browser build does not have
+};
+
+const OpenCase kOpens[] = {
+    {"missing.exe", kFileNotFound, 0, false},
+    {"nodir\\x.exe", kPathNotFound, kPathNotFound, false},
+    {"folder", kPathFileAccessError, kPathFileAccessError, false},
+    {"ro.exe", 0, kPathFileAccessError, false},
+    {"d:x.exe", kDeviceUnavailable, kDeviceUnavailable, false},
+    {"a*.exe", kBadFileName, kBadFileName, false},
+    {"pipe", kPathFileAccessError, kPathFileAccessError, true},  // refused without blocking
+    {"/dev/null", kPathFileAccessError, kPathFileAccessError, true},
+};
+
+TEST(DosFile, OpenErrorsByKindOfName) {
   testing::TempDir dir;
   fs::create_directory("folder");
+  testing::WriteBytes("ro.exe", {1});
+  fs::permissions("ro.exe", fs::perms::owner_read);
+#ifndef __EMSCRIPTEN__
   ASSERT_EQ(mkfifo("pipe", 0666), 0);
-  for (auto access : {FileAccess::kRead, FileAccess::kWrite}) {
-    EXPECT_EQ(ErrorOf([&] { DosFile f("folder", access); }), kPathFileAccessError);
-    EXPECT_EQ(ErrorOf([&] { DosFile f("pipe", access); }), kPathFileAccessError);
-    EXPECT_EQ(ErrorOf([&] { DosFile f("/dev/null", access); }), kPathFileAccessError);
-    EXPECT_EQ(ErrorOf([&] { DosFile f("nodir\\x.exe", access); }), kPathNotFound);
+#endif
+  for (const OpenCase& c : kOpens) {
+#ifdef __EMSCRIPTEN__
+    if (c.special) continue;
+#endif
+    EXPECT_EQ(ErrorOf([&] { DosFile f(c.name, FileAccess::kRead); }), c.reading) << c.name;
+    EXPECT_EQ(ErrorOf([&] { DosFile f(c.name, FileAccess::kWrite); }), c.writing) << c.name;
   }
+  EXPECT_TRUE(fs::exists("missing.exe"));  // writing creates it, empty
+  EXPECT_EQ(fs::file_size("missing.exe"), 0u);
+  EXPECT_FALSE(fs::exists("nodir"));
+  EXPECT_EQ(testing::ReadBytes("ro.exe"), std::vector<std::uint8_t>{1});
 }
 
 TEST(DosFile, PositionsCountFromOne) {

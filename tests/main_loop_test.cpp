@@ -15,6 +15,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// Runs the editor on `host`. A script that runs out closes the window, which also ends with
+// status 0, so unless `runs_out` the script must have ended the program itself.
+int RunEditor(HeadlessHost& host, bool runs_out = false) {
+  const int status = testing::Run(host, EditorMain);
+  EXPECT_EQ(host.ended_by_exhausted_script, runs_out)
+      << (runs_out ? "the program ended before its script did"
+                   : "the script ran out: a key was lost");
+  return status;
+}
+
 class MainLoop : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -23,7 +33,7 @@ class MainLoop : public ::testing::Test {
     terrain_ = SampleTerrain();
   }
 
-  int Run() { return testing::Run(host_, EditorMain); }
+  int Run(bool runs_out = false) { return RunEditor(host_, runs_out); }
   int H(int column) const { return Heights[static_cast<std::size_t>(column)]; }
   int Original(int column) const { return terrain_[static_cast<std::size_t>(column)]; }
   void ExpectUnedited() {
@@ -47,9 +57,7 @@ TEST_F(MainLoop, LeftClickEditsTheColumnUnderThePointer) {
   for (const EditCase& c : cases) {
     HeadlessHost host;
     host.Click(c.x, c.y).Key(27).Key(' ');
-    const int status = testing::Run(host, EditorMain);
-    EXPECT_EQ(status, 0);
-    EXPECT_FALSE(host.ended_by_exhausted_script);
+    EXPECT_EQ(RunEditor(host), 0);
     for (int col = 0; col < 3000; ++col)
       ASSERT_EQ(H(col), col == 100 + c.x && c.height >= 0 ? c.height : Original(col))
           << c.x << "," << c.y << " column " << col;
@@ -60,10 +68,10 @@ TEST_F(MainLoop, LeftClickEditsTheColumnUnderThePointer) {
 TEST_F(MainLoop, ClicksWithoutAnEditRedrawNothing) {
   HeadlessHost quiet;
   quiet.Key(27).Key(' ');
-  testing::Run(quiet, EditorMain);
+  RunEditor(quiet);
   HeadlessHost clicked;
   clicked.Click(5, 180).Click(5, 181).Click(100, 190).Key(27).Key(' ');
-  testing::Run(clicked, EditorMain);
+  RunEditor(clicked);
   EXPECT_EQ(clicked.frames, quiet.frames);
 }
 
@@ -74,7 +82,7 @@ TEST_F(MainLoop, OverviewClicksMoveTheView) {
     for (int y : {182, 190, 199}) {
       HeadlessHost host;
       host.Click(x, y).Key(27).Key(' ');
-      testing::Run(host, EditorMain);
+      RunEditor(host);
       EXPECT_EQ(ViewLeft, view_left) << x << "," << y;
     }
   }
@@ -86,7 +94,7 @@ TEST_F(MainLoop, OtherButtonMasksDoNothing) {
     HeadlessHost host;
     host.Pointer(mask, 5, 0).Pointer(0, 5, 0).Pointer(mask, 200, 190).Pointer(0, 5, 0);
     host.Key(27).Key(' ');
-    testing::Run(host, EditorMain);
+    RunEditor(host);
     ExpectUnedited();
     EXPECT_EQ(ViewLeft, 100) << mask;
   }
@@ -113,16 +121,14 @@ TEST_F(MainLoop, PositionsPastTheEdgeAreClamped) {
 
 TEST_F(MainLoop, AKeyPressedWhileAButtonIsHeldIsLost) {
   host_.Pointer(1, 5, 0).Together().Key(27).Pointer(0, 5, 0).Key('a');
-  const int status = Run();
+  const int status = Run(true);  // Esc never arrived, so 'a' did not end it
   EXPECT_EQ(status, 0);
   EXPECT_EQ(H(105), 199);
-  EXPECT_TRUE(host_.ended_by_exhausted_script);  // Esc never arrived, so 'a' did not end it
 }
 
 TEST_F(MainLoop, OtherKeysAreIgnored) {
   host_.Scan(kScanF1).Scan(kScanUp).Key('a').Scan(kScanF10).Key(255).Key(13).Key(27).Key('x');
   EXPECT_EQ(Run(), 0);
-  EXPECT_FALSE(host_.ended_by_exhausted_script);
   EXPECT_TRUE(host_.ScriptDone());
   ExpectUnedited();
   EXPECT_EQ(host_.display_restored, 1);
@@ -130,8 +136,7 @@ TEST_F(MainLoop, OtherKeysAreIgnored) {
 
 TEST_F(MainLoop, AfterEscAClickDoesNotEndTheProgram) {
   host_.Key(27).Click(5, 0);
-  Run();
-  EXPECT_TRUE(host_.ended_by_exhausted_script);
+  Run(true);
   ExpectUnedited();
 }
 
@@ -166,7 +171,7 @@ TEST(MainLoopStart, MissingGameFileIsReportedBeforeTheDisplayChanges) {
 
 TEST_F(MainLoop, ClosingTheWindowEndsWithoutWriting) {
   host_.Click(5, 0);  // then the script runs out: the window is closed
-  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Run(true), 0);
   EXPECT_EQ(H(105), 199);
   EXPECT_EQ(testing::ReadBytes("vandrel2.exe"), game_);
 }

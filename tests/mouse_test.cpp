@@ -126,5 +126,27 @@ TEST(Mouse, VisibilityLevel) {
   });
 }
 
+// States that came while the program polled only the keyboard: one poll between two reads
+// of the mouse hands them over one by one, a second poll leaves only the latest.
+TEST(MouseDriver, KeyboardPollsWithoutAReadKeepOnlyTheLatestState) {
+  for (const int polls : {1, 2, 3}) {
+    HeadlessHost host;
+    host.Pointer(1, 5, 10).Together().Pointer(1, 6, 10).Together().Pointer(1, 7, 10);
+    std::vector<int> columns;
+    testing::Run(host, [&] {
+      MouseReset();
+      for (int i = 0; i < polls; ++i) PollKey();
+      std::int16_t buttons = 0, x = 0, y = 0;
+      for (int i = 0; i < 3; ++i) {
+        MouseStatus(buttons, x, y);
+        columns.push_back(x / 2);
+      }
+    });
+    const std::vector<int> expected =
+        polls == 1 ? std::vector<int>{5, 6, 7} : std::vector<int>{7, 7, 7};
+    EXPECT_EQ(columns, expected) << polls << " polls";
+  }
+}
+
 }  // namespace
 }  // namespace marl

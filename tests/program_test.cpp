@@ -88,8 +88,8 @@ TEST(PollKey, KeyResults) {
   host.Key('a').Scan(kScanF2).Key(0xFD).Key(27);
   std::vector<std::string> keys;
   testing::Run(host, [&] {
-    for (int i = 0; i < 4; ++i) keys.push_back(PollKey());
-    keys.push_back(PollKey());
+    for (int i = 0; i < 4; ++i) keys.push_back(PollKey().Bytes());
+    keys.push_back(PollKey().Bytes());
   });
   EXPECT_EQ(keys, (std::vector<std::string>{"a", std::string{'\0', 60}, "", "\x1b", ""}));
 }
@@ -100,7 +100,7 @@ TEST(PollKey, RedirectedInputGivesBytesAndItsEndEndsTheProgram) {
   host.stdin_bytes = {'q', 0};
   std::vector<std::string> keys;
   const int status = testing::Run(host, [&] {
-    for (;;) keys.push_back(PollKey());
+    for (;;) keys.push_back(PollKey().Bytes());
   });
   EXPECT_EQ(status, 0);
   EXPECT_EQ(keys, (std::vector<std::string>{"q", std::string(1, '\0')}));

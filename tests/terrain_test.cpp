@@ -95,17 +95,13 @@ TEST(Terrain, ReadOnlyFileIsNotWritten) {
   EXPECT_EQ(ErrorOf([&] { LoadTerrain("ro.exe", heights); }), 0);  // reading is fine
 }
 
-TEST(Terrain, DirectoriesMissingDirectoriesAndFifos) {
-  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsSpecialFiles);
+// The file services' errors reach the caller unchanged (their table is the file services'
+// own test).
+TEST(Terrain, FileErrorsPassThrough) {
   testing::TempDir dir;
   fs::create_directory("folder.exe");
-  ASSERT_EQ(mkfifo("fifo.exe", 0666), 0);
   HeightArray heights{};
   EXPECT_EQ(ErrorOf([&] { LoadTerrain("folder.exe", heights); }), kPathFileAccessError);
-  EXPECT_EQ(ErrorOf([] { SaveTerrain("folder.exe", Ramp()); }), kPathFileAccessError);
-  EXPECT_EQ(ErrorOf([&] { LoadTerrain("fifo.exe", heights); }), kPathFileAccessError);
-  EXPECT_EQ(ErrorOf([] { SaveTerrain("fifo.exe", Ramp()); }), kPathFileAccessError);
-  EXPECT_EQ(ErrorOf([&] { LoadTerrain("nodir\\x.exe", heights); }), kPathNotFound);
   EXPECT_EQ(ErrorOf([] { SaveTerrain("nodir\\x.exe", Ramp()); }), kPathNotFound);
   EXPECT_FALSE(fs::exists("nodir"));
 }

@@ -12,15 +12,6 @@
 #include "platform/run_command.h"
 
 namespace marl::testing {
-namespace {
-
-std::function<void()> current_body;
-
-void CallBody() {
-  current_body();
-}
-
-}  // namespace
 
 TempDir::TempDir() : previous_(std::filesystem::current_path()) {
   std::random_device random;
@@ -71,11 +62,10 @@ int ErrorOf(const std::function<void()>& f) {
 }
 
 int Run(HeadlessHost& host, std::function<void()> body) {
-  current_body = std::move(body);
 #ifdef MARLCMD_PATH  // builds without the interpreter run no command
   SetDefaultInterpreter(MARLCMD_PATH);
 #endif
-  return RunProgram(host, CallBody);
+  return RunProgram(host, body);
 }
 
 std::uint8_t Pixel(int page, int x, int y) {

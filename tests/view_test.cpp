@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -66,11 +67,21 @@ TEST(DrawView, TerrainPixelOfEveryColumn) {
         const int y = 199 - terrain[static_cast<std::size_t>(view_left + x)];
         ASSERT_EQ(Pixel(0, x, y), 15) << view_left << " " << x;
       }
-      // The main view is black apart from the line itself.
-      int lit = 0;
+      // The main view is black apart from the line itself: a lit pixel lies on the segment
+      // from its column's ground to a neighbour's.
+      const auto ground = [&](int x) {
+        return 199 - terrain[static_cast<std::size_t>(view_left + std::clamp(x, 0, 319))];
+      };
+      const auto between = [](int y, int a, int b) {
+        return std::min(a, b) <= y && y <= std::max(a, b);
+      };
       for (int y = 0; y <= 180; ++y)
-        for (int x = 0; x < 320; ++x) lit += Pixel(0, x, y) != 0;
-      EXPECT_GE(lit, 320);
+        for (int x = 0; x < 320; ++x) {
+          if (Pixel(0, x, y) == 0) continue;
+          ASSERT_EQ(Pixel(0, x, y), 15) << view_left << " " << x << "," << y;
+          ASSERT_TRUE(between(y, ground(x), ground(x - 1)) || between(y, ground(x), ground(x + 1)))
+              << "off the ground: " << view_left << " " << x << "," << y;
+        }
     }
   }
 }

@@ -31,10 +31,10 @@ void Body() {
   MouseShow();
   std::int16_t shown[3] = {-1, -1, -1};
   for (;;) {
-    const std::string key = PollKey();
-    if (key.size() == 1) Report("key %d 0\n", static_cast<unsigned char>(key[0]), 0);
-    if (key.size() == 2) Report("key 0 %d\n", static_cast<unsigned char>(key[1]), 0);
-    if (key == "\x1b") EndProgram();
+    const KeyCode key = PollKey();
+    if (key.kind == KeyCode::Kind::kChar) Report("key %d 0\n", key.code, 0);
+    if (key.kind == KeyCode::Kind::kScan) Report("key 0 %d\n", key.code, 0);
+    if (key.IsChar(27)) EndProgram();
     std::int16_t buttons = 0, x = 0, y = 0;
     MouseStatus(buttons, x, y);
     if (buttons != shown[0] || x != shown[1] || y != shown[2]) {

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "editor/game_file.h"
+
 namespace marl {
 
 inline constexpr std::size_t kSampleFileSize = 50000;
-inline constexpr std::size_t kSampleBlockOffset = 42563;
-inline constexpr std::size_t kSampleColumns = 3000;
+inline constexpr auto kSampleBlockOffset = static_cast<std::size_t>(kTerrainBlockOffset);
+inline constexpr auto kSampleColumns = static_cast<std::size_t>(kColumns);
 
 // Heights 20 to 199: long hills with smaller ones on them.
 std::array<std::uint8_t, kSampleColumns> SampleTerrain();

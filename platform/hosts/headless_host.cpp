@@ -78,7 +78,6 @@ std::optional<KeyResult> HeadlessHost::TakeKey() {
 }
 
 PointerState HeadlessHost::TakePointer() {
-  stale_waits_ = 0;
   if (!pointers_.empty()) {
     current_ = pointers_.front();
     pointers_.pop_front();
@@ -87,12 +86,6 @@ PointerState HeadlessHost::TakePointer() {
 }
 
 void HeadlessHost::WaitForInput() {
-  // Pointer states the program does not read (it waits for a key) become the driver's
-  // current state, as the real driver keeps only the latest.
-  if (keys_.empty() && !pointers_.empty() && ++stale_waits_ > 1) {
-    current_ = pointers_.back();
-    pointers_.clear();
-  }
   Release();
   if (!keys_.empty() || !pointers_.empty() || close_requested_) return;
   // Nothing more will come: a real user would now close the window, or the signal comes.
@@ -118,8 +111,8 @@ std::optional<std::uint8_t> HeadlessHost::ReadStdinByte() {
   return byte;
 }
 
-CommandResult HeadlessHost::RunProgram(const std::string& program, const std::string& tail,
-                                       const std::function<void(std::string_view)>& output) {
+CommandResult HeadlessHost::Spawn(const std::string& program, const std::string& tail,
+                                  const std::function<void(std::string_view)>& output) {
   last_program = program;
   commands.push_back(tail);
   return RunChild(program, tail, output, [this] {

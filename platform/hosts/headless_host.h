@@ -80,6 +80,7 @@ class HeadlessHost : public Host {
   void ClearCloseRequest() override { close_requested_ = false; }
   bool HasPointer() const override { return has_pointer; }
   PointerState TakePointer() override;
+  bool PointerPending() const override { return !pointers_.empty(); }
   void PointerVisible(bool visible) override { pointer_visible = visible; }
   void Beep() override { ++beeps; }
   bool StdinRedirected() const override { return stdin_redirected; }
@@ -95,8 +96,8 @@ class HeadlessHost : public Host {
   void WriteStdout(std::string_view bytes) override { stdout_text += bytes; }
   void ShowFatalReport(std::string_view text, bool) override { fatal_report = text; }
   bool StartsPrograms() const override { return starts_programs; }
-  CommandResult RunProgram(const std::string& program, const std::string& tail,
-                           const std::function<void(std::string_view)>& output) override;
+  CommandResult Spawn(const std::string& program, const std::string& tail,
+                      const std::function<void(std::string_view)>& output) override;
 
   bool ScriptDone() const { return script_.empty() && keys_.empty() && pointers_.empty(); }
 
@@ -119,7 +120,6 @@ class HeadlessHost : public Host {
   bool close_requested_ = false;
   bool signalled_ = false;
   int idle_turns_ = 0;
-  int stale_waits_ = 0;
 };
 
 }  // namespace marl

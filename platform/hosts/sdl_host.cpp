@@ -297,9 +297,6 @@ std::optional<KeyResult> SdlHost::TakeKey() {
   if (!video_) return TerminalKey();
   Pump();
   presenter_.ShowIfDue();
-  // A program that polls the keyboard again without reading the mouse (at the prompt, or
-  // waiting for the last key) does not queue pointer states: the driver keeps the latest.
-  if (++polls_without_pointer_ > 1 && !pointers_.empty()) pointers_.clear();
   if (keys_.empty()) return std::nullopt;
   const KeyResult key = keys_.front();
   keys_.pop_front();
@@ -307,7 +304,6 @@ std::optional<KeyResult> SdlHost::TakeKey() {
 }
 
 PointerState SdlHost::TakePointer() {
-  polls_without_pointer_ = 0;
   Pump();
   if (!pointers_.empty()) {
     const PointerState state = pointers_.front();
@@ -412,8 +408,8 @@ void SdlHost::ShowFatalReport(std::string_view, bool) {
   Render();  // what the program shows of the report is on the page on view
 }
 
-CommandResult SdlHost::RunProgram(const std::string& program, const std::string& tail,
-                                  const std::function<void(std::string_view)>& output) {
+CommandResult SdlHost::Spawn(const std::string& program, const std::string& tail,
+                             const std::function<void(std::string_view)>& output) {
   // The window repaints and answers while the program runs; keys typed meanwhile wait.
   return RunChild(program, tail, output, [this] {
     if (!video_) return CommandStop::kNone;

@@ -34,6 +34,7 @@ class SdlHost : public Host {
   void ClearCloseRequest() override { close_requested_ = false; }
   bool HasPointer() const override { return true; }
   PointerState TakePointer() override;
+  bool PointerPending() const override { return !pointers_.empty(); }
   void PointerVisible(bool visible) override;
   void Beep() override;
   bool StdinRedirected() const override { return stdin_redirected_; }
@@ -46,8 +47,8 @@ class SdlHost : public Host {
   std::optional<std::uint8_t> ReadStdinByte() override;
   void WriteStdout(std::string_view bytes) override;
   void ShowFatalReport(std::string_view text, bool waits_for_key) override;
-  CommandResult RunProgram(const std::string& program, const std::string& tail,
-                           const std::function<void(std::string_view)>& output) override;
+  CommandResult Spawn(const std::string& program, const std::string& tail,
+                      const std::function<void(std::string_view)>& output) override;
 
  private:
   class SignalWaker;
@@ -82,7 +83,6 @@ class SdlHost : public Host {
   std::deque<PointerState> pointers_;
   PointerState current_{};
   int buttons_ = 0;
-  int polls_without_pointer_ = 0;
   bool pointer_visible_ = false;
   bool close_requested_ = false;
 

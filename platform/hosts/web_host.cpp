@@ -152,9 +152,6 @@ class WebHost final : public Host {
   }
 
   std::optional<KeyResult> TakeKey() override {
-    // A program that polls the keyboard again without reading the mouse (at the prompt, or
-    // waiting for the last key) does not queue pointer states: the driver keeps the latest.
-    if (++polls_without_pointer_ > 1 && !pointers_.empty()) pointers_.clear();
     if (keys_.empty()) return std::nullopt;
     const KeyResult key = keys_.front();
     keys_.pop_front();
@@ -171,8 +168,8 @@ class WebHost final : public Host {
   void ClearCloseRequest() override {}
   bool HasPointer() const override { return true; }
 
+  bool PointerPending() const override { return !pointers_.empty(); }
   PointerState TakePointer() override {
-    polls_without_pointer_ = 0;
     if (pointers_.empty()) return current_;
     const PointerState state = pointers_.front();
     pointers_.pop_front();
@@ -198,8 +195,8 @@ class WebHost final : public Host {
 
   // A page starts no programs.
   bool StartsPrograms() const override { return false; }
-  CommandResult RunProgram(const std::string&, const std::string&,
-                           const std::function<void(std::string_view)>&) override {
+  CommandResult Spawn(const std::string&, const std::string&,
+                      const std::function<void(std::string_view)>&) override {
     return {};
   }
 
@@ -244,7 +241,6 @@ class WebHost final : public Host {
   std::deque<PointerState> pointers_;
   PointerState current_{};
   int buttons_ = 0;
-  int polls_without_pointer_ = 0;
   bool pointer_visible_ = false;
 };
 

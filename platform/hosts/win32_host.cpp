@@ -104,6 +104,7 @@ class Win32Host final : public Host {
   bool CloseRequested() const override { return close_requested_; }
   bool HasPointer() const override { return true; }
   PointerState TakePointer() override;
+  bool PointerPending() const override { return !pointers_.empty(); }
   void PointerVisible(bool visible) override;
   void Beep() override;
   bool StdinRedirected() const override { return IsRedirected(GetStdHandle(STD_INPUT_HANDLE)); }
@@ -115,7 +116,7 @@ class Win32Host final : public Host {
     WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), bytes);
   }
   void ShowFatalReport(std::string_view text, bool waits_for_key) override;
-  CommandResult RunProgram(const std::string& program, const std::string& tail) override {
+  CommandResult Spawn(const std::string& program, const std::string& tail) override {
     return SpawnAndCapture(program, tail);
   }
 
@@ -144,7 +145,6 @@ class Win32Host final : public Host {
   std::deque<PointerState> pointers_;
   PointerState current_{};
   int buttons_ = 0;
-  int polls_without_pointer_ = 0;
   bool pointer_visible_ = false;
   bool close_requested_ = false;
 
@@ -388,9 +388,6 @@ std::optional<KeyResult> Win32Host::TakeKey() {
   if (!window_) return ConsoleKey();
   Pump();
   RenderIfDue();
-  // A program that polls the keyboard again without reading the mouse (at the prompt, or
-  // waiting for the last key) does not queue pointer states: the driver keeps the latest.
-  if (++polls_without_pointer_ > 1 && !pointers_.empty()) pointers_.clear();
   if (keys_.empty()) return std::nullopt;
   const KeyResult key = keys_.front();
   keys_.pop_front();
@@ -398,7 +395,6 @@ std::optional<KeyResult> Win32Host::TakeKey() {
 }
 
 PointerState Win32Host::TakePointer() {
-  polls_without_pointer_ = 0;
   Pump();
   if (!pointers_.empty()) {
     const PointerState state = pointers_.front();

@@ -1,0 +1,137 @@
+#include "platform/program_end.h"
+
+#include <string>
+
+#include "platform/display.h"
+#include "platform/host.h"
+#include "platform/interrupts.h"
+#include "platform/key_wait.h"
+
+namespace marl {
+namespace {
+
+struct ProgramState {
+  bool stdin_redirected = false;
+  bool stdout_redirected = false;
+  bool stdin_console = false;
+  bool desktop = false;
+  std::string explanation;
+};
+
+ProgramState program;
+
+constexpr std::string_view kHitAnyKey = "\r\nHit any key to return to system";
+
+enum class ReportWait { kNone, kConsole, kWindow };
+
+// Where the report waits for its key: at the console when both standard input and output
+// are it; in the program's own window when started from the desktop; otherwise nowhere.
+ReportWait WaitOfReport() {
+  if (program.stdin_console && !program.stdout_redirected) return ReportWait::kConsole;
+  if (program.desktop) return ReportWait::kWindow;
+  return ReportWait::kNone;
+}
+
+// The report on an 80-column text screen of the window, until a key or a close.
+void ShowInWindow(std::string_view report) {
+  try {
+    SetScreen(ScreenMode::kText, 0, 0);
+    SetTextWidth(80);
+  } catch (const RuntimeError&) {
+    return;  // no window to show it in
+  }
+  WriteConsole(report);
+  if (!program.explanation.empty()) {
+    WriteConsole(program.explanation);
+    WriteConsole("\r\n");
+    if (const std::string hint = CurrentHost().FolderHint(); !hint.empty()) {
+      WriteConsole(hint);
+      WriteConsole("\r\n");
+    }
+  }
+  WriteConsole(kHitAnyKey);
+  DiscardTypedAhead();
+  WaitAnyKey();
+  RestoreDisplay();
+}
+
+// Steps 3 and 4 of the report, shared with the break.
+[[noreturn]] void ReportTail(std::string_view report, int exit_status) {
+  switch (WaitOfReport()) {
+    case ReportWait::kConsole:
+      WriteStdout(kHitAnyKey);
+      // The short fixed pause before the key: on this platform the key wait itself.
+      DiscardTypedAhead();
+      WaitAnyKey();
+      WriteStdout("\r\n");
+      break;
+    case ReportWait::kWindow:
+      ShowInWindow(report);
+      break;
+    case ReportWait::kNone:
+      break;
+  }
+  EndProgram(exit_status);
+}
+
+}  // namespace
+
+void TakeStreamsOf(Host& host) {
+  program = ProgramState{host.StdinRedirected(),
+                         host.StdoutRedirected(),
+                         host.StdinIsConsole(),
+                         host.StartedFromDesktop(),
+                         {}};
+}
+
+bool StdinRedirected() {
+  return program.stdin_redirected;
+}
+bool StdoutRedirected() {
+  return program.stdout_redirected;
+}
+
+void WriteStdout(std::string_view bytes) {
+  CurrentHost().WriteStdout(bytes);
+  if (!program.stdout_redirected && DisplayChanged()) {
+    WriteConsole(bytes);
+    FlushDisplay();
+  }
+}
+
+void ExplainReport(std::string_view line) {
+  program.explanation = line;
+  CurrentHost().WriteDiagnostic(line);
+  if (const std::string hint = CurrentHost().FolderHint(); !hint.empty())
+    CurrentHost().WriteDiagnostic(hint);
+}
+
+void EndProgram(int exit_status) {
+  // A signal ends the program as a close does, with the signal in the status.
+  if (const int signal = CurrentHost().EndSignal()) exit_status = 128 + signal;
+  FlushDisplay();
+  if (CurrentMode() == ScreenMode::kText) CurrentHost().KeepTextScreen(TextScreenContents());
+  RestoreDisplay();
+  ResetInterruptVectors();
+  throw ProgramExit{exit_status};
+}
+
+void FatalErrorReport(int number, ErrorLocation location) {
+  std::string report = "\r\n";
+  report += ErrorMessage(number);
+  report += " in module ";
+  report += kModuleName;
+  report += " at address ";
+  report += FormatLocation(location);
+  report += "\r\n";
+  WriteStdout(report);
+  CurrentHost().ShowFatalReport(report, WaitOfReport() != ReportWait::kNone);
+  ReportTail(report, number);
+}
+
+void BreakProgram() {
+  WriteStdout("*Break*");
+  ReportTail("*Break*", 0);
+}
+
+}  // namespace marl

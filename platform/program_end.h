@@ -1,0 +1,35 @@
+// Program services: the normal end, the end after an error, and standard output.
+#pragma once
+
+#include <string_view>
+
+#include "platform/current_host.h"
+#include "platform/errors.h"
+
+namespace marl {
+
+class Host;
+
+inline constexpr std::string_view kModuleName = "MARLEDIT";
+
+// What the end needs to know of the host's streams, taken once at the start.
+void TakeStreamsOf(Host& host);
+
+bool StdinRedirected();
+bool StdoutRedirected();
+
+// A line that tells the user what to do about the error about to be reported; it goes
+// beside the report, which itself stays as it is.
+void ExplainReport(std::string_view line);
+
+// Writes to standard output; when it is not redirected the text also shows on the screen.
+void WriteStdout(std::string_view bytes);
+
+// Normal end: closes the display the program opened and returns `exit_status`.
+[[noreturn]] void EndProgram(int exit_status = 0);
+// The report of an error and the end of the program, with the error's number as the status.
+[[noreturn]] void FatalErrorReport(int number, ErrorLocation location);
+// Ctrl-C or Ctrl-Break: "*Break*" and the end, as the tail of the report.
+[[noreturn]] void BreakProgram();
+
+}  // namespace marl

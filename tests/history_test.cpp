@@ -211,6 +211,7 @@ TEST_F(History, TheOldestStepsAreForgottenBeyondTheLimit) {
 }
 
 TEST_F(History, UnsavedComparesTheTerrainWithTheLastSaveOrLoad) {
+  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);  // F2 starts the interpreter
   Look().Stroke({{10, 50}}).Look().Command(kScanF2, "keep").Look();
   Stroke({{20, 60}}).Look().Key(kCtrlZ).Look().Key(kCtrlZ).Look().Key(kCtrlY).Look();
   Stroke({{30, 10}}).Look().Command(kScanF3, "keep").Look();
@@ -340,6 +341,7 @@ TEST_F(CloseButton, AfterEscItEndsAtOnce) {
 }
 
 TEST_F(CloseButton, AfterASaveItEndsAtOnce) {
+  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);  // F2 starts the interpreter
   Stroke({{10, 50}}).Command(kScanF2, "kept");
   host_.Close();
   Key('n');
@@ -349,6 +351,7 @@ TEST_F(CloseButton, AfterASaveItEndsAtOnce) {
 }
 
 TEST_F(CloseButton, NAtTheNamePromptReturnsToTheName) {
+  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);  // F2 starts the interpreter
   Stroke({{10, 50}}).Key(0, kScanF2).Key('a').Key('b');
   host_.Close();
   Key('n').Key('c').Key(13);

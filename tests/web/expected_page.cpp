@@ -3,6 +3,7 @@
 //   expected_page OUT STEP...   run in the folder that holds the game file
 // Steps: `p B X Y` a pointer state (buttons, pixel column, row), `k N` a character,
 // `s N` a scan code, `t TEXT` one key per character. OUT gets one colour index a pixel.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -40,8 +41,11 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
+  // The browser's editor is still running when the test looks: the end of the script comes
+  // as an ending signal, which stops the editor where it is, never asking about the edits.
+  script.end_signal = SIGTERM;
   marl::RunProgram(script, marl::EditorMain);
-  if (!script.ended_by_exhausted_script) {
+  if (script.EndSignal() == 0) {
     std::fputs("expected_page: the editor ended before the script did\n", stderr);
     return 1;
   }

@@ -3,14 +3,12 @@
 # also what the tests need (the page's build and its browser test among them).
 #   deps.sh [--test]
 set -euo pipefail
-root="$(cd "$(dirname "$0")/.." && pwd)"
 packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev)
 if [ "${1:-}" = "--test" ]; then
   packages+=(libgtest-dev libbenchmark-dev xvfb xauth x11-utils xdotool openbox imagemagick python3
              desktop-file-utils appstream man-db file dpkg-dev
              emscripten node-acorn googletest chromium
              g++-mingw-w64-x86-64-posix wine64)
-  command -v npm >/dev/null || packages+=(npm)
 fi
 missing=()
 for p in "${packages[@]}"; do
@@ -22,8 +20,4 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"
   $sudo apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
-# puppeteer-core as the lockfile gives it; it drives Debian's Chromium and downloads no browser.
-if [ "${1:-}" = "--test" ] && [ ! -d "$root/tests/web/node_modules/puppeteer-core" ]; then
-  (cd "$root/tests/web" && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error)
 fi

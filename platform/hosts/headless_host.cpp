@@ -92,10 +92,8 @@ void HeadlessHost::WaitForInput() {
   if (current_.buttons == 0 || ++idle_turns_ > kHeldTurnLimit) {
     if (end_signal != 0)
       signalled_ = true;
-    else if (!ended_by_exhausted_script) {
+    else
       ended_by_exhausted_script = true;
-      pixels_at_script_end = last_pixels;  // before anything the close brings up
-    }
     close_requested_ = true;
   }
 }

@@ -54,8 +54,6 @@ class HeadlessHost : public Host {
   bool ended_by_exhausted_script = false;
   Frame last_frame{};
   std::vector<std::uint8_t> last_pixels;
-  // The page on view when the script ran out, before the close that follows.
-  std::vector<std::uint8_t> pixels_at_script_end;
   std::string kept_text_screen;
   std::string fatal_report;
   std::string diagnostics;

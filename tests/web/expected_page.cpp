@@ -3,6 +3,7 @@
 //   expected_page OUT STEP...   run in the folder that holds the game file
 // Steps: `p B X Y` a pointer state (buttons, pixel column, row), `k N` a character,
 // `s N` a scan code, `t TEXT` one key per character. OUT gets one colour index a pixel.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -40,16 +41,16 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
+  // The browser's editor is still running when the test looks: the end of the script comes
+  // as an ending signal, which stops the editor where it is, never asking about the edits.
+  script.end_signal = SIGTERM;
   marl::RunProgram(script, marl::EditorMain);
-  if (!script.ended_by_exhausted_script) {
+  if (script.EndSignal() == 0) {
     std::fputs("expected_page: the editor ended before the script did\n", stderr);
     return 1;
   }
   std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-  // What the page shows once the steps are done; closing the window would ask about the
-  // edits, which no browser run does.
-  const auto& pixels = script.pixels_at_script_end;
-  out.write(reinterpret_cast<const char*>(pixels.data()),
-            static_cast<std::streamsize>(pixels.size()));
+  out.write(reinterpret_cast<const char*>(script.last_pixels.data()),
+            static_cast<std::streamsize>(script.last_pixels.size()));
   return out ? 0 : 1;
 }

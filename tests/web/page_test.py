@@ -1,0 +1,322 @@
+#!/usr/bin/env python3
+"""End-to-end in the browser: serves the page's folder on 127.0.0.1, drives it in the
+system's headless Chromium (through cdp.py) and checks the canvas's pixels and the end of
+the program.
+    page_test.py SITE_DIR MKGAME EXPECTED_PAGE
+The tools may be the browser build's .js files, run here by node ($NODE, else `node`).
+EXPECTED_PAGE renders what the headless host shows after the same steps; the canvas must
+show exactly that. The steps run in the order of STEPS, each on the same page.
+"""
+
+import base64
+import functools
+import http.server
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import cdp  # noqa: E402
+
+BLOCK = 42563
+COLUMNS = 3000
+PAINTED_FIRST, PAINTED_LAST, PAINTED_ROW = 150, 160, 40
+FLAT_HEIGHT = 100
+WHITE, BLACK, LIGHT_MAGENTA = (255, 255, 255), (0, 0, 0), (255, 85, 255)
+EGA = [0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+       0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF]
+
+
+class Failure(Exception):
+    pass
+
+
+class Pixels:
+    def __init__(self, width, height, rgba):
+        self.width, self.height, self.rgba = width, height, rgba
+
+    def at(self, x, y):
+        i = (y * self.width + x) * 4
+        return tuple(self.rgba[i:i + 3])
+
+
+def until(what, test, timeout=10.0):
+    """Polls `test` until it gives something true, which it returns."""
+    end = time.monotonic() + timeout
+    while not (result := test()):
+        if time.monotonic() > end:
+            raise Failure(f'timed out waiting for {what}')
+        time.sleep(0.05)
+    return result
+
+
+def settled(what, errors_now, timeout=5.0):
+    """Polls `errors_now` until it lists none; fails with the last list if that does not come."""
+    end = time.monotonic() + timeout
+    while errors := errors_now():
+        if time.monotonic() > end:
+            raise Failure(f"{what}: {'; '.join(errors[:10])}")
+        time.sleep(0.05)
+
+
+class Run:
+    """What the steps share: the tab, the work folder, the tools and the script so far."""
+
+    def __init__(self, tab, url, work, mkgame, expected_tool):
+        self.tab, self.url, self.work = tab, url, work
+        self.mkgame, self.expected_tool = mkgame, expected_tool
+        self.game = work / 'vandrel2.exe'
+        self.heights = []  # the terrain the view should show after the drag
+        self.script = []  # the headless host's steps matching what the browser got so far
+        self.timings = {}
+        self.started = time.monotonic()
+
+    def tool(self, tool, *args):
+        command = [str(tool), *map(str, args)]
+        if str(tool).endswith('.js'):
+            command.insert(0, os.environ.get('NODE') or shutil.which('node') or 'nodejs')
+        subprocess.run(command, cwd=self.work, check=True)
+
+    def expected_page(self):
+        """The headless host's page after self.script, as colour triples."""
+        out = self.work / 'expected.page'
+        self.tool(self.expected_tool, out, *(str(part) for step in self.script for part in step))
+        indices = out.read_bytes()
+        out.unlink()
+        return [((EGA[i] >> 16) & 255, (EGA[i] >> 8) & 255, EGA[i] & 255) for i in indices]
+
+    def pixels(self):
+        return Pixels(*self.tab.canvas('#screen'))
+
+    def point_at(self, x, y):
+        """Moves the mouse to the middle of the picture's pixel (x, y)."""
+        box = self.tab.box('#screen')
+        scale = box['width'] / 320
+        self.tab.mouse_move(box['left'] + (x + 0.5) * scale, box['top'] + (y + 0.5) * scale)
+
+
+def page_differences(pixels, expected):
+    errors = []
+    for y in range(200):
+        for x in range(320):
+            if pixels.at(x, y) != expected[y * 320 + x]:
+                errors.append(f'({x},{y}) {pixels.at(x, y)} not {expected[y * 320 + x]}')
+    return errors
+
+
+def view_errors(pixels, heights):
+    """What the view at ViewLeft 0 shows after the drag: the ground line, the separator, the
+    overview's first segment in light magenta."""
+    errors = []
+    if (pixels.width, pixels.height) != (320, 200):
+        return [f'canvas {pixels.width}x{pixels.height}']
+    for x in range(320):
+        y = 199 - heights[x]
+        if 0 <= y <= 180 and pixels.at(x, y) != WHITE:
+            errors.append(f'column {x}: no ground at row {y}')
+    for x in range(PAINTED_FIRST, PAINTED_LAST + 1):
+        if pixels.at(x, PAINTED_ROW) != WHITE:
+            errors.append(f'painted column {x} not at row {PAINTED_ROW}')
+    errors += [f'separator missing at {x}' for x in range(320) if pixels.at(x, 181) == BLACK]
+    if pixels.at(169, 184) != LIGHT_MAGENTA:
+        errors.append(f'overview at {pixels.at(169, 184)}')
+    return errors
+
+
+def open_game(run):
+    """The game file through the file picker starts the editor."""
+    run.tool(run.mkgame, run.game)
+    run.heights = list(run.game.read_bytes()[BLOCK:BLOCK + COLUMNS])
+    for c in range(PAINTED_FIRST, PAINTED_LAST + 1):
+        run.heights[c] = 199 - PAINTED_ROW
+    started = time.monotonic()
+    run.tab.goto(run.url)
+    run.timings['load'] = time.monotonic() - started
+    run.tab.set_files('#open', [run.game])
+    opened = time.monotonic()
+    until('the first picture', lambda: run.pixels().at(0, 181) != BLACK)
+    run.timings['first picture'] = time.monotonic() - opened
+
+
+def drag_and_overview(run):
+    """A drag across the main view at row 40 paints columns 150 to 160 of the terrain (the view
+    starts at ViewLeft 100), then a click in the overview box goes to ViewLeft 0."""
+    run.point_at(50, PAINTED_ROW)
+    run.tab.mouse_down()
+    for x in range(50, 61):
+        run.point_at(x, PAINTED_ROW)
+    run.tab.mouse_up()
+    run.point_at(177, 190)
+    run.tab.mouse_down()
+    run.tab.mouse_up()
+    run.point_at(5, 196)
+    run.script += [('p', 0, 50, PAINTED_ROW), ('p', 1, 50, PAINTED_ROW)]
+    run.script += [('p', 1, x, PAINTED_ROW) for x in range(51, 61)]
+    run.script += [('p', 0, 60, PAINTED_ROW), ('p', 0, 177, 190), ('p', 1, 177, 190),
+                   ('p', 0, 177, 190), ('p', 0, 5, 196)]
+    expected = run.expected_page()
+
+    def errors():
+        pixels = run.pixels()
+        return view_errors(pixels, run.heights) + page_differences(pixels, expected)
+
+    settled('view', errors)
+
+
+def load_dropped_copy(run):
+    """A copy with level ground dropped on the page goes into the program's folder; F3 of its
+    name brings its heights in, and the editor's keys are kept from the browser."""
+    flat = bytearray(run.game.read_bytes())
+    flat[BLOCK:BLOCK + COLUMNS] = bytes([FLAT_HEIGHT]) * COLUMNS
+    (run.work / 'flat.exe').write_bytes(flat)
+    run.script += [('s', 61), ('t', 'flat'), ('k', 13)]
+    expected = run.expected_page()
+    run.tab.call('''(name, base64) => {
+        const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+        const files = new DataTransfer();
+        files.items.add(new File([bytes], name));
+        document.dispatchEvent(new DragEvent('drop', {dataTransfer: files, bubbles: true}));
+    }''', 'flat.exe', base64.b64encode(flat).decode())
+    # The page reads a dropped file in its own time; F3 must find it in the folder.
+    until('the dropped copy in the folder',
+          lambda: run.tab.evaluate("window.page.program.FS.analyzePath('flat.exe').exists"))
+    run.tab.evaluate('''window.keysSeen = [];
+        window.addEventListener('keydown',
+                                (e) => window.keysSeen.push(`${e.key}:${e.defaultPrevented}`));''')
+    run.tab.press('F3')
+    run.tab.type('flat')
+    run.tab.press('Enter')
+
+    def errors():
+        pixels = run.pixels()
+        found = [f'no level ground at {x}' for x in range(320)
+                 if pixels.at(x, 199 - FLAT_HEIGHT) != WHITE]
+        return found + page_differences(pixels, expected)
+
+    settled('after F3', errors)
+    seen = ' '.join(run.tab.evaluate('window.keysSeen'))
+    if seen != 'F3:true f:true l:true a:true t:true Enter:true':
+        raise Failure(f'keys: {seen}')
+
+
+def saved_link(run):
+    """A file written in the program's folder is listed at once as a link to its bytes (the
+    page's side of F2's copy, which the page cannot make yet)."""
+    got = run.tab.evaluate('''(async () => {
+        const FS = window.page.program.FS;
+        const stream = FS.open('written.exe', 'w');
+        FS.write(stream, new Uint8Array([77, 90, 0, 255]), 0, 4);
+        FS.close(stream);
+        const link = document.querySelector('#saved a[download="written.exe"]');
+        if (!link) return null;
+        return Array.from(new Uint8Array(await (await fetch(link.href)).arrayBuffer()));
+    })()''')
+    if got != [77, 90, 0, 255]:
+        raise Failure(f'saved link: {got}')
+
+
+def end_program(run, what='the end'):
+    """Esc and one more key end the program with status 0; the page offers to start again."""
+    run.tab.press('Escape')
+    run.tab.press('Space')
+    until(what, lambda: run.tab.evaluate("!document.getElementById('again').hidden"))
+    status = run.tab.evaluate("document.getElementById('status').textContent")
+    if not re.search(r'status 0\)', status):
+        raise Failure(f'{what}: {status}')
+
+
+def end_keeps_last_screen(run):
+    end_program(run)
+    if run.pixels().at(0, 181) == BLACK:
+        raise Failure('the canvas lost the last screen')
+
+
+def start_again(run):
+    """Start again: a new run in the same folder, ended the same way."""
+    run.tab.click('#again')
+    until('the second run',
+          lambda: run.tab.evaluate('window.page.running && window.page.program !== null'))
+    run.tab.focus('#screen')
+    end_program(run, 'the second end')
+
+
+def no_page_errors(run):
+    thrown = [e['exceptionDetails'] for e in run.tab.events('Runtime.exceptionThrown')]
+    if thrown:
+        raise Failure('page errors: ' + '; '.join(
+            e.get('exception', {}).get('description', e['text']) for e in thrown))
+
+
+def leave_asks(run):
+    """The written file was offered but never taken through its link: leaving asks first."""
+    asked = []
+
+    def answer(dialog):
+        asked.append(dialog['type'])
+        return True
+
+    run.tab.reload(answer)
+    if asked != ['beforeunload']:
+        raise Failure(f'leaving with a file not downloaded did not ask (dialogs: {asked})')
+
+
+STEPS = [open_game, drag_and_overview, load_dropped_copy, saved_link, end_keeps_last_screen,
+         start_again, no_page_errors, leave_asks]
+
+
+class _QuietHandler(http.server.SimpleHTTPRequestHandler):
+    extensions_map = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+                      '': 'application/octet-stream'}
+
+    def log_message(self, *args):
+        pass
+
+
+def main(argv):
+    if len(argv) != 4:
+        print(__doc__, file=sys.stderr)
+        return 2
+    site, mkgame, expected_tool = (Path(a).resolve() for a in argv[1:])
+    handler = functools.partial(_QuietHandler, directory=str(site))
+    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    browser = None
+    done = None
+    try:
+        with tempfile.TemporaryDirectory(prefix='marledit-web-') as work:
+            browser = cdp.Browser(os.environ.get('CHROMIUM', '/usr/bin/chromium'),
+                                  ['--window-size=1024,768'])
+            browser.send('Browser.setDownloadBehavior', behavior='deny')
+            run = Run(browser.new_tab(1024, 768), f'http://127.0.0.1:{server.server_port}/',
+                      Path(work), mkgame, expected_tool)
+            for done, step in enumerate(STEPS):
+                step(run)
+            done = len(STEPS)
+            total = time.monotonic() - run.started
+    except (Failure, cdp.ProtocolError, subprocess.CalledProcessError, OSError) as error:
+        step_name = STEPS[done].__name__ if done is not None and done < len(STEPS) else 'start'
+        print(f'FAIL in {step_name}: {error}', file=sys.stderr)
+        if browser:
+            print('browser log (tail):\n' + browser.log()[-2000:], file=sys.stderr)
+        print('web end-to-end: 0 passed, 1 failed')
+        return 1
+    finally:
+        if browser:
+            browser.close()
+        server.shutdown()
+        server.server_close()
+    ms = {k: round(v * 1000) for k, v in run.timings.items()}
+    print(f"page load {ms['load']} ms, first picture {ms['first picture']} ms, "
+          f"run {round(total * 1000)} ms")
+    print('web end-to-end: 1 passed, 0 failed')
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))

@@ -489,6 +489,71 @@ void FillAndDrawColumnLine(int fill_top, int fill_bottom, int background,
   Touch();
 }
 
+void DrawColumnChain(int left, std::span<const int> ys, std::span<const int> colours) {
+  if (!Graphics() || ys.empty() || colours.size() + 1 != ys.size()) return;
+  const std::size_t lines = colours.size();
+  const auto on_screen = [](int y) { return static_cast<unsigned>(y) < unsigned{kScreenHeight}; };
+  int top = kScreenHeight;
+  int bottom = -1;
+  for (const int y : ys) {
+    top = std::min(top, y);
+    bottom = std::max(bottom, y);
+  }
+  if (!(left >= 0 && static_cast<std::size_t>(left) + lines < kScreenWidth && on_screen(top) &&
+        on_screen(bottom))) {
+    for (std::size_t j = 0; j < lines; ++j) {
+      const int x = left + static_cast<int>(j);
+      DrawLine(x, ys[j], x + 1, ys[j + 1], colours[j]);
+    }
+    return;
+  }
+
+  // Each column holds at most two parts: what the line ending there adds (under) and what
+  // the line starting there adds (over, drawn later), as PlotLine sets them: from the top
+  // end the first ceil(rise / 4) rows stay in its column. The rows they span are then
+  // written once each, a column's pixel taken from the last part that covers it.
+  struct Part {
+    std::array<std::uint8_t, kScreenWidth> top, length, colour;
+  };
+  Part under, over;
+  under.top[0] = over.top[lines] = kNoSpan;
+  under.length[0] = over.length[lines] = 0;
+  under.colour[0] = over.colour[lines] = 0;
+  // Branch-free, so that the loop becomes vector operations.
+  for (std::size_t j = 0; j < lines; ++j) {
+    const int a = ys[j];
+    const int b = ys[j + 1];
+    const int stay = (std::abs(a - b) + 3) >> 2;
+    const int falls = -int{a < b};
+    const int rises = -int{a > b};
+    const int l_lo = std::min(a, b + stay);
+    const int r_lo = std::min(b, a + stay);
+    const auto c = static_cast<std::uint8_t>(colours[j]);
+    over.top[j] = static_cast<std::uint8_t>(l_lo);
+    over.length[j] = static_cast<std::uint8_t>(a + ((stay - 1) & falls) - l_lo);
+    over.colour[j] = c;
+    under.top[j + 1] = static_cast<std::uint8_t>(r_lo);
+    under.length[j + 1] = static_cast<std::uint8_t>(b + ((stay - 1) & rises) - r_lo);
+    under.colour[j + 1] = c;
+  }
+  std::uint8_t* const page = Drawing().data();
+  for (int y = top; y <= bottom; ++y) {
+    std::uint8_t* row = page + y * kScreenWidth + left;
+    const auto row_number = static_cast<std::uint8_t>(y);
+    for (std::size_t x = 0; x <= lines; ++x) {
+      // Unsigned as in WriteRows: rows above a part wrap round to large values.
+      const auto from_under = static_cast<std::uint8_t>(row_number - under.top[x]);
+      const auto from_over = static_cast<std::uint8_t>(row_number - over.top[x]);
+      const auto in_under = static_cast<std::uint8_t>(-(from_under <= under.length[x]));
+      const auto in_over = static_cast<std::uint8_t>(-(from_over <= over.length[x]));
+      auto pixel = static_cast<std::uint8_t>((row[x] & ~in_under) | (under.colour[x] & in_under));
+      pixel = static_cast<std::uint8_t>((pixel & ~in_over) | (over.colour[x] & in_over));
+      row[x] = pixel;
+    }
+  }
+  Touch();
+}
+
 void CopyPage(int source, int destination) {
   if (source < 0 || source >= kPageCount || destination < 0 || destination >= kPageCount)
     RaiseError(kIllegalFunctionCall);

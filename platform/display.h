@@ -36,6 +36,9 @@ void FillBox(int x1, int y1, int x2, int y2, int colour);
 // for each of those lines; they are written in the order that suits the memory.
 void FillAndDrawColumnLine(int fill_top, int fill_bottom, int background,
                            std::span<const int, kScreenWidth> ys, int colour);
+// Lines from (left + j, ys[j]) to (left + j + 1, ys[j + 1]) in colours[j], one after the
+// other (ys holds one point more than colours): the pixels DrawLine gives them in that order.
+void DrawColumnChain(int left, std::span<const int> ys, std::span<const int> colours);
 void CopyPage(int source, int destination);
 void ClearScreen();
 void SetTextCursor(int row, int column);

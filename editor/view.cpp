@@ -90,8 +90,8 @@ Sums BlockSums() {
   std::array<int, kBlocks> colours;
   for (int block = 0; block < kBlocks; ++block) {
     const int off = block * kBlockWidth;
-    ys[static_cast<std::size_t>(block)] =
-        199 - sums[static_cast<std::size_t>(block)] / kBlockWidth / 12;
+    // The average's twelfth, both quotients truncated: one division by their product.
+    ys[static_cast<std::size_t>(block)] = 199 - sums[static_cast<std::size_t>(block)] / (kBlockWidth * 12);
     colours[static_cast<std::size_t>(block)] =
         (off >= view_left && off < view_left + 319) ? kMagenta : kWhite;
   }

@@ -383,6 +383,22 @@ void StoreSpans(std::uint8_t* page, const ColumnSpans& spans, int skip_first, in
   }
 }
 
+// StoreSpans leaving out no row. Most spans are a pixel or two: the second row is written
+// either way (with what it holds when the span ends sooner), so that only longer spans loop.
+void StoreWholeSpans(std::uint8_t* page, const ColumnSpans& spans, std::uint8_t colour) {
+  for (std::size_t x = 0; x < kScreenWidth; ++x) {
+    const int top = spans.top[x];
+    if (top == kNoSpan) continue;
+    const int length = spans.length[x];
+    std::uint8_t* pixel = page + top * kScreenWidth + static_cast<int>(x);
+    *pixel = colour;
+    if (top == kScreenHeight - 1) continue;
+    pixel += kScreenWidth;
+    *pixel = length >= 1 ? colour : *pixel;
+    for (int k = 2; k <= length; ++k) pixel[(k - 1) * kScreenWidth] = colour;
+  }
+}
+
 // Writes rows first..last whole: `colour` inside a span, `background` elsewhere. Branch-free
 // over the row so that the compiler makes a row a few vector operations.
 void WriteRows(std::uint8_t* page, const ColumnSpans& spans, int first, int last,
@@ -399,17 +415,17 @@ void WriteRows(std::uint8_t* page, const ColumnSpans& spans, int first, int last
   }
 }
 
-}  // namespace
+// The lit rows of every column and a count of them.
+struct LitColumns {
+  ColumnSpans spans;
+  int lit;  // pixels in the spans beyond each one's first
+  int top;  // the rows the spans lie in
+  int bottom;
+  int off_screen;  // points off the screen
+};
 
-void FillAndDrawColumnLine(int fill_top, int fill_bottom, int background,
-                           std::span<const int, kScreenWidth> ys, int colour) {
-  if (!Graphics()) return;
-  const auto c = static_cast<std::uint8_t>(colour);
-  const auto bg = static_cast<std::uint8_t>(background);
-  fill_top = std::max(fill_top, 0);
-  fill_bottom = std::min(fill_bottom, kScreenHeight - 1);
+[[gnu::always_inline]] inline LitColumns FindLitColumns(std::span<const int, kScreenWidth> ys) {
   const auto on_screen = [](int y) { return static_cast<unsigned>(y) < unsigned{kScreenHeight}; };
-
   // Each column's own point, then what the lines with both ends on the screen add to the
   // columns at their ends, as PlotLine sets them: from the top end the first
   // ceil(rise / 4) rows stay in its column. Every part holds its column's point, so a
@@ -447,8 +463,11 @@ void FillAndDrawColumnLine(int fill_top, int fill_bottom, int background,
     right_lo[x + 1] = static_cast<std::int16_t>((r_lo & valid) | (kNone & ~valid));
     right_hi[x + 1] = static_cast<std::int16_t>(r_hi | ~valid);
   }
-  ColumnSpans spans;
+  LitColumns lit_columns{};
+  ColumnSpans& spans = lit_columns.spans;
   int lit = 0;
+  int lit_top = kNone;
+  int lit_bottom = -1;
   for (std::size_t x = 0; x < kScreenWidth; ++x) {
     const int top = std::min<int>(point_lo[x], std::min<int>(left_lo[x], right_lo[x]));
     const int bottom = std::max<int>(point_hi[x], std::max<int>(left_hi[x], right_hi[x]));
@@ -456,12 +475,54 @@ void FillAndDrawColumnLine(int fill_top, int fill_bottom, int background,
     // A column without a span: top 255 and bottom -1, length 0.
     spans.length[x] = static_cast<std::uint8_t>(bottom - top);
     lit += spans.length[x];
+    lit_top = std::min(lit_top, top);
+    lit_bottom = std::max(lit_bottom, bottom);
   }
+  lit_columns.lit = lit;
+  lit_columns.top = lit_top;
+  lit_columns.bottom = lit_bottom;
+  lit_columns.off_screen = off_screen;
+  return lit_columns;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The same with 32-byte vectors where the processor has them.
+__attribute__((target("avx2"))) LitColumns FindLitColumnsAvx2(
+    std::span<const int, kScreenWidth> ys) {
+  return FindLitColumns(ys);
+}
+LitColumns FindLitColumnsPlain(std::span<const int, kScreenWidth> ys) {
+  return FindLitColumns(ys);
+}
+#endif
+
+}  // namespace
+
+void FillAndDrawColumnLine(int fill_top, int fill_bottom, int background,
+                           std::span<const int, kScreenWidth> ys, int colour) {
+  if (!Graphics()) return;
+  const auto c = static_cast<std::uint8_t>(colour);
+  const auto bg = static_cast<std::uint8_t>(background);
+  fill_top = std::max(fill_top, 0);
+  fill_bottom = std::min(fill_bottom, kScreenHeight - 1);
+  const auto on_screen = [](int y) { return static_cast<unsigned>(y) < unsigned{kScreenHeight}; };
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  const LitColumns lit_columns = avx2 ? FindLitColumnsAvx2(ys) : FindLitColumnsPlain(ys);
+#else
+  const LitColumns lit_columns = FindLitColumns(ys);
+#endif
+  const ColumnSpans& spans = lit_columns.spans;
+  const int lit = lit_columns.lit;
+  const int lit_top = lit_columns.top;
+  const int lit_bottom = lit_columns.bottom;
+  const int off_screen = lit_columns.off_screen;
   std::array<std::int16_t, kScreenWidth> clipped;
   int clipped_count = 0;
   if (off_screen > 0) {
     for (std::size_t x = 0; x + 1 < kScreenWidth; ++x)
-      if (!on[x] || !on[x + 1])
+      if (!on_screen(ys[x]) || !on_screen(ys[x + 1]))
         clipped[static_cast<std::size_t>(clipped_count++)] = static_cast<std::int16_t>(x);
   }
 
@@ -471,14 +532,24 @@ void FillAndDrawColumnLine(int fill_top, int fill_bottom, int background,
     // fill written once with its lit pixels.
     const auto fill_rows = static_cast<std::size_t>(fill_bottom - fill_top + 1);
     if (static_cast<std::size_t>(lit) * 8 < fill_rows * kScreenWidth) {
-      std::memset(page + fill_top * kScreenWidth, bg, fill_rows * kScreenWidth);
-      StoreSpans(page, spans, 0, -1, c);
+      // The rows with lit pixels filled last, so that they are still in the cache for
+      // the stores.
+      const int band_top = std::clamp(lit_top, fill_top, fill_bottom + 1);
+      const int band_end = std::clamp(lit_bottom + 1, band_top, fill_bottom + 1);
+      const auto fill = [&](int first, int end) {
+        std::memset(page + first * kScreenWidth, bg,
+                    static_cast<std::size_t>((end - first) * kScreenWidth));
+      };
+      fill(fill_top, band_top);
+      fill(band_end, fill_bottom + 1);
+      fill(band_top, band_end);
+      StoreWholeSpans(page, spans, c);
     } else {
       WriteRows(page, spans, fill_top, fill_bottom, bg, c);
       StoreSpans(page, spans, fill_top, fill_bottom, c);
     }
   } else {
-    StoreSpans(page, spans, 0, -1, c);
+    StoreWholeSpans(page, spans, c);
   }
 
   for (int i = 0; i < clipped_count; ++i) {

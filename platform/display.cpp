@@ -15,6 +15,17 @@
 namespace marl {
 namespace {
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The busiest drawing loops are also built for 32-byte vectors, taken where the processor
+// has them.
+#define MARL_HAVE_AVX2_PATH 1
+bool avx2_allowed = true;
+bool HaveAvx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2 && avx2_allowed;
+}
+#endif
+
 constexpr int kMaxTextColumns = 80;
 constexpr std::uint8_t kTextColour = 15;
 
@@ -485,7 +496,7 @@ struct LitColumns {
   return lit_columns;
 }
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#ifdef MARL_HAVE_AVX2_PATH
 // The same with 32-byte vectors where the processor has them.
 __attribute__((target("avx2"))) LitColumns FindLitColumnsAvx2(
     std::span<const int, kScreenWidth> ys) {
@@ -507,9 +518,8 @@ void FillAndDrawColumnLine(int fill_top, int fill_bottom, int background,
   fill_bottom = std::min(fill_bottom, kScreenHeight - 1);
   const auto on_screen = [](int y) { return static_cast<unsigned>(y) < unsigned{kScreenHeight}; };
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-  static const bool avx2 = __builtin_cpu_supports("avx2");
-  const LitColumns lit_columns = avx2 ? FindLitColumnsAvx2(ys) : FindLitColumnsPlain(ys);
+#ifdef MARL_HAVE_AVX2_PATH
+  const LitColumns lit_columns = HaveAvx2() ? FindLitColumnsAvx2(ys) : FindLitColumnsPlain(ys);
 #else
   const LitColumns lit_columns = FindLitColumns(ys);
 #endif
@@ -560,25 +570,14 @@ void FillAndDrawColumnLine(int fill_top, int fill_bottom, int background,
   Touch();
 }
 
-void DrawColumnChain(int left, std::span<const int> ys, std::span<const int> colours) {
-  if (!Graphics() || ys.empty() || colours.size() + 1 != ys.size()) return;
-  const std::size_t lines = colours.size();
-  const auto on_screen = [](int y) { return static_cast<unsigned>(y) < unsigned{kScreenHeight}; };
-  int top = kScreenHeight;
-  int bottom = -1;
-  for (const int y : ys) {
-    top = std::min(top, y);
-    bottom = std::max(bottom, y);
-  }
-  if (!(left >= 0 && static_cast<std::size_t>(left) + lines < kScreenWidth && on_screen(top) &&
-        on_screen(bottom))) {
-    for (std::size_t j = 0; j < lines; ++j) {
-      const int x = left + static_cast<int>(j);
-      DrawLine(x, ys[j], x + 1, ys[j + 1], colours[j]);
-    }
-    return;
-  }
+namespace {
 
+// The lines of DrawColumnChain, all on the screen, within rows top..bottom.
+[[gnu::always_inline]] inline void DrawChainOnScreen(std::uint8_t* page, int left,
+                                                     std::span<const int> ys,
+                                                     std::span<const int> colours, int top,
+                                                     int bottom) {
+  const std::size_t lines = colours.size();
   // Each column holds at most two parts: what the line ending there adds (under) and what
   // the line starting there adds (over, drawn later), as PlotLine sets them: from the top
   // end the first ceil(rise / 4) rows stay in its column. The rows they span are then
@@ -607,7 +606,6 @@ void DrawColumnChain(int left, std::span<const int> ys, std::span<const int> col
     under.length[j + 1] = static_cast<std::uint8_t>(b + ((stay - 1) & rises) - r_lo);
     under.colour[j + 1] = c;
   }
-  std::uint8_t* const page = Drawing().data();
   for (int y = top; y <= bottom; ++y) {
     std::uint8_t* row = page + y * kScreenWidth + left;
     const auto row_number = static_cast<std::uint8_t>(y);
@@ -622,7 +620,57 @@ void DrawColumnChain(int left, std::span<const int> ys, std::span<const int> col
       row[x] = pixel;
     }
   }
+}
+
+#ifdef MARL_HAVE_AVX2_PATH
+__attribute__((target("avx2"))) void DrawChainOnScreenAvx2(std::uint8_t* page, int left,
+                                                           std::span<const int> ys,
+                                                           std::span<const int> colours, int top,
+                                                           int bottom) {
+  DrawChainOnScreen(page, left, ys, colours, top, bottom);
+}
+void DrawChainOnScreenPlain(std::uint8_t* page, int left, std::span<const int> ys,
+                            std::span<const int> colours, int top, int bottom) {
+  DrawChainOnScreen(page, left, ys, colours, top, bottom);
+}
+#endif
+
+}  // namespace
+
+void DrawColumnChain(int left, std::span<const int> ys, std::span<const int> colours) {
+  if (!Graphics() || ys.empty() || colours.size() + 1 != ys.size()) return;
+  const std::size_t lines = colours.size();
+  const auto on_screen = [](int y) { return static_cast<unsigned>(y) < unsigned{kScreenHeight}; };
+  int top = kScreenHeight;
+  int bottom = -1;
+  for (const int y : ys) {
+    top = std::min(top, y);
+    bottom = std::max(bottom, y);
+  }
+  if (!(left >= 0 && static_cast<std::size_t>(left) + lines < kScreenWidth && on_screen(top) &&
+        on_screen(bottom))) {
+    for (std::size_t j = 0; j < lines; ++j) {
+      const int x = left + static_cast<int>(j);
+      DrawLine(x, ys[j], x + 1, ys[j + 1], colours[j]);
+    }
+    return;
+  }
+
+#ifdef MARL_HAVE_AVX2_PATH
+  (HaveAvx2() ? DrawChainOnScreenAvx2 : DrawChainOnScreenPlain)(Drawing().data(), left, ys, colours,
+                                                                top, bottom);
+#else
+  DrawChainOnScreen(Drawing().data(), left, ys, colours, top, bottom);
+#endif
   Touch();
+}
+
+void AllowAvx2(bool allowed) {
+#ifdef MARL_HAVE_AVX2_PATH
+  avx2_allowed = allowed;
+#else
+  (void)allowed;
+#endif
 }
 
 void CopyPage(int source, int destination) {

@@ -40,6 +40,9 @@ void FillAndDrawColumnLine(int fill_top, int fill_bottom, int background,
 // other (ys holds one point more than colours): the pixels DrawLine gives them in that order.
 void DrawColumnChain(int left, std::span<const int> ys, std::span<const int> colours);
 void CopyPage(int source, int destination);
+// The busiest drawing loops use 32-byte vectors where the processor has them; off, they run
+// as built for every x86-64 processor (same pixels).
+void AllowAvx2(bool allowed);
 void ClearScreen();
 void SetTextCursor(int row, int column);
 void WriteText(std::string_view text, bool new_line);

@@ -585,10 +585,23 @@ namespace {
   struct Part {
     std::array<std::uint8_t, kScreenWidth> top, length, colour;
   };
+  // The columns are written in whole 32-byte vectors: those the lines leave out to the
+  // left (without parts) are written back as they are.
+  const std::size_t columns = lines + 1;
+  const std::size_t width =
+      std::min<std::size_t>((columns + 31) / 32 * 32, static_cast<std::size_t>(left) + columns);
+  const std::size_t pad = width - columns;
   Part under, over;
-  under.top[0] = over.top[lines] = kNoSpan;
-  under.length[0] = over.length[lines] = 0;
-  under.colour[0] = over.colour[lines] = 0;
+  for (std::size_t x = 0; x < pad + 1; ++x) {
+    under.top[x] = kNoSpan;
+    under.length[x] = under.colour[x] = 0;
+  }
+  for (std::size_t x = 0; x < pad; ++x) {
+    over.top[x] = kNoSpan;
+    over.length[x] = over.colour[x] = 0;
+  }
+  over.top[pad + lines] = kNoSpan;
+  over.length[pad + lines] = over.colour[pad + lines] = 0;
   // Branch-free, so that the loop becomes vector operations.
   for (std::size_t j = 0; j < lines; ++j) {
     const int a = ys[j];
@@ -599,17 +612,17 @@ namespace {
     const int l_lo = std::min(a, b + stay);
     const int r_lo = std::min(b, a + stay);
     const auto c = static_cast<std::uint8_t>(colours[j]);
-    over.top[j] = static_cast<std::uint8_t>(l_lo);
-    over.length[j] = static_cast<std::uint8_t>(a + ((stay - 1) & falls) - l_lo);
-    over.colour[j] = c;
-    under.top[j + 1] = static_cast<std::uint8_t>(r_lo);
-    under.length[j + 1] = static_cast<std::uint8_t>(b + ((stay - 1) & rises) - r_lo);
-    under.colour[j + 1] = c;
+    over.top[pad + j] = static_cast<std::uint8_t>(l_lo);
+    over.length[pad + j] = static_cast<std::uint8_t>(a + ((stay - 1) & falls) - l_lo);
+    over.colour[pad + j] = c;
+    under.top[pad + j + 1] = static_cast<std::uint8_t>(r_lo);
+    under.length[pad + j + 1] = static_cast<std::uint8_t>(b + ((stay - 1) & rises) - r_lo);
+    under.colour[pad + j + 1] = c;
   }
   for (int y = top; y <= bottom; ++y) {
-    std::uint8_t* row = page + y * kScreenWidth + left;
+    std::uint8_t* row = page + y * kScreenWidth + left - static_cast<int>(pad);
     const auto row_number = static_cast<std::uint8_t>(y);
-    for (std::size_t x = 0; x <= lines; ++x) {
+    for (std::size_t x = 0; x < width; ++x) {
       // Unsigned as in WriteRows: rows above a part wrap round to large values.
       const auto from_under = static_cast<std::uint8_t>(row_number - under.top[x]);
       const auto from_over = static_cast<std::uint8_t>(row_number - over.top[x]);

@@ -1,6 +1,11 @@
 #include "editor/view.h"
 
 #include <array>
+#include <span>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "editor/layout.h"
 #include "editor/state.h"
@@ -16,6 +21,43 @@ constexpr int kWhite = 15;
 
 int H(int column) {
   return Heights[static_cast<std::size_t>(column)];
+}
+
+constexpr int kBlocks = kColumns / kBlockWidth;
+using Sums = std::array<int, kBlocks>;
+
+// The sum of the heights of every block of the overview.
+Sums BlockSums() {
+  Sums sums;
+  std::size_t b = 0;
+#ifdef __SSE2__
+  // Four blocks (80 heights, ten vectors) at a time: each vector becomes four sums of
+  // neighbouring pairs, a block's ten pairs are added up, and the four blocks' lanes are
+  // folded into one vector of four sums.
+  static_assert(kBlockWidth == 20);
+  const __m128i ones = _mm_set1_epi16(1);
+  const auto* in = reinterpret_cast<const __m128i*>(Heights.data());
+  for (; b + 4 <= kBlocks; b += 4, in += 10) {
+    __m128i m[10];
+    for (int i = 0; i < 10; ++i) m[i] = _mm_madd_epi16(_mm_loadu_si128(in + i), ones);
+    const __m128i high2 = _mm_unpackhi_epi64(m[2], _mm_setzero_si128());
+    const __m128i high7 = _mm_unpackhi_epi64(m[7], _mm_setzero_si128());
+    const __m128i a0 = _mm_add_epi32(_mm_add_epi32(m[0], m[1]), _mm_move_epi64(m[2]));
+    const __m128i a1 = _mm_add_epi32(_mm_add_epi32(m[3], m[4]), high2);
+    const __m128i a2 = _mm_add_epi32(_mm_add_epi32(m[5], m[6]), _mm_move_epi64(m[7]));
+    const __m128i a3 = _mm_add_epi32(_mm_add_epi32(m[8], m[9]), high7);
+    const __m128i t0 = _mm_add_epi32(_mm_unpacklo_epi32(a0, a1), _mm_unpackhi_epi32(a0, a1));
+    const __m128i t1 = _mm_add_epi32(_mm_unpacklo_epi32(a2, a3), _mm_unpackhi_epi32(a2, a3));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sums.data() + b),
+                     _mm_add_epi32(_mm_unpacklo_epi64(t0, t1), _mm_unpackhi_epi64(t0, t1)));
+  }
+#endif
+  for (; b < kBlocks; ++b) {
+    int sum = 0;
+    for (std::size_t c = 0; c < kBlockWidth; ++c) sum += Heights[b * kBlockWidth + c];
+    sums[b] = sum;
+  }
+  return sums;
 }
 
 }  // namespace
@@ -40,18 +82,23 @@ int H(int column) {
   DrawLine(kRightColumn, kOverviewEdgeTop, kRightColumn, kBottomRow, kWhite);
   DrawLine(kOverviewLeft, kBottomRow, kRightColumn, kBottomRow, kWhite);
 
-  int prev_off = 0;
-  int prev_avg = 199;  // the first segment starts from this average
-  for (int off = 0; off <= kColumns - 1; off += kBlockWidth) {
-    int sum = 0;
-    for (int c = off; c < off + kBlockWidth; ++c) sum += H(c);
-    const int avg = sum / kBlockWidth;
-    const int colour = (off >= view_left && off < view_left + kRightColumn) ? kMagenta : kWhite;
-    DrawLine(prev_off / kBlockWidth + kOverviewLeft, RowOfHeight(prev_avg / kOverviewHeightScale),
-             off / kBlockWidth + kOverviewLeft, RowOfHeight(avg / kOverviewHeightScale), colour);
-    prev_off = off;
-    prev_avg = avg;
+  // The overview: a point for each block of columns at its average height, in magenta where
+  // the block begins inside the main view; a line from the bottom left corner's row to the
+  // first point, then one from each point to the next.
+  const Sums sums = BlockSums();
+  std::array<int, kBlocks> ys;
+  std::array<int, kBlocks> colours;
+  for (int block = 0; block < kBlocks; ++block) {
+    const int off = block * kBlockWidth;
+    // The average's twelfth, both quotients truncated: one division by their product.
+    ys[static_cast<std::size_t>(block)] =
+        RowOfHeight(sums[static_cast<std::size_t>(block)] / (kBlockWidth * kOverviewHeightScale));
+    colours[static_cast<std::size_t>(block)] =
+        (off >= view_left && off < view_left + kRightColumn) ? kMagenta : kWhite;
   }
+  DrawLine(kOverviewLeft, RowOfHeight(kBottomRow / kOverviewHeightScale), kOverviewLeft, ys[0],
+           colours[0]);
+  DrawColumnChain(kOverviewLeft, ys, std::span<const int>(colours).subspan(1));
 
   SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0);
   MouseHide();

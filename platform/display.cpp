@@ -16,6 +16,17 @@
 namespace marl {
 namespace {
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// The busiest drawing loops are also built for 32-byte vectors, taken where the processor
+// has them.
+#define MARL_HAVE_AVX2_PATH 1
+bool avx2_allowed = true;
+bool HaveAvx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2 && avx2_allowed;
+}
+#endif
+
 constexpr int kMaxTextColumns = 80;
 constexpr std::uint8_t kTextColour = 15;
 
@@ -373,6 +384,22 @@ void StoreSpans(std::uint8_t* page, const ColumnSpans& spans, int skip_first, in
   }
 }
 
+// StoreSpans leaving out no row. Most spans are a pixel or two: the second row is written
+// either way (with what it holds when the span ends sooner), so that only longer spans loop.
+void StoreWholeSpans(std::uint8_t* page, const ColumnSpans& spans, std::uint8_t colour) {
+  for (std::size_t x = 0; x < kScreenWidth; ++x) {
+    const int top = spans.top[x];
+    if (top == kNoSpan) continue;
+    const int length = spans.length[x];
+    std::uint8_t* pixel = page + top * kScreenWidth + static_cast<int>(x);
+    *pixel = colour;
+    if (top == kScreenHeight - 1) continue;
+    pixel += kScreenWidth;
+    *pixel = length >= 1 ? colour : *pixel;
+    for (int k = 2; k <= length; ++k) pixel[(k - 1) * kScreenWidth] = colour;
+  }
+}
+
 // Writes rows first..last whole: `colour` inside a span, `background` elsewhere. Branch-free
 // over the row so that the compiler makes a row a few vector operations.
 void WriteRows(std::uint8_t* page, const ColumnSpans& spans, int first, int last,
@@ -389,17 +416,17 @@ void WriteRows(std::uint8_t* page, const ColumnSpans& spans, int first, int last
   }
 }
 
-}  // namespace
+// The lit rows of every column and a count of them.
+struct LitColumns {
+  ColumnSpans spans;
+  int lit;  // pixels in the spans beyond each one's first
+  int top;  // the rows the spans lie in
+  int bottom;
+  int off_screen;  // points off the screen
+};
 
-void FillAndDrawColumnLine(int fill_top, int fill_bottom, int background,
-                           std::span<const int, kScreenWidth> ys, int colour) {
-  if (!Graphics()) return;
-  const auto c = static_cast<std::uint8_t>(colour);
-  const auto bg = static_cast<std::uint8_t>(background);
-  fill_top = std::max(fill_top, 0);
-  fill_bottom = std::min(fill_bottom, kScreenHeight - 1);
+[[gnu::always_inline]] inline LitColumns FindLitColumns(std::span<const int, kScreenWidth> ys) {
   const auto on_screen = [](int y) { return static_cast<unsigned>(y) < unsigned{kScreenHeight}; };
-
   // Each column's own point, then what the lines with both ends on the screen add to the
   // columns at their ends, as PlotLine sets them: from the top end the first
   // ceil(rise / 4) rows stay in its column. Every part holds its column's point, so a
@@ -437,8 +464,11 @@ void FillAndDrawColumnLine(int fill_top, int fill_bottom, int background,
     right_lo[x + 1] = static_cast<std::int16_t>((r_lo & valid) | (kNone & ~valid));
     right_hi[x + 1] = static_cast<std::int16_t>(r_hi | ~valid);
   }
-  ColumnSpans spans;
+  LitColumns lit_columns{};
+  ColumnSpans& spans = lit_columns.spans;
   int lit = 0;
+  int lit_top = kNone;
+  int lit_bottom = -1;
   for (std::size_t x = 0; x < kScreenWidth; ++x) {
     const int top = std::min<int>(point_lo[x], std::min<int>(left_lo[x], right_lo[x]));
     const int bottom = std::max<int>(point_hi[x], std::max<int>(left_hi[x], right_hi[x]));
@@ -446,12 +476,53 @@ void FillAndDrawColumnLine(int fill_top, int fill_bottom, int background,
     // A column without a span: top 255 and bottom -1, length 0.
     spans.length[x] = static_cast<std::uint8_t>(bottom - top);
     lit += spans.length[x];
+    lit_top = std::min(lit_top, top);
+    lit_bottom = std::max(lit_bottom, bottom);
   }
+  lit_columns.lit = lit;
+  lit_columns.top = lit_top;
+  lit_columns.bottom = lit_bottom;
+  lit_columns.off_screen = off_screen;
+  return lit_columns;
+}
+
+#ifdef MARL_HAVE_AVX2_PATH
+// The same with 32-byte vectors where the processor has them.
+__attribute__((target("avx2"))) LitColumns FindLitColumnsAvx2(
+    std::span<const int, kScreenWidth> ys) {
+  return FindLitColumns(ys);
+}
+LitColumns FindLitColumnsPlain(std::span<const int, kScreenWidth> ys) {
+  return FindLitColumns(ys);
+}
+#endif
+
+}  // namespace
+
+void FillAndDrawColumnLine(int fill_top, int fill_bottom, int background,
+                           std::span<const int, kScreenWidth> ys, int colour) {
+  if (!Graphics()) return;
+  const auto c = static_cast<std::uint8_t>(colour);
+  const auto bg = static_cast<std::uint8_t>(background);
+  fill_top = std::max(fill_top, 0);
+  fill_bottom = std::min(fill_bottom, kScreenHeight - 1);
+  const auto on_screen = [](int y) { return static_cast<unsigned>(y) < unsigned{kScreenHeight}; };
+
+#ifdef MARL_HAVE_AVX2_PATH
+  const LitColumns lit_columns = HaveAvx2() ? FindLitColumnsAvx2(ys) : FindLitColumnsPlain(ys);
+#else
+  const LitColumns lit_columns = FindLitColumns(ys);
+#endif
+  const ColumnSpans& spans = lit_columns.spans;
+  const int lit = lit_columns.lit;
+  const int lit_top = lit_columns.top;
+  const int lit_bottom = lit_columns.bottom;
+  const int off_screen = lit_columns.off_screen;
   std::array<std::int16_t, kScreenWidth> clipped;
   int clipped_count = 0;
   if (off_screen > 0) {
     for (std::size_t x = 0; x + 1 < kScreenWidth; ++x)
-      if (!on[x] || !on[x + 1])
+      if (!on_screen(ys[x]) || !on_screen(ys[x + 1]))
         clipped[static_cast<std::size_t>(clipped_count++)] = static_cast<std::int16_t>(x);
   }
 
@@ -461,14 +532,24 @@ void FillAndDrawColumnLine(int fill_top, int fill_bottom, int background,
     // fill written once with its lit pixels.
     const auto fill_rows = static_cast<std::size_t>(fill_bottom - fill_top + 1);
     if (static_cast<std::size_t>(lit) * 8 < fill_rows * kScreenWidth) {
-      std::memset(page + fill_top * kScreenWidth, bg, fill_rows * kScreenWidth);
-      StoreSpans(page, spans, 0, -1, c);
+      // The rows with lit pixels filled last, so that they are still in the cache for
+      // the stores.
+      const int band_top = std::clamp(lit_top, fill_top, fill_bottom + 1);
+      const int band_end = std::clamp(lit_bottom + 1, band_top, fill_bottom + 1);
+      const auto fill = [&](int first, int end) {
+        std::memset(page + first * kScreenWidth, bg,
+                    static_cast<std::size_t>((end - first) * kScreenWidth));
+      };
+      fill(fill_top, band_top);
+      fill(band_end, fill_bottom + 1);
+      fill(band_top, band_end);
+      StoreWholeSpans(page, spans, c);
     } else {
       WriteRows(page, spans, fill_top, fill_bottom, bg, c);
       StoreSpans(page, spans, fill_top, fill_bottom, c);
     }
   } else {
-    StoreSpans(page, spans, 0, -1, c);
+    StoreWholeSpans(page, spans, c);
   }
 
   for (int i = 0; i < clipped_count; ++i) {
@@ -477,6 +558,122 @@ void FillAndDrawColumnLine(int fill_top, int fill_bottom, int background,
     if (s.visible) PlotLine(s.x1, s.y1, s.x2, s.y2, colour);
   }
   Touch();
+}
+
+namespace {
+
+// The lines of DrawColumnChain, all on the screen, within rows top..bottom.
+[[gnu::always_inline]] inline void DrawChainOnScreen(std::uint8_t* page, int left,
+                                                     std::span<const int> ys,
+                                                     std::span<const int> colours, int top,
+                                                     int bottom) {
+  const std::size_t lines = colours.size();
+  // Each column holds at most two parts: what the line ending there adds (under) and what
+  // the line starting there adds (over, drawn later), as PlotLine sets them: from the top
+  // end the first ceil(rise / 4) rows stay in its column. The rows they span are then
+  // written once each, a column's pixel taken from the last part that covers it.
+  struct Part {
+    std::array<std::uint8_t, kScreenWidth> top, length, colour;
+  };
+  // The columns are written in whole 32-byte vectors: those the lines leave out to the
+  // left (without parts) are written back as they are.
+  const std::size_t columns = lines + 1;
+  const std::size_t width =
+      std::min<std::size_t>((columns + 31) / 32 * 32, static_cast<std::size_t>(left) + columns);
+  const std::size_t pad = width - columns;
+  Part under, over;
+  for (std::size_t x = 0; x < pad + 1; ++x) {
+    under.top[x] = kNoSpan;
+    under.length[x] = under.colour[x] = 0;
+  }
+  for (std::size_t x = 0; x < pad; ++x) {
+    over.top[x] = kNoSpan;
+    over.length[x] = over.colour[x] = 0;
+  }
+  over.top[pad + lines] = kNoSpan;
+  over.length[pad + lines] = over.colour[pad + lines] = 0;
+  // Branch-free, so that the loop becomes vector operations.
+  for (std::size_t j = 0; j < lines; ++j) {
+    const int a = ys[j];
+    const int b = ys[j + 1];
+    const int stay = (std::abs(a - b) + 3) >> 2;
+    const int falls = -int{a < b};
+    const int rises = -int{a > b};
+    const int l_lo = std::min(a, b + stay);
+    const int r_lo = std::min(b, a + stay);
+    const auto c = static_cast<std::uint8_t>(colours[j]);
+    over.top[pad + j] = static_cast<std::uint8_t>(l_lo);
+    over.length[pad + j] = static_cast<std::uint8_t>(a + ((stay - 1) & falls) - l_lo);
+    over.colour[pad + j] = c;
+    under.top[pad + j + 1] = static_cast<std::uint8_t>(r_lo);
+    under.length[pad + j + 1] = static_cast<std::uint8_t>(b + ((stay - 1) & rises) - r_lo);
+    under.colour[pad + j + 1] = c;
+  }
+  for (int y = top; y <= bottom; ++y) {
+    std::uint8_t* row = page + y * kScreenWidth + left - static_cast<int>(pad);
+    const auto row_number = static_cast<std::uint8_t>(y);
+    for (std::size_t x = 0; x < width; ++x) {
+      // Unsigned as in WriteRows: rows above a part wrap round to large values.
+      const auto from_under = static_cast<std::uint8_t>(row_number - under.top[x]);
+      const auto from_over = static_cast<std::uint8_t>(row_number - over.top[x]);
+      const auto in_under = static_cast<std::uint8_t>(-(from_under <= under.length[x]));
+      const auto in_over = static_cast<std::uint8_t>(-(from_over <= over.length[x]));
+      auto pixel = static_cast<std::uint8_t>((row[x] & ~in_under) | (under.colour[x] & in_under));
+      pixel = static_cast<std::uint8_t>((pixel & ~in_over) | (over.colour[x] & in_over));
+      row[x] = pixel;
+    }
+  }
+}
+
+#ifdef MARL_HAVE_AVX2_PATH
+__attribute__((target("avx2"))) void DrawChainOnScreenAvx2(std::uint8_t* page, int left,
+                                                           std::span<const int> ys,
+                                                           std::span<const int> colours, int top,
+                                                           int bottom) {
+  DrawChainOnScreen(page, left, ys, colours, top, bottom);
+}
+void DrawChainOnScreenPlain(std::uint8_t* page, int left, std::span<const int> ys,
+                            std::span<const int> colours, int top, int bottom) {
+  DrawChainOnScreen(page, left, ys, colours, top, bottom);
+}
+#endif
+
+}  // namespace
+
+void DrawColumnChain(int left, std::span<const int> ys, std::span<const int> colours) {
+  if (!Graphics() || ys.empty() || colours.size() + 1 != ys.size()) return;
+  const std::size_t lines = colours.size();
+  const auto on_screen = [](int y) { return static_cast<unsigned>(y) < unsigned{kScreenHeight}; };
+  int top = kScreenHeight;
+  int bottom = -1;
+  for (const int y : ys) {
+    top = std::min(top, y);
+    bottom = std::max(bottom, y);
+  }
+  if (!(left >= 0 && static_cast<std::size_t>(left) + lines < kScreenWidth && on_screen(top) &&
+        on_screen(bottom))) {
+    for (std::size_t j = 0; j < lines; ++j) {
+      const int x = left + static_cast<int>(j);
+      DrawLine(x, ys[j], x + 1, ys[j + 1], colours[j]);
+    }
+    return;
+  }
+
+#ifdef MARL_HAVE_AVX2_PATH
+  (HaveAvx2() ? DrawChainOnScreenAvx2 : DrawChainOnScreenPlain)(Drawing().data(), left, ys, colours,
+                                                                top, bottom);
+#else
+  DrawChainOnScreen(Drawing().data(), left, ys, colours, top, bottom);
+#endif
+  Touch();
+}
+
+void AllowAvx2(bool allowed) {
+#ifdef MARL_HAVE_AVX2_PATH
+  avx2_allowed = allowed;
+#else
+  (void)allowed;
+#endif
 }
 
 void CopyPage(int source, int destination) {

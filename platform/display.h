@@ -37,7 +37,13 @@ void FillBox(int x1, int y1, int x2, int y2, int colour);
 // for each of those lines; they are written in the order that suits the memory.
 void FillAndDrawColumnLine(int fill_top, int fill_bottom, int background,
                            std::span<const int, kScreenWidth> ys, int colour);
+// Lines from (left + j, ys[j]) to (left + j + 1, ys[j + 1]) in colours[j], one after the
+// other (ys holds one point more than colours): the pixels DrawLine gives them in that order.
+void DrawColumnChain(int left, std::span<const int> ys, std::span<const int> colours);
 void CopyPage(int source, int destination);
+// The busiest drawing loops use 32-byte vectors where the processor has them; off, they run
+// as built for every x86-64 processor (same pixels).
+void AllowAvx2(bool allowed);
 void ClearScreen();
 void SetTextCursor(int row, int column);
 void WriteText(std::string_view text, bool new_line);

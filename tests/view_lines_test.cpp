@@ -146,13 +146,19 @@ std::vector<std::uint8_t> Pages(const HeightArray& heights, void (*draw)(std::in
 class DrawViewAgainstLines : public ::testing::TestWithParam<Terrain> {};
 
 TEST_P(DrawViewAgainstLines, BothPagesEqual) {
-  const auto fast = Pages(GetParam().heights, DrawView);
   const auto lines = Pages(GetParam().heights, DrawViewByLines);
-  ASSERT_EQ(fast.size(), lines.size());
-  const auto [at, _] = std::mismatch(fast.begin(), fast.end(), lines.begin());
-  const auto i = at - fast.begin();
-  EXPECT_TRUE(at == fast.end()) << "first difference: redraw " << i / 128000 << ", page "
-                                << i / 64000 % 2 << ", x " << i % 320 << ", y " << i % 64000 / 320;
+  for (const bool avx2 : {true, false}) {  // where the processor has it, and without
+    SCOPED_TRACE(avx2 ? "AVX2 allowed" : "AVX2 not allowed");
+    AllowAvx2(avx2);
+    const auto fast = Pages(GetParam().heights, DrawView);
+    AllowAvx2(true);
+    ASSERT_EQ(fast.size(), lines.size());
+    const auto [at, _] = std::mismatch(fast.begin(), fast.end(), lines.begin());
+    const auto i = at - fast.begin();
+    EXPECT_TRUE(at == fast.end()) << "first difference: redraw " << i / 128000 << ", page "
+                                  << i / 64000 % 2 << ", x " << i % 320 << ", y "
+                                  << i % 64000 / 320;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Terrains, DrawViewAgainstLines, ::testing::ValuesIn(Terrains()),

@@ -4,7 +4,7 @@
 #   deps.sh [--test]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
-packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev)
+packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev)
 if [ "${1:-}" = "--test" ]; then
   packages+=(libgtest-dev libbenchmark-dev xvfb xauth x11-utils xdotool openbox imagemagick python3
              desktop-file-utils appstream man-db file dpkg-dev

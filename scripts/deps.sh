@@ -3,7 +3,7 @@
 # also what the tests need (the page's build and its browser test among them).
 #   deps.sh [--test]
 set -euo pipefail
-packages=(build-essential cmake pkg-config libsdl2-dev libpng-dev)
+packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev)
 if [ "${1:-}" = "--test" ]; then
   packages+=(libgtest-dev libbenchmark-dev xvfb xauth x11-utils xdotool openbox imagemagick python3
              desktop-file-utils appstream man-db file dpkg-dev

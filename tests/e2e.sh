@@ -20,13 +20,7 @@ cp vandrel2.exe "$work/original.exe"
 unset COMSPEC
 start_editor "$marledit" "$work/editor.out" --aspect=square --scale=3
 
-wid=""
-for _ in $(seq 100); do
-  wid="$(xdotool search --name '^marledit$' 2>/dev/null | head -1 || true)"
-  [ -n "$wid" ] && break
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "no marledit window"
+wait_window || fail "no marledit window"
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 scale=$((WIDTH / 320))
 [ "$WIDTH" -eq 960 ] && [ "$HEIGHT" -eq 600 ] || fail "window ${WIDTH}x${HEIGHT} at --scale=3"
@@ -113,13 +107,8 @@ mkdir "$work/empty"
 cd "$work/empty"
 "$marledit" --desktop --aspect=square </dev/null >"$work/report.out" 2>"$work/report.err" &
 editor_pid=$!
-box=""
-for _ in $(seq 100); do
-  box="$(xdotool search --name '^marledit$' 2>/dev/null | head -1 || true)"
-  [ -n "$box" ] && break
-  sleep 0.1
-done
-[ -n "$box" ] || fail "no window for the report"
+wait_window || fail "no window for the report"
+box="$wid"
 eval "$(xdotool getwindowgeometry --shell "$box")"
 shown=""
 for _ in $(seq 20); do

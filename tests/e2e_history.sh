@@ -21,13 +21,7 @@ unset COMSPEC
 # Starts marledit and waits for its window; sets wid, X, Y and scale.
 start() {
   start_editor "$marledit" "$work/editor.out" --aspect=square
-  wid=""
-  for _ in $(seq 100); do
-    wid="$(xdotool search --name '^marledit$' 2>/dev/null | head -1 || true)"
-    [ -n "$wid" ] && break
-    sleep 0.1
-  done
-  [ -n "$wid" ] || fail "no marledit window"
+  wait_window || fail "no marledit window"
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   scale=$((WIDTH / 320))
   xdotool windowfocus --sync "$wid" || true

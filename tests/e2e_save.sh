@@ -38,13 +38,7 @@ chmod +x "$work/talker.sh"
 export COMSPEC="$work/talker.sh"
 start_editor "$marledit" "$work/editor.out"
 
-wid=""
-for _ in $(seq 100); do
-  wid="$(xdotool search --name '^marledit$' 2>/dev/null | head -1 || true)"
-  [ -n "$wid" ] && break
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "no marledit window"
+wait_window || fail "no marledit window"
 xdotool windowfocus --sync "$wid" || true
 sleep 0.3
 xdotool key F2

@@ -26,13 +26,7 @@ cp vandrel2.exe "$work/original.exe"
 unset COMSPEC
 start_editor "$marledit" "$work/editor.out" --aspect=square --scale=2
 
-wid=""
-for _ in $(seq 100); do
-  wid="$(xdotool search --name '^marledit$' 2>/dev/null | head -1 || true)"
-  [ -n "$wid" ] && break
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "no marledit window"
+wait_window || fail "no marledit window"
 
 # geometry: the window's place and size on the screen as LEFT TOP WIDTH HEIGHT.
 geometry() {
@@ -114,13 +108,7 @@ wait_editor
 # --fullscreen starts on the whole screen; F11 then gives the default window, the largest
 # whole multiple of 320x200 that fits the 1280x1024 screen.
 start_editor "$marledit" "$work/editor.out" --aspect=square --fullscreen
-wid=""
-for _ in $(seq 100); do
-  wid="$(xdotool search --name '^marledit$' 2>/dev/null | head -1 || true)"
-  [ -n "$wid" ] && break
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "no marledit window with --fullscreen"
+wait_window || fail "no marledit window with --fullscreen"
 wait_size 1280 1024
 xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
 sleep 0.3

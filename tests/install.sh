@@ -51,13 +51,7 @@ cd "$work/game"
 "$mkgame" vandrel2.exe
 unset COMSPEC
 start_editor "$usr/bin/marledit" "$work/editor.out" --aspect=square --scale=1
-wid=""
-for _ in $(seq 100); do
-  wid="$(xdotool search --name '^marledit$' 2>/dev/null | head -1 || true)"
-  [ -n "$wid" ] && break
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "no window of the installed marledit"
+wait_window || fail "no window of the installed marledit"
 xdotool windowfocus --sync "$wid" >/dev/null 2>&1 || true
 sleep 0.3
 xdotool key F2

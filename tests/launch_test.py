@@ -38,9 +38,12 @@ def xdotool(*args, env):
 
 def start_xvfb():
     read_end, write_end = os.pipe()
+    # -noreset: the server would otherwise start over each time its last client leaves,
+    # turning away for a moment whatever connects next.
     xvfb = subprocess.Popen(
         ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten",
-         "tcp"], pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+         "tcp", "-noreset"], pass_fds=[write_end], stdout=subprocess.DEVNULL,
+        stderr=subprocess.DEVNULL)
     os.close(write_end)
     number = b""
     while not number.endswith(b"\n"):
@@ -293,7 +296,8 @@ def run_row(row, marledit, mkgame, display, base):
         while time.monotonic() < end:
             if proc.poll() is not None:
                 return None
-            found = xdotool("search", "--name", "^marledit$", env=xenv).stdout.split()
+            found = xdotool("search", "--onlyvisible", "--name", "^marledit$",
+                            env=xenv).stdout.split()
             if found:
                 return found[0]
             time.sleep(0.1)

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <thread>
 
 #include "platform/frame.h"
@@ -20,6 +22,7 @@
 #include "platform/hosts/sdl_keys.h"
 #include "platform/hosts/unique_fd.h"
 #include "platform/hosts/window_icon.h"
+#include "platform/hosts/x11_errors.h"
 
 namespace marl {
 namespace {
@@ -33,6 +36,24 @@ constexpr auto kTerminalWaitLimit = std::chrono::milliseconds(100);
 // the Linux console) that show nothing on a desktop.
 bool ShowsAWindow(std::string_view driver) {
   return driver == "x11" || driver == "wayland";
+}
+
+// How long a display that may be there is given to answer.
+constexpr auto kDisplayPatience = std::chrono::seconds(3);
+constexpr auto kDisplayRetry = std::chrono::milliseconds(100);
+
+// False only when the display named is certainly not there: a local X display ":N" whose
+// socket does not exist. Anything else (a remote or Wayland display) may answer later.
+bool DisplayMayAnswer(const char* x_display, const char* wayland_display) {
+  if (wayland_display && *wayland_display) return true;
+  if (!x_display) return false;
+  std::string_view name = x_display;
+  if (name.starts_with("unix:")) name.remove_prefix(4);
+  if (!name.starts_with(':')) return true;
+  name.remove_prefix(1);
+  const std::string number(name.substr(0, name.find('.')));
+  struct stat info {};
+  return ::stat(("/tmp/.X11-unix/X" + number).c_str(), &info) == 0;
 }
 
 termios saved_termios;
@@ -118,7 +139,19 @@ bool SdlHost::OpenDisplay() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, !(wayland_display && *wayland_display) ? "x11"
                                       : !(x_display && *x_display)           ? "wayland"
                                                                              : "wayland,x11");
-  const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  // Before SDL's X11 driver starts: it puts back the handler it found when it ends, which is
+  // when a late complaint about a window already destroyed may still arrive.
+  ForgiveEventsToGoneWindows();
+  bool started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  // A server that is there but busy, or starting over after its last client left, turns
+  // connections away for a moment: try again for a while before giving up on it.
+  if (!started && !driver_chosen && DisplayMayAnswer(x_display, wayland_display)) {
+    const auto until = std::chrono::steady_clock::now() + kDisplayPatience;
+    while (!started && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(kDisplayRetry);
+      started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    }
+  }
   if (!started || (!driver_chosen && !ShowsAWindow(SDL_GetCurrentVideoDriver()))) {
     if (driver_chosen)
       std::fprintf(stderr, "marledit: no display: %s\n", SDL_GetError());
@@ -140,19 +173,26 @@ bool SdlHost::OpenDisplay() {
       scale = std::clamp(std::min(usable.w / kScreenWidth, usable.h / kScreenHeight), 1,
                          kMaxWindowScale);
   }
-  Uint32 flags = SDL_WINDOW_RESIZABLE;
+  // One window for the whole run, shown once the way onto the screen is settled. It is
+  // made for OpenGL from the start: SDL would otherwise replace it with one that is when
+  // the accelerated renderer is tried.
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_.reset(SDL_CreateWindow("marledit", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                 kScreenWidth * scale, kScreenHeight * scale, flags));
+  const auto make_window = [&](Uint32 extra) {
+    window_.reset(SDL_CreateWindow("marledit", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   kScreenWidth * scale, kScreenHeight * scale, flags | extra));
+  };
+  make_window(SDL_WINDOW_OPENGL);
+  if (!window_) make_window(0);  // no OpenGL at all
   if (!window_ || !presenter_.Open(window_.get())) {
     std::fprintf(stderr, "marledit: no window: %s\n", SDL_GetError());
     return false;
   }
   display_failed_ = false;
-  // After the renderer, which may have made the window anew for its context.
   SDL_SetWindowMinimumSize(window_.get(), kScreenWidth, kScreenHeight);
   SetIcon();
   SDL_ShowCursor(SDL_DISABLE);
+  SDL_ShowWindow(window_.get());
   Render();
   return true;
 }

@@ -10,7 +10,7 @@ set_target_properties(gtest gtest_main PROPERTIES COMPILE_OPTIONS "")
 target_compile_definitions(gtest PUBLIC "GTEST_API_=")
 
 add_library(marl_testing STATIC testing.cpp)
-target_link_libraries(marl_testing PUBLIC marl_editor marl_headless gtest)
+target_link_libraries(marl_testing PUBLIC marl_editor marl_headless marl_argb gtest)
 
 # Only the tests whose code links without the file and command services of the build.
 add_executable(marl_tests

@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "platform/frame.h"
+#include "platform/hosts/argb_frame.h"
 #include "platform/hosts/child_process.h"
 #include "platform/hosts/desktop_host.h"
 #include "platform/hosts/end_signals.h"

@@ -1,4 +1,4 @@
-#include "platform/frame.h"
+#include "platform/hosts/argb_frame.h"
 
 #include <cstddef>
 #include <cstring>

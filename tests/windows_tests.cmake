@@ -20,6 +20,7 @@ add_executable(marl_tests
   mouse_test.cpp
   program_test.cpp
   view_test.cpp
+  win32_file_system_test.cpp
   win32_keys_test.cpp
   win32_spawn_test.cpp
   ../tools/sample_terrain.cpp
@@ -38,4 +39,18 @@ if(XVFB AND XDOTOOL AND MARLEDIT_WINE)
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/win32_host_check.sh ${PROJECT_SOURCE_DIR}/cmake/wine_run.sh
             ${MARLEDIT_WINE} $<TARGET_FILE:host_check>)
   set_tests_properties(win32_host_window PROPERTIES TIMEOUT 120)
+endif()
+
+# The page the headless host shows after a script, for the end-to-end run to compare with.
+add_executable(expected_page web/expected_page.cpp)
+target_link_libraries(expected_page PRIVATE marl_editor)
+
+# marledit.exe end to end in wine under Xvfb.
+find_program(IMPORT import)
+if(XVFB AND XDOTOOL AND IMPORT AND MARLEDIT_WINE)
+  add_test(NAME windows_end_to_end
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_e2e.sh ${PROJECT_SOURCE_DIR}/cmake/wine_run.sh
+            ${MARLEDIT_WINE} $<TARGET_FILE:marledit> $<TARGET_FILE:mkgame>
+            $<TARGET_FILE:expected_page>)
+  set_tests_properties(windows_end_to_end PROPERTIES TIMEOUT 300)
 endif()

@@ -40,8 +40,12 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
+  // The end comes as an ending signal once the script has run out: the program ends with the
+  // page as it was, where a close would ask about unsaved edits first.
+  constexpr int kEndSignal = 15;
+  script.end_signal = kEndSignal;
   marl::RunProgram(script, marl::EditorMain);
-  if (!script.ended_by_exhausted_script) {
+  if (script.EndSignal() != kEndSignal) {
     std::fputs("expected_page: the editor ended before the script did\n", stderr);
     return 1;
   }

@@ -102,6 +102,25 @@ TEST(Win32FileSystem, NamesInAnyCaseLeadToTheOneFile) {
   EXPECT_TRUE(files.SameFile(resolved.path, dir.path() / "vandrel2.exe"));
 }
 
+TEST(Win32FileSystem, DriveLettersAreTheMachinesDrives) {
+  TempDir dir;
+  WriteBytes(dir.path() / "map.exe", {7});
+  FileSystem& files = HostFileSystem();
+  const std::string drive = dir.path().root_name().string();  // the current drive, "C:"
+  ASSERT_EQ(drive.size(), 2u);
+  // A name on the current drive without a backslash is in its current folder.
+  const ResolvedName relative = ResolveDosName(drive + "MAP.EXE");
+  ASSERT_EQ(relative.error, 0);
+  EXPECT_TRUE(files.SameFile(relative.path, dir.path() / "map.exe"));
+  const ResolvedName absolute =
+      ResolveDosName(drive + "\\" + dir.path().relative_path().string() + "\\map.exe");
+  ASSERT_EQ(absolute.error, 0);
+  EXPECT_TRUE(files.SameFile(absolute.path, dir.path() / "map.exe"));
+  // Wine gives a prefix C: and Z: (the root of the Unix file system), no Q:.
+  EXPECT_EQ(ResolveDosName("Z:\\").error, kBadFileName);  // a folder is no file name
+  EXPECT_EQ(ResolveDosName("Q:MAP.EXE").error, kDeviceUnavailable);
+}
+
 TEST(Win32FileSystem, SameFileIsByIdentityNotByName) {
   TempDir dir;
   FileSystem& files = HostFileSystem();

@@ -54,3 +54,12 @@ if(XVFB AND XDOTOOL AND IMPORT AND MARLEDIT_WINE)
             $<TARGET_FILE:expected_page>)
   set_tests_properties(windows_end_to_end PROPERTIES TIMEOUT 300)
 endif()
+
+# The ZIP and the programs' DLLs.
+find_program(MINGW_OBJDUMP x86_64-w64-mingw32-objdump)
+find_program(UNZIP unzip)
+if(MINGW_OBJDUMP AND UNZIP)
+  add_test(NAME windows_package
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_package.sh ${PROJECT_BINARY_DIR} ${MINGW_OBJDUMP})
+  set_tests_properties(windows_package PROPERTIES TIMEOUT 120)
+endif()

@@ -12,13 +12,19 @@ target_compile_definitions(gtest PUBLIC "GTEST_API_=")
 add_library(marl_testing STATIC testing.cpp)
 target_link_libraries(marl_testing PUBLIC marl_editor gtest)
 
-# Only the tests whose code links without the file and command services of the build.
+# The tests that need no POSIX feature; those that need pipes, devices, permissions,
+# file-size limits or signals stay on the POSIX builds.
 add_executable(marl_tests
   console_test.cpp
+  desktop_options_test.cpp
   display_test.cpp
+  history_test.cpp
   letterbox_test.cpp
+  main_loop_test.cpp
   mouse_test.cpp
+  present_test.cpp
   program_test.cpp
+  view_lines_test.cpp
   view_test.cpp
   win32_file_system_test.cpp
   win32_keys_test.cpp
@@ -26,8 +32,11 @@ add_executable(marl_tests
   ../tools/sample_terrain.cpp
 )
 target_link_libraries(marl_tests PRIVATE marl_testing marl_win32_host gtest_main shell32)
+target_compile_options(marl_tests PRIVATE -include ${CMAKE_CURRENT_SOURCE_DIR}/windows_posix_env.h)
 add_executable(spawn_child spawn_child.cpp)
-add_dependencies(marl_tests spawn_child)
+add_dependencies(marl_tests spawn_child marlcmd)
+# The test programs sit beside marlcmd.exe, as marledit.exe does, so their commands find it.
+set_target_properties(marl_tests spawn_child PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 include(GoogleTest)
 gtest_discover_tests(marl_tests DISCOVERY_TIMEOUT 120)
 
@@ -44,6 +53,7 @@ endif()
 # The page the headless host shows after a script, for the end-to-end run to compare with.
 add_executable(expected_page web/expected_page.cpp)
 target_link_libraries(expected_page PRIVATE marl_editor)
+set_target_properties(expected_page PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 
 # marledit.exe end to end in wine under Xvfb.
 find_program(IMPORT import)

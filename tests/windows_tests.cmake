@@ -19,6 +19,7 @@ add_executable(marl_tests
   desktop_options_test.cpp
   display_test.cpp
   history_test.cpp
+  interp_test.cpp
   letterbox_test.cpp
   main_loop_test.cpp
   mouse_test.cpp
@@ -33,6 +34,8 @@ add_executable(marl_tests
 )
 target_link_libraries(marl_tests PRIVATE marl_testing marl_win32_host gtest_main shell32)
 target_compile_options(marl_tests PRIVATE -include ${CMAKE_CURRENT_SOURCE_DIR}/windows_posix_env.h)
+# marlcmd.exe by a path wine resolves (Z: is the root of the Unix file system).
+target_compile_definitions(marl_tests PRIVATE MARLCMD_PATH="Z:$<TARGET_FILE:marlcmd>")
 add_executable(spawn_child spawn_child.cpp)
 add_dependencies(marl_tests spawn_child marlcmd)
 # The test programs sit beside marlcmd.exe, as marledit.exe does, so their commands find it.

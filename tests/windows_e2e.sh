@@ -118,6 +118,27 @@ done
 python3 "$here/e2e_check.py" "$work/loaded.ppm" "0,0,$scale" view "$work/original.exe" ||
   fail "F3 did not bring the saved heights back"
 
+# F11 makes the window cover the screen, Alt+Enter brings it back; neither reaches the editor:
+# the picture is the page after the same steps without them.
+window_size() {
+  local want="$1" size=""
+  for _ in $(seq 50); do
+    eval "$(xdotool getwindowgeometry --shell "$wid")"
+    size="${WIDTH}x${HEIGHT}"
+    [ "$size" = "$want" ] && return 0
+    sleep 0.1
+  done
+  fail "window $size, not $want"
+}
+xdotool key F11
+window_size 1280x1024
+xdotool key alt+Return
+window_size 960x600
+sleep 0.3
+at 5 196
+check_page after-fullscreen "${drag_steps[@]}" s 60 t "$name" k 13 p 0 100 60 p 1 100 60 p 0 100 60 \
+  s 61 t "$name" k 13 "${pointer_steps[@]}"
+
 # Esc and one more key end it with status 0.
 xdotool key Escape
 sleep 0.5

@@ -67,6 +67,12 @@ if(XVFB AND XDOTOOL AND IMPORT AND MARLEDIT_WINE)
             $<TARGET_FILE:expected_page>)
   set_tests_properties(windows_end_to_end PROPERTIES TIMEOUT 300)
 endif()
+if(MARLEDIT_WINE)
+  add_test(NAME windows_command_line
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_cli.sh ${PROJECT_SOURCE_DIR}/cmake/wine_run.sh
+            ${MARLEDIT_WINE} $<TARGET_FILE:marledit> ${PROJECT_VERSION})
+  set_tests_properties(windows_command_line PROPERTIES TIMEOUT 120)
+endif()
 
 # The ZIP and the programs' DLLs.
 find_program(MINGW_OBJDUMP x86_64-w64-mingw32-objdump)

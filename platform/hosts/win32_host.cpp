@@ -85,6 +85,10 @@ std::vector<std::uint8_t> BeepWave() {
   return wave;
 }
 
+// A start from a console gives the program that console's standard streams before anything
+// runs: the help, the version and the words about a bad option are written there too.
+[[maybe_unused]] const bool parent_console_attached = (AttachParentConsole(), true);
+
 bool Held(int virtual_key) {
   return GetKeyState(virtual_key) < 0;
 }
@@ -92,7 +96,6 @@ bool Held(int virtual_key) {
 class Win32Host final : public Host {
  public:
   explicit Win32Host(const DesktopOptions& options) : options_(options) {
-    AttachParentConsole();
     const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
     started_from_desktop_ = options_.desktop || (!IsConsole(in) && !IsRedirected(in) &&
                                                  !IsConsole(GetStdHandle(STD_OUTPUT_HANDLE)) &&

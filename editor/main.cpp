@@ -1,11 +1,9 @@
 // marledit: the terrain editor, in a window on the desktop.
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <exception>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "editor/main_loop.h"
 #include "platform/hosts/desktop_host.h"
@@ -31,10 +29,14 @@ int main(int argc, char** argv) {
     case marl::StartAction::kRun:
       break;
   }
-  if (!options.dir.empty() && chdir(options.dir.c_str()) != 0) {
-    std::fprintf(stderr, "marledit: cannot change to %s: %s\n", options.dir.c_str(),
-                 std::strerror(errno));
-    return 2;
+  if (!options.dir.empty()) {
+    std::error_code error;
+    std::filesystem::current_path(options.dir, error);
+    if (error) {
+      std::fprintf(stderr, "marledit: cannot change to %s: %s\n", options.dir.c_str(),
+                   error.message().c_str());
+      return 2;
+    }
   }
   try {
     const auto host = marl::MakeDesktopHost(options);

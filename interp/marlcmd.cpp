@@ -2,24 +2,27 @@
 //   marlcmd "/C copy SOURCE DESTINATION"
 // A name in double quotes may hold blanks.
 // Writes DOS-style messages and exits with 0 when a file was copied, 1 otherwise.
-#include <unistd.h>
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
 
+#include <cstdio>
 #include <string>
 
 #include "platform/interpreter.h"
 
 int main(int argc, char** argv) {
+#ifdef _WIN32
+  _setmode(1, _O_BINARY);  // the messages carry their own CR LF
+#endif
   std::string tail;
   for (int i = 1; i < argc; ++i) {
     if (i > 1) tail += ' ';
     tail += argv[i];
   }
   const marl::Interpreted result = marl::Interpret(tail);
-  const std::string& text = result.messages;
-  for (std::size_t done = 0; done < text.size();) {
-    const ssize_t n = ::write(1, text.data() + done, text.size() - done);
-    if (n <= 0) break;
-    done += static_cast<std::size_t>(n);
-  }
+  std::fwrite(result.messages.data(), 1, result.messages.size(), stdout);
+  std::fflush(stdout);
   return result.exit_status;
 }

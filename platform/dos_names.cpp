@@ -46,9 +46,15 @@ bool IsForbiddenNameChar(unsigned char c) {
 }  // namespace
 
 ResolvedName ResolveDosName(std::string_view name) {
+  std::filesystem::path drive;  // the drive named, where drives are the machine's own
   if (name.size() >= 2 && name[1] == ':' &&
       ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'))) {
+#ifdef _WIN32
+    drive = std::string{Upper(name[0]), ':', '\\'};
+    if (HostFileSystem().Status(drive).kind != EntryKind::kFolder) return {kDeviceUnavailable, {}};
+#else
     if (Upper(name[0]) != 'C') return {kDeviceUnavailable, {}};
+#endif
     name.remove_prefix(2);
   }
   if (name.empty()) return {kBadFileName, {}};
@@ -68,6 +74,13 @@ ResolvedName ResolveDosName(std::string_view name) {
 
   std::filesystem::path path =
       absolute ? std::filesystem::path("/") : HostFileSystem().CurrentFolder();
+  if (!drive.empty()) {
+    // That drive's root, or its current folder ("D:name"), which is the root unless it is the
+    // current drive.
+    std::error_code error;
+    path = absolute ? drive : std::filesystem::absolute(drive.root_name(), error);
+    if (error) return {kDeviceUnavailable, {}};
+  }
   if (path.empty()) return {kDeviceUnavailable, {}};
   for (std::size_t i = 0; i < components.size(); ++i) {
     const std::string& component = components[i];

@@ -16,6 +16,7 @@ namespace {
 
 std::string default_interpreter;
 
+#ifndef _WIN32
 // The interpreter of an installed program lives in ../libexec/marledit; in the build
 // folder it sits beside the program.
 std::string BesideThisProgram(const char* name) {
@@ -26,6 +27,7 @@ std::string BesideThisProgram(const char* name) {
   if (files.Status(installed).kind != EntryKind::kMissing) return installed.string();
   return (folder / name).string();
 }
+#endif
 
 void ShowOutput(std::string_view bytes) {
   WriteConsole(bytes);
@@ -39,9 +41,19 @@ void SetDefaultInterpreter(std::string path) {
 }
 
 std::string InterpreterPath() {
+#ifdef _WIN32
+  // Windows always has a COMSPEC, cmd.exe, which expands %NAME% and takes & and ^ as its own
+  // even in quotes, while DOS names may hold them: the copy is always made by our own
+  // interpreter beside the program, which takes the tail as it is.
+  if (!default_interpreter.empty()) return default_interpreter;
+  const std::filesystem::path folder = HostFileSystem().ProgramFolder();
+  const std::u8string path = (folder.empty() ? "marlcmd.exe" : folder / "marlcmd.exe").u8string();
+  return {reinterpret_cast<const char*>(path.data()), path.size()};  // as UTF-8
+#else
   if (const char* comspec = std::getenv("COMSPEC"); comspec && *comspec) return comspec;
   if (!default_interpreter.empty()) return default_interpreter;
   return BesideThisProgram("marlcmd");
+#endif
 }
 
 int RunCommand(std::string_view command_line) {

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: the debug build, the sanitizer build, then the page
-# (Emscripten; its unit tests in node, the page in headless Chromium).
+# Sets up, builds and runs every test: the debug build, the sanitizer build, the page
+# (Emscripten; its unit tests in node, the page in headless Chromium), then the Windows build
+# (MinGW-w64; its tests and the program in wine).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh" --test
 jobs="$(nproc)"
-for preset in debug asan web; do
+for preset in debug asan web windows; do
   echo "== $preset"
   cmake --preset "$preset" -S "$root" >/dev/null
   (cd "$root" && cmake --build --preset "$preset" -j "$jobs")

@@ -122,7 +122,8 @@ TEST_P(Interpreter, RefusesWithDosMessagesAndCopiesNothing) {
     EXPECT_EQ(r.exit_status, 1) << c.tail;
   }
   std::vector<std::string> files;
-  for (const auto& entry : fs::directory_iterator(".")) files.push_back(entry.path().filename());
+  for (const auto& entry : fs::directory_iterator("."))
+    files.push_back(entry.path().filename().string());
   std::sort(files.begin(), files.end());
   EXPECT_EQ(files, (std::vector<std::string>{"sub", "vandrel2.exe"}));
   EXPECT_EQ(testing::ReadBytes("vandrel2.exe"), game_);
@@ -139,6 +140,7 @@ TEST_P(Interpreter, ReadOnlyDestinationIsAccessDenied) {
 
 TEST(InterpreterProgram, AFileSizeLimitIsHandledLikeAFullDisk) {
   MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
+  MARL_SKIP_IN_WINDOWS_BUILD(testing::kNeedsPosixShell);
   testing::TempDir dir;
   testing::WriteBytes("vandrel2.exe", testing::PatternBytes(50000));
   std::ofstream("limit.sh") << "#!/bin/sh\nulimit -f 40\nexec " << MARLCMD_PATH << " \"$@\"\n";
@@ -151,6 +153,7 @@ TEST(InterpreterProgram, AFileSizeLimitIsHandledLikeAFullDisk) {
 
 TEST(RunChild, ReadsAllTheProcessWroteAndNotWhatItLeftRunning) {
   MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsProcesses);
+  MARL_SKIP_IN_WINDOWS_BUILD(testing::kNeedsPosixShell);
   testing::TempDir dir;
   std::ofstream("talk.sh") << "#!/bin/sh\nhead -c 300000 /dev/zero | tr '\\0' x\n"
                               "(sleep 3; echo late) &\nexit 4\n";

@@ -21,6 +21,15 @@ inline constexpr const char* kNeedsSpecialFiles = "the browser build has plain f
 #define MARL_SKIP_IN_BROWSER_BUILD(reason) static_cast<void>(reason)
 #endif
 
+// The Windows build runs these tests in wine: no shell scripts, no file-size limits.
+inline constexpr const char* kNeedsPosixShell =
+    "the Windows build has no /bin/sh and no ulimit for the test's script";
+#ifdef _WIN32
+#define MARL_SKIP_IN_WINDOWS_BUILD(reason) GTEST_SKIP() << (reason)
+#else
+#define MARL_SKIP_IN_WINDOWS_BUILD(reason) static_cast<void>(reason)
+#endif
+
 // A new empty folder that is the current directory while the object lives.
 class TempDir {
  public:

@@ -8,10 +8,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/hosts/spawn.h"
+#include "platform/hosts/child_process.h"
 
 namespace marl {
 namespace {
+
+constexpr const wchar_t* kForeverMutex = L"marledit-spawn-child-forever";
 
 // The child program built beside the tests.
 std::string SpawnChild() {
@@ -49,19 +51,61 @@ TEST(Win32Spawn, CommandLineParsesBackIntoTheOneArgument) {
   }
 }
 
-TEST(Win32Spawn, ChildGetsTheArgumentWholeAndBothStreamsAreCaptured) {
-  const std::string arguments[] = {"/C COPY vandrel2.exe \"my name.exe\"", "a\\ b\\", "x"};
+struct ChildRun {
+  CommandResult result;
+  std::string output;
+  int turns = 0;
+};
+
+ChildRun RunSpawnChild(const std::string& argument) {
+  ChildRun run;
+  run.result = RunChild(
+      SpawnChild(), argument, [&](std::string_view bytes) { run.output += bytes; },
+      [&] { return ++run.turns, CommandStop::kNone; });
+  return run;
+}
+
+TEST(Win32Spawn, ChildGetsTheArgumentWholeAndBothStreamsAreHandedOver) {
+  const std::string arguments[] = {"/C COPY vandrel2.exe \"my name.exe\"", "a\\ b\\",
+                                   "/C COPY a&b^c%PATH%.exe x", "x"};
   for (const std::string& argument : arguments) {
     SCOPED_TRACE(argument);
-    const CommandResult result = SpawnAndCapture(SpawnChild(), argument);
-    ASSERT_TRUE(result.started);
-    EXPECT_EQ(result.exit_status, 7);
-    EXPECT_EQ(result.output, argument + "|err");
+    const ChildRun run = RunSpawnChild(argument);
+    ASSERT_TRUE(run.result.started);
+    EXPECT_EQ(run.result.stopped, CommandStop::kNone);
+    EXPECT_EQ(run.result.exit_status, 7);
+    EXPECT_EQ(run.output, argument + "|err");
   }
 }
 
+TEST(Win32Spawn, StopEndsTheChildAndWhatItStarted) {
+  // "wait" makes the child start a copy of itself that never ends and wait for it; the stop
+  // comes once the copy runs.
+  ChildRun run;
+  run.result = RunChild(
+      SpawnChild(), "wait", [&](std::string_view bytes) { run.output += bytes; },
+      [&] {
+        ++run.turns;
+        return run.output == "waiting" ? CommandStop::kBreak : CommandStop::kNone;
+      });
+  EXPECT_TRUE(run.result.started);
+  EXPECT_EQ(run.result.stopped, CommandStop::kBreak);
+  EXPECT_EQ(run.output, "waiting");
+  // The copy's mutex goes with it.
+  bool copy_ended = false;
+  for (int i = 0; i < 200 && !copy_ended; ++i) {
+    const HANDLE mutex = OpenMutexW(SYNCHRONIZE, FALSE, kForeverMutex);
+    copy_ended = mutex == nullptr;
+    if (mutex) CloseHandle(mutex);
+    if (!copy_ended) Sleep(10);
+  }
+  EXPECT_TRUE(copy_ended);
+}
+
 TEST(Win32Spawn, MissingProgramDoesNotStart) {
-  const CommandResult result = SpawnAndCapture("C:\\no such folder\\nothing.exe", "/C x");
+  const CommandResult result = RunChild(
+      "C:\\no such folder\\nothing.exe", "/C x", [](std::string_view) {},
+      [] { return CommandStop::kNone; });
   EXPECT_FALSE(result.started);
   EXPECT_FALSE(result.out_of_memory);
 }

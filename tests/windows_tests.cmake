@@ -12,21 +12,34 @@ target_compile_definitions(gtest PUBLIC "GTEST_API_=")
 add_library(marl_testing STATIC testing.cpp)
 target_link_libraries(marl_testing PUBLIC marl_editor marl_headless marl_argb gtest)
 
-# Only the tests whose code links without the file and command services of the build.
+# The tests that need no POSIX feature; those that need pipes, devices, permissions,
+# file-size limits or signals stay on the POSIX builds.
 add_executable(marl_tests
   console_test.cpp
+  desktop_options_test.cpp
   display_test.cpp
+  history_test.cpp
+  interp_test.cpp
   letterbox_test.cpp
+  main_loop_test.cpp
   mouse_test.cpp
+  present_test.cpp
   program_test.cpp
+  view_lines_test.cpp
   view_test.cpp
+  win32_file_system_test.cpp
   win32_keys_test.cpp
   win32_spawn_test.cpp
   ../tools/sample_terrain.cpp
 )
 target_link_libraries(marl_tests PRIVATE marl_testing marl_win32_host gtest_main shell32)
+target_compile_options(marl_tests PRIVATE -include ${CMAKE_CURRENT_SOURCE_DIR}/windows_posix_env.h)
+# marlcmd.exe by a path wine resolves (Z: is the root of the Unix file system).
+target_compile_definitions(marl_tests PRIVATE MARLCMD_PATH="Z:$<TARGET_FILE:marlcmd>")
 add_executable(spawn_child spawn_child.cpp)
-add_dependencies(marl_tests spawn_child)
+add_dependencies(marl_tests spawn_child marlcmd)
+# The test programs sit beside marlcmd.exe, as marledit.exe does, so their commands find it.
+set_target_properties(marl_tests spawn_child PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 include(GoogleTest)
 gtest_discover_tests(marl_tests DISCOVERY_TIMEOUT 120)
 
@@ -38,4 +51,34 @@ if(XVFB AND XDOTOOL AND MARLEDIT_WINE)
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/win32_host_check.sh ${PROJECT_SOURCE_DIR}/cmake/wine_run.sh
             ${MARLEDIT_WINE} $<TARGET_FILE:host_check>)
   set_tests_properties(win32_host_window PROPERTIES TIMEOUT 120)
+endif()
+
+# The page the headless host shows after a script, for the end-to-end run to compare with.
+add_executable(expected_page web/expected_page.cpp)
+target_link_libraries(expected_page PRIVATE marl_editor marl_headless)
+set_target_properties(expected_page PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+
+# marledit.exe end to end in wine under Xvfb.
+find_program(IMPORT import)
+if(XVFB AND XDOTOOL AND IMPORT AND MARLEDIT_WINE)
+  add_test(NAME windows_end_to_end
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_e2e.sh ${PROJECT_SOURCE_DIR}/cmake/wine_run.sh
+            ${MARLEDIT_WINE} $<TARGET_FILE:marledit> $<TARGET_FILE:mkgame>
+            $<TARGET_FILE:expected_page>)
+  set_tests_properties(windows_end_to_end PROPERTIES TIMEOUT 300)
+endif()
+if(MARLEDIT_WINE)
+  add_test(NAME windows_command_line
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_cli.sh ${PROJECT_SOURCE_DIR}/cmake/wine_run.sh
+            ${MARLEDIT_WINE} $<TARGET_FILE:marledit> ${PROJECT_VERSION})
+  set_tests_properties(windows_command_line PROPERTIES TIMEOUT 120)
+endif()
+
+# The ZIP and the programs' DLLs.
+find_program(MINGW_OBJDUMP x86_64-w64-mingw32-objdump)
+find_program(UNZIP unzip)
+if(MINGW_OBJDUMP AND UNZIP)
+  add_test(NAME windows_package
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_package.sh ${PROJECT_BINARY_DIR} ${MINGW_OBJDUMP})
+  set_tests_properties(windows_package PROPERTIES TIMEOUT 120)
 endif()

@@ -49,6 +49,6 @@ void Body() {
 }  // namespace
 
 int main() {
-  const auto host = marl::MakeDesktopHost();
+  const auto host = marl::MakeDesktopHost(marl::DesktopOptions{});
   return marl::RunProgram(*host, Body);
 }

@@ -106,7 +106,11 @@ StartAction ParseCommandLine(int argc, char** argv, DesktopOptions& options, std
         if (action == StartAction::kRun) action = StartAction::kVersion;
         break;
       case ':':
-        bad("option '" + given + "' needs a value");
+        // Some getopt_long (MinGW's) also give ':' for a value on a switch.
+        if (given.find('=') != std::string::npos)
+          bad("unknown option '" + given + "'");
+        else
+          bad("option '" + given + "' needs a value");
         break;
       default:
         bad("unknown option '" + given + "'");

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/frame.h"
 #include "platform/host.h"
+#include "platform/hosts/argb_frame.h"
 #include "platform/hosts/desktop_options.h"
 #include "platform/hosts/sdl_presenter.h"
 

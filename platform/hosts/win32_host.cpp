@@ -1,6 +1,8 @@
 // The desktop host on Windows: one Win32 window showing the page on view as an 8-bit DIB at a
-// whole-number scale, the window's keyboard as BIOS keys, its mouse for the mouse driver, and
-// a tone for beeps. Plain Win32 API only.
+// whole-number scale (fullscreen on the monitor, letterboxed, with Alt+Enter or F11), the
+// window's keyboard as BIOS keys, its mouse for the mouse driver, a tone for beeps, and the
+// command interpreter as a process whose job ends with a close or Ctrl-Break. Plain Win32
+// API only.
 #include <windows.h>
 // after windows.h
 #include <mmsystem.h>
@@ -8,6 +10,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <memory>
@@ -15,17 +18,18 @@
 
 #include "platform/frame.h"
 #include "platform/host.h"
+#include "platform/hosts/child_process.h"
 #include "platform/hosts/desktop_host.h"
+#include "platform/hosts/desktop_options.h"
 #include "platform/hosts/letterbox.h"
 #include "platform/hosts/pointer_arrow.h"
-#include "platform/hosts/spawn.h"
 #include "platform/hosts/win32_keys.h"
 #include "platform/hosts/win32_streams.h"
 
 namespace marl {
 namespace {
 
-constexpr int kMaxScale = 4;
+constexpr int kLargestFittingScale = 4;  // when the desktop cannot be asked
 constexpr DWORD kFrameIntervalMs = 16;
 constexpr auto kMinRenderInterval = std::chrono::milliseconds(4);
 constexpr wchar_t kWindowClass[] = L"marledit";
@@ -81,13 +85,22 @@ std::vector<std::uint8_t> BeepWave() {
   return wave;
 }
 
+// A start from a console gives the program that console's standard streams before anything
+// runs: the help, the version and the words about a bad option are written there too.
+[[maybe_unused]] const bool parent_console_attached = (AttachParentConsole(), true);
+
 bool Held(int virtual_key) {
   return GetKeyState(virtual_key) < 0;
 }
 
 class Win32Host final : public Host {
  public:
-  Win32Host() { AttachParentConsole(); }
+  explicit Win32Host(const DesktopOptions& options) : options_(options) {
+    const HANDLE in = GetStdHandle(STD_INPUT_HANDLE);
+    started_from_desktop_ = options_.desktop || (!IsConsole(in) && !IsRedirected(in) &&
+                                                 !IsConsole(GetStdHandle(STD_OUTPUT_HANDLE)) &&
+                                                 !IsRedirected(GetStdHandle(STD_OUTPUT_HANDLE)));
+  }
   Win32Host(const Win32Host&) = delete;
   Win32Host& operator=(const Win32Host&) = delete;
   ~Win32Host() override {
@@ -102,13 +115,21 @@ class Win32Host final : public Host {
   std::optional<KeyResult> TakeKey() override;
   void WaitForInput() override;
   bool CloseRequested() const override { return close_requested_; }
+  void ClearCloseRequest() override { close_requested_ = false; }
   bool HasPointer() const override { return true; }
   PointerState TakePointer() override;
   bool PointerPending() const override { return !pointers_.empty(); }
   void PointerVisible(bool visible) override;
   void Beep() override;
   bool StdinRedirected() const override { return IsRedirected(GetStdHandle(STD_INPUT_HANDLE)); }
-  bool StdoutRedirected() const override { return IsRedirected(GetStdHandle(STD_OUTPUT_HANDLE)); }
+  bool StdoutRedirected() const override { return !IsConsole(GetStdHandle(STD_OUTPUT_HANDLE)); }
+  bool StdinIsConsole() const override { return IsConsole(GetStdHandle(STD_INPUT_HANDLE)); }
+  bool StartedFromDesktop() const override { return started_from_desktop_; }
+  void WriteDiagnostic(std::string_view line) override {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+    std::fflush(stderr);
+  }
+  std::string FolderHint() const override { return StartHint(); }
   std::optional<std::uint8_t> ReadStdinByte() override {
     return ReadByte(GetStdHandle(STD_INPUT_HANDLE));
   }
@@ -116,14 +137,14 @@ class Win32Host final : public Host {
     WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), bytes);
   }
   void ShowFatalReport(std::string_view text, bool waits_for_key) override;
-  CommandResult Spawn(const std::string& program, const std::string& tail) override {
-    return SpawnAndCapture(program, tail);
-  }
+  CommandResult Spawn(const std::string& program, const std::string& tail,
+                           const std::function<void(std::string_view)>& output) override;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
   void Pump();
+  void ToggleFullscreen();
   void AddPointer(LPARAM position);
   void SetButton(int bit, bool down, LPARAM position);
   Letterbox Box() const;
@@ -132,7 +153,11 @@ class Win32Host final : public Host {
   void RenderIfDue();
   std::optional<KeyResult> ConsoleKey();
 
+  DesktopOptions options_;
+  bool started_from_desktop_ = false;
   HWND window_ = nullptr;
+  bool fullscreen_ = false;
+  WINDOWPLACEMENT windowed_placement_{};
   bool class_registered_ = false;
   std::vector<std::uint8_t> picture_ = std::vector<std::uint8_t>(kPageSize, kBlack);
   std::vector<std::uint8_t> shown_;  // the picture with the pointer drawn over it
@@ -164,12 +189,18 @@ bool Win32Host::OpenDisplay() {
   if (!RegisterClassExW(&window_class)) return false;
   class_registered_ = true;
 
-  int scale = kMaxScale;
-  RECT work{0, 0, kScreenWidth * kMaxScale, kScreenHeight * kMaxScale};
-  if (SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0))
-    scale = std::clamp(std::min(static_cast<int>(work.right - work.left) / kScreenWidth,
-                                static_cast<int>(work.bottom - work.top) / kScreenHeight),
-                       1, kMaxScale);
+  // The window is whole pre-scale steps of the picture: the number asked for, or the largest
+  // that fits the desktop's work area.
+  int scale = options_.scale;
+  RECT work{0, 0, kScreenWidth * kLargestFittingScale, kScreenHeight * kLargestFittingScale};
+  const bool known = SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  if (scale == 0) {
+    scale = kLargestFittingScale;
+    if (known)
+      scale = std::clamp(std::min(static_cast<int>(work.right - work.left) / kScreenWidth,
+                                  static_cast<int>(work.bottom - work.top) / kScreenHeight),
+                         1, kMaxWindowScale);
+  }
   constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
   RECT outer{0, 0, kScreenWidth * scale, kScreenHeight * scale};
   AdjustWindowRectEx(&outer, kStyle, FALSE, 0);
@@ -183,6 +214,7 @@ bool Win32Host::OpenDisplay() {
                             width, height, nullptr, nullptr, instance, this);
   if (!window_) return false;
   ShowWindow(window_, SW_SHOWNORMAL);
+  if (options_.fullscreen) ToggleFullscreen();
   render_pending_ = true;
   Render();
   return true;
@@ -226,6 +258,14 @@ LRESULT Win32Host::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_SIZE:
       render_pending_ = true;
       return 0;
+    case WM_GETMINMAXINFO: {
+      // The window does not shrink below one pixel a pixel.
+      RECT outer{0, 0, kScreenWidth, kScreenHeight};
+      AdjustWindowRectEx(&outer, WS_OVERLAPPEDWINDOW, FALSE, 0);
+      auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
+      limits->ptMinTrackSize = {outer.right - outer.left, outer.bottom - outer.top};
+      return 0;
+    }
     case WM_SETCURSOR:
       if (LOWORD(lparam) == HTCLIENT) {
         SetCursor(nullptr);  // the picture draws its own pointer
@@ -237,6 +277,11 @@ LRESULT Win32Host::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       const bool ctrl = Held(VK_CONTROL);
       const bool alt = Held(VK_MENU);
       if (message == WM_SYSKEYDOWN && wparam == VK_F4 && alt && !ctrl) break;  // closes
+      // The window's own keys: they never reach the program.
+      if (wparam == VK_F11 || (wparam == VK_RETURN && alt && !ctrl)) {
+        if ((lparam & (1 << 30)) == 0) ToggleFullscreen();  // not a repeat
+        return 0;
+      }
       if (const auto key = KeyFromKeyDown(static_cast<unsigned>(wparam), ctrl, alt))
         keys_.push_back(*key);
       return 0;
@@ -357,6 +402,47 @@ void Win32Host::Present(const Frame& frame) {
   RenderIfDue();
 }
 
+void Win32Host::ToggleFullscreen() {
+  // Fullscreen is a window without a frame over the whole monitor; the picture is letterboxed
+  // in it as in any window.
+  if (!window_) return;
+  if (!fullscreen_) {
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    windowed_placement_.length = sizeof(windowed_placement_);
+    if (!GetWindowPlacement(window_, &windowed_placement_) ||
+        !GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor))
+      return;
+    SetWindowLongPtrW(window_, GWL_STYLE, WS_POPUP | WS_VISIBLE);
+    const RECT& area = monitor.rcMonitor;
+    SetWindowPos(window_, HWND_TOP, area.left, area.top, area.right - area.left,
+                 area.bottom - area.top, SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
+  } else {
+    SetWindowLongPtrW(window_, GWL_STYLE, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    SetWindowPlacement(window_, &windowed_placement_);
+    SetWindowPos(window_, nullptr, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
+  }
+  fullscreen_ = !fullscreen_;
+  render_pending_ = true;
+}
+
+CommandResult Win32Host::Spawn(const std::string& program, const std::string& tail,
+                                    const std::function<void(std::string_view)>& output) {
+  // The window repaints and answers while the program runs; keys typed meanwhile wait.
+  return RunChild(program, tail, output, [this] {
+    if (!window_) return CommandStop::kNone;
+    Pump();
+    pointers_.clear();  // the buttons do nothing meanwhile; the pointer still moves
+    RenderIfDue();
+    if (close_requested_) return CommandStop::kClose;
+    const auto ctrl_break = std::find(keys_.begin(), keys_.end(), KeyResult{0, 0});
+    if (ctrl_break == keys_.end()) return CommandStop::kNone;
+    keys_.erase(ctrl_break);
+    return CommandStop::kBreak;
+  });
+}
+
 void Win32Host::Pump() {
   if (!window_) return;
   MSG message;
@@ -445,7 +531,9 @@ void Win32Host::ShowFatalReport(std::string_view text, bool waits_for_key) {
     Render();
     return;  // the report shows in the window until the key
   }
-  if (IsConsole(GetStdHandle(STD_OUTPUT_HANDLE))) return;  // the console has it
+  // Otherwise the report is on standard output, on the console or where it was sent; only a
+  // start from the desktop has nowhere to show it but a message box.
+  if (!started_from_desktop_) return;
   std::string message;
   for (char c : text)
     if (c != '\r') message += c;
@@ -455,8 +543,8 @@ void Win32Host::ShowFatalReport(std::string_view text, bool waits_for_key) {
 
 }  // namespace
 
-std::unique_ptr<Host> MakeDesktopHost() {
-  return std::make_unique<Win32Host>();
+std::unique_ptr<Host> MakeDesktopHost(const DesktopOptions& options) {
+  return std::make_unique<Win32Host>(options);
 }
 
 }  // namespace marl

@@ -2,12 +2,84 @@
 
 #include <windows.h>
 
-#include <array>
+#include <algorithm>
+#include <atomic>
+#include <vector>
 
-#include "platform/hosts/spawn.h"
+#include "platform/hosts/child_process.h"
 #include "platform/hosts/win32_handle.h"
 
 namespace marl {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The job of the program running now, null when none runs. A job with this limit ends all
+// its processes when its last handle closes, as it does when this process ends.
+std::atomic<HANDLE> running_job = nullptr;
+
+UniqueHandle KillingJob() {
+  UniqueHandle job(CreateJobObjectW(nullptr, nullptr));
+  if (!job.valid()) return job;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof(limits));
+  return job;
+}
+
+// The job is the running one while this lives.
+struct RunningJob {
+  explicit RunningJob(HANDLE job) { running_job = job; }
+  RunningJob(const RunningJob&) = delete;
+  RunningJob& operator=(const RunningJob&) = delete;
+  ~RunningJob() { running_job = nullptr; }
+};
+
+// Output taken from the pipe and not yet handed over.
+class PendingOutput {
+ public:
+  explicit PendingOutput(const ChildOutput& output) : output_(output) {}
+
+  enum class Pipe { kEmpty, kMore, kEnded };
+
+  // Reads what the pipe holds now, without waiting for more.
+  Pipe Read(HANDLE pipe) {
+    DWORD available = 0;
+    if (!PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr)) return Pipe::kEnded;
+    if (available == 0) return Pipe::kEmpty;
+    const std::size_t size = buffer_.size();
+    const DWORD wanted = std::min<DWORD>(available, static_cast<DWORD>(kChildOutputBuffer));
+    buffer_.resize(size + wanted);
+    DWORD n = 0;
+    if (!ReadFile(pipe, buffer_.data() + size, wanted, &n, nullptr)) n = 0;
+    buffer_.resize(size + n);
+    if (buffer_.size() >= kChildOutputBuffer) Hand();
+    return n == 0 ? Pipe::kEnded : Pipe::kMore;
+  }
+
+  // Hands the output over when it has waited a tick.
+  void HandIfDue() {
+    if (!buffer_.empty() && Clock::now() - since_ >= kChildTick) Hand();
+  }
+
+  void Hand() {
+    if (!buffer_.empty()) output_(std::string_view(buffer_.data(), buffer_.size()));
+    buffer_.clear();
+    since_ = Clock::now();
+  }
+
+ private:
+  const ChildOutput& output_;
+  std::vector<char> buffer_;
+  Clock::time_point since_ = Clock::now();
+};
+
+bool OutOfMemory(DWORD error) {
+  return error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY ||
+         error == ERROR_NO_SYSTEM_RESOURCES;
+}
+
+}  // namespace
 
 std::wstring WideFromUtf8(std::string_view text) {
   if (text.empty()) return {};
@@ -55,13 +127,18 @@ std::wstring CommandLineOf(std::wstring_view program, std::wstring_view argument
   return L"\"" + std::wstring(program) + L"\" " + QuotedArgument(argument);
 }
 
-CommandResult SpawnAndCapture(const std::string& program, const std::string& argument) {
+void KillRunningChild() {
+  if (const HANDLE job = running_job) TerminateJobObject(job, 1);
+}
+
+CommandResult RunChild(const std::string& program, const std::string& argument,
+                       const ChildOutput& output, const ChildWatch& watch) {
   CommandResult result;
   SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE read_handle = nullptr;
   HANDLE write_handle = nullptr;
   if (!CreatePipe(&read_handle, &write_handle, &inherited, 0)) {
-    result.out_of_memory = GetLastError() == ERROR_NOT_ENOUGH_MEMORY;
+    result.out_of_memory = OutOfMemory(GetLastError());
     return result;
   }
   UniqueHandle read_end(read_handle);
@@ -69,6 +146,8 @@ CommandResult SpawnAndCapture(const std::string& program, const std::string& arg
   SetHandleInformation(read_end.get(), HANDLE_FLAG_INHERIT, 0);
   UniqueHandle no_input(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                     &inherited, OPEN_EXISTING, 0, nullptr));
+  // Everything the program starts belongs to its job, so a stop ends them all.
+  const UniqueHandle job = KillingJob();
 
   STARTUPINFOW startup{};
   startup.cb = sizeof(startup);
@@ -79,28 +158,63 @@ CommandResult SpawnAndCapture(const std::string& program, const std::string& arg
   const std::wstring application = WideFromUtf8(program);
   std::wstring command_line = CommandLineOf(application, WideFromUtf8(argument));
   PROCESS_INFORMATION process{};
-  const BOOL started = CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr,
-                                      TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &startup, &process);
+  const BOOL started =
+      CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, TRUE,
+                     CREATE_NO_WINDOW | CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT, nullptr,
+                     nullptr, &startup, &process);
   const DWORD error = GetLastError();
   write_end.Close();
   no_input.Close();
   if (!started) {
-    result.out_of_memory = error == ERROR_NOT_ENOUGH_MEMORY || error == ERROR_OUTOFMEMORY;
+    result.out_of_memory = OutOfMemory(error);
     return result;
   }
-  UniqueHandle process_handle(process.hProcess);
-  UniqueHandle thread_handle(process.hThread);
+  const UniqueHandle process_handle(process.hProcess);
+  const UniqueHandle thread_handle(process.hThread);
+  if (job.valid()) AssignProcessToJobObject(job.get(), process_handle.get());
+  const RunningJob running(job.get());
+  ResumeThread(thread_handle.get());
   result.started = true;
 
-  std::array<char, 4096> buffer;
-  DWORD n = 0;
-  while (ReadFile(read_end.get(), buffer.data(), static_cast<DWORD>(buffer.size()), &n, nullptr) &&
-         n > 0)
-    result.output.append(buffer.data(), n);
-  WaitForSingleObject(process_handle.get(), INFINITE);
-  DWORD status = 0;
-  GetExitCodeProcess(process_handle.get(), &status);
-  result.exit_status = static_cast<int>(status);
+  const auto status = [&] {
+    DWORD code = 0;
+    GetExitCodeProcess(process_handle.get(), &code);
+    return static_cast<int>(code);
+  };
+  PendingOutput pending(output);
+  bool pipe_open = true;
+  bool exited = false;
+  Clock::time_point drain_end{};
+  for (;;) {
+    if (const CommandStop stop = watch(); stop != CommandStop::kNone) {
+      pending.Hand();
+      if (job.valid()) TerminateJobObject(job.get(), 1);
+      TerminateProcess(process_handle.get(), 1);
+      WaitForSingleObject(process_handle.get(), INFINITE);
+      result.stopped = stop;
+      result.exit_status = status();
+      return result;
+    }
+    if (!exited && WaitForSingleObject(process_handle.get(), 0) == WAIT_OBJECT_0) {
+      exited = true;
+      drain_end = Clock::now() + kChildDrain;
+    }
+    const PendingOutput::Pipe pipe =
+        pipe_open ? pending.Read(read_end.get()) : PendingOutput::Pipe::kEnded;
+    pipe_open = pipe != PendingOutput::Pipe::kEnded;
+    // Once the process has ended, all it wrote is in the pipe: what is there now is read, and
+    // output that keeps coming from something it left running only for a moment.
+    if (exited && (pipe != PendingOutput::Pipe::kMore || Clock::now() >= drain_end)) break;
+    pending.HandIfDue();
+    if (pipe == PendingOutput::Pipe::kMore) continue;
+    // A pipe cannot be waited on: the process's end or a message for the window wakes this,
+    // else the next tick looks at the pipe again.
+    const HANDLE waits[] = {process_handle.get()};
+    MsgWaitForMultipleObjects(exited ? 0 : 1, waits, FALSE, static_cast<DWORD>(kChildTick.count()),
+                              QS_ALLINPUT);
+  }
+  pending.Hand();
+  result.exit_status = status();
   return result;
 }
 

@@ -41,11 +41,12 @@ int main(int argc, char** argv) {
       return Usage();
     }
   }
-  // The browser's editor is still running when the test looks: the end of the script comes
-  // as an ending signal, which stops the editor where it is, never asking about the edits.
-  script.end_signal = SIGTERM;
+  // The end comes as an ending signal once the script has run out: the program ends with the
+  // page as it was, where a close would ask about unsaved edits first.
+  constexpr int kEndSignal = 15;
+  script.end_signal = kEndSignal;
   marl::RunProgram(script, marl::EditorMain);
-  if (script.EndSignal() == 0) {
+  if (script.EndSignal() != kEndSignal) {
     std::fputs("expected_page: the editor ended before the script did\n", stderr);
     return 1;
   }

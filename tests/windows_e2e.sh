@@ -1,0 +1,160 @@
+#!/usr/bin/env bash
+# End-to-end: marledit.exe in wine, in an X server of its own, driven with xdotool. Its
+# pictures are compared pixel for pixel with the pages the headless host (expected_page.exe)
+# renders from the same game file and steps; the save's copy is made by marlcmd.exe from the
+# program's folder under a name cmd.exe would mangle, even with COMSPEC set.
+#   windows_e2e.sh WINE_RUN LOADER MARLEDIT_EXE MKGAME_EXE EXPECTED_PAGE_EXE
+set -euo pipefail
+wine_run="$1"
+loader="$2"
+marledit="$(realpath "$3")"
+mkgame="$(realpath "$4")"
+expected_page="$(realpath "$5")"
+here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/../scripts/x_session.sh"
+end_wine() { WINEPREFIX="$work/wine" "$(dirname "$loader")/wineserver" -k 2>/dev/null || true; }
+trap 'end_wine; end_session' EXIT
+
+fail() { echo "FAIL: $*" >&2; [ -f "$work/editor.out" ] && cat "$work/editor.out" >&2; exit 1; }
+wine() { "$wine_run" "$loader" "$work/wine" "$@"; }
+
+start_xvfb "$work/xvfb.log" || fail "Xvfb did not start"
+
+mkdir "$work/game"
+cd "$work/game"
+wine "$mkgame" vandrel2.exe </dev/null >/dev/null 2>&1 || fail "mkgame.exe"
+cp vandrel2.exe "$work/original.exe"
+export COMSPEC='C:\windows\system32\cmd.exe'  # what Windows always has; the save must not use it
+wine "$marledit" --aspect=square --scale=3 </dev/null >"$work/editor.out" 2>&1 &
+editor_pid=$!
+
+wid=""
+for _ in $(seq 300); do
+  wid="$(xdotool search --name '^marledit$' 2>/dev/null | head -1 || true)"
+  [ -n "$wid" ] && break
+  sleep 0.1
+done
+[ -n "$wid" ] || fail "no marledit window"
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+[ "$WIDTH" -eq 960 ] && [ "$HEIGHT" -eq 600 ] || fail "window ${WIDTH}x${HEIGHT} at --scale=3"
+scale=3
+
+at() { xdotool mousemove --window "$wid" $(($1 * scale + scale / 2)) $(($2 * scale + scale / 2)); }
+# Screenshots of the window until it shows the page the headless host renders after STEPS
+# (with the pointer left at 5,196), then once more to report what differs.
+pointer_steps=(p 0 5 196)
+check_page() {
+  local name="$1"
+  shift
+  (cd "$work/game" && wine "$expected_page" "Z:$work/$name.page" "$@" </dev/null) ||
+    fail "expected_page.exe for $name"
+  for _ in $(seq 40); do
+    import -window "$wid" -depth 8 "$work/$name.ppm"
+    python3 "$here/page_check.py" "$work/$name.ppm" "$work/$name.page" "$scale" 5 196 2>/dev/null &&
+      return 0
+    sleep 0.25
+  done
+  python3 "$here/page_check.py" "$work/$name.ppm" "$work/$name.page" "$scale" 5 196 ||
+    fail "the window does not show the $name page"
+}
+
+# The first picture.
+sleep 0.5
+at 5 196
+check_page first "${pointer_steps[@]}"
+
+# Drag across the main view at picture row 40: columns 150 to 160 of the terrain get 159;
+# a click in the overview box at x 177 scrolls to ViewLeft 0.
+drag_steps=(p 0 50 40 p 1 50 40)
+at 50 40
+sleep 0.1
+xdotool mousedown 1
+for x in $(seq 51 60); do
+  at "$x" 40
+  drag_steps+=(p 1 "$x" 40)
+  sleep 0.05
+done
+xdotool mouseup 1
+sleep 0.1
+at 177 190
+sleep 0.1
+xdotool click 1
+sleep 0.1
+drag_steps+=(p 0 60 40 p 0 177 190 p 1 177 190 p 0 177 190 "${pointer_steps[@]}")
+at 5 196
+check_page drag "${drag_steps[@]}"
+
+# F2 and a name holding &, ^ and %: the copy with the painted heights in its block.
+name='m&p^1%'
+xdotool key F2
+sleep 0.3
+xdotool type --delay 80 "$name"
+xdotool key Return
+for _ in $(seq 100); do
+  python3 "$here/e2e_check.py" "$name.exe" - saved "$work/original.exe" 2>/dev/null && break
+  sleep 0.1
+done
+python3 "$here/e2e_check.py" "$name.exe" - saved "$work/original.exe" ||
+  fail "no copy with the block under $name.exe: $(ls)"
+cmp -s vandrel2.exe "$work/original.exe" || fail "the game file changed"
+
+# A further edit, then F3 of the saved name brings the saved heights back.
+sleep 0.5
+at 100 60
+xdotool click 1
+sleep 0.5
+xdotool key F3
+sleep 0.3
+xdotool type --delay 80 "$name"
+xdotool key Return
+sleep 0.5
+at 5 196
+for _ in $(seq 20); do
+  import -window "$wid" -depth 8 "$work/loaded.ppm"
+  python3 "$here/e2e_check.py" "$work/loaded.ppm" "0,0,$scale" view "$work/original.exe" \
+    2>/dev/null && break
+  sleep 0.25
+done
+python3 "$here/e2e_check.py" "$work/loaded.ppm" "0,0,$scale" view "$work/original.exe" ||
+  fail "F3 did not bring the saved heights back"
+
+# F11 makes the window cover the screen, Alt+Enter brings it back; neither reaches the editor:
+# the picture is the page after the same steps without them.
+window_size() {
+  local want="$1" size=""
+  for _ in $(seq 50); do
+    eval "$(xdotool getwindowgeometry --shell "$wid")"
+    size="${WIDTH}x${HEIGHT}"
+    [ "$size" = "$want" ] && return 0
+    sleep 0.1
+  done
+  fail "window $size, not $want"
+}
+xdotool key F11
+window_size 1280x1024
+xdotool key alt+Return
+window_size 960x600
+sleep 0.3
+at 5 196
+check_page after-fullscreen "${drag_steps[@]}" s 60 t "$name" k 13 p 0 100 60 p 1 100 60 p 0 100 60 \
+  s 61 t "$name" k 13 "${pointer_steps[@]}"
+
+# Esc and one more key end it with status 0.
+xdotool key Escape
+sleep 0.5
+kill -0 "$editor_pid" 2>/dev/null || fail "ended before the key after Esc"
+xdotool key space
+wait_editor
+[ "$editor_status" -eq 0 ] || fail "exit status $editor_status"
+
+# Where there is no game file: status 53, the report on standard output, nothing created.
+mkdir "$work/empty"
+cd "$work/empty"
+status=0
+timeout 60 "$wine_run" "$loader" "$work/wine" "$marledit" --aspect=square </dev/null >"$work/report.out" \
+  2>"$work/report.err" || status=$?
+[ "$status" -eq 53 ] || fail "exit status $status where there is no game file"
+grep -q "File not found in module MARLEDIT" "$work/report.out" ||
+  fail "report: $(cat "$work/report.out")"
+[ -z "$(ls -A)" ] || fail "created $(ls -A)"
+echo "marledit.exe end to end: passed"

@@ -7,7 +7,8 @@ Both are started the same way; the window is the scale the screen gives (4 on a 
 screen, square pixels). Measured, each in this one run:
   - start to first frame (row 181 of the picture white on the screen), median of 3 starts;
   - CPU of marledit during a continuous drag (a pointer position every 2.4 ms for 7 s)
-    against the peer presenting at 60 Hz for as long;
+    against the peer presenting at 60 Hz for as long; and the same drag in the default 4:3
+    look (1280x960 at scale 4) against the square one;
   - CPU of marledit with the left button held still for 5 s, and idle for 5 s.
 The X library is reached through ctypes: screen reads and synthetic input (XTest).
 """
@@ -55,8 +56,15 @@ scale = max(1, min(screen_w // 320, screen_h // 200, 4))
 left, top = (screen_w - 320 * scale) // 2, (screen_h - 200 * scale) // 2
 
 
+four_three = False  # the look of the marledit being measured
+
+
 def screen(x, y):
     """The middle of picture pixel (x, y) on the screen."""
+    if four_three:  # the 4:3 rectangle of the window at scale 4, centred
+        w, h = 320 * scale, 240 * scale
+        x0, y0 = (screen_w - w) // 2, (screen_h - h) // 2
+        return x0 + (2 * x + 1) * w // 640, y0 + (2 * y + 1) * h // 400
     return left + x * scale + scale // 2, top + y * scale + scale // 2
 
 
@@ -88,7 +96,8 @@ def start(program, folder):
     began = time.monotonic()
     # Square pixels at scale 4: the picture the peer shows.
     peer = os.path.basename(program) == "sdl_peer"
-    args = [program] if peer else [program, "--aspect=square", "--scale=4"]
+    look = "--aspect=4:3" if four_three else "--aspect=square"
+    args = [program] if peer else [program, look, f"--scale={scale}"]
     process = subprocess.Popen(args, cwd=folder, stdin=subprocess.DEVNULL,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     while pixel(*probe) != 0xFFFFFF:
@@ -172,6 +181,17 @@ def main():
     idle_cpu = cpu_during(process.pid, 5)
     stop(process)
 
+    global four_three
+    four_three = True
+    process, _ = start(marledit, folder)
+    time.sleep(1)
+    move(*screen(10, 40))
+    button(True)
+    drag_cpu_43 = cpu_during(process.pid, 7, drag)
+    button(False)
+    stop(process)
+    four_three = False
+
     ok = True
 
     def report(text, good):
@@ -181,6 +201,9 @@ def main():
 
     report(f"drag: marledit {drag_cpu:.1f}% of a core, peer at 60 Hz {peer_cpu:.1f}%: "
            f"ratio {drag_cpu / peer_cpu:.3f} (goal: at most 1/3)", drag_cpu <= peer_cpu / 3)
+    report(f"drag in the 4:3 look: marledit {drag_cpu_43:.1f}% of a core: "
+           f"{drag_cpu_43 / drag_cpu:.2f} times the square one (goal: at most 2)",
+           drag_cpu_43 <= 2 * drag_cpu)
     report(f"button held still 5 s: {held_cpu:.2f}% of a core (goal: under 1%)", held_cpu < 1)
     report(f"idle 5 s: {idle_cpu:.2f}% of a core (goal: under 1%)", idle_cpu < 1)
     report(f"start to first frame: marledit {first_marledit * 1000:.0f} ms, peer "

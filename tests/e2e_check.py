@@ -2,6 +2,8 @@
 """Checks for the end-to-end test.
 
   e2e_check.py SHOT.ppm X,Y,SCALE view ORIGINAL   the picture at ViewLeft 0 after the drag
+  e2e_check.py SHOT.ppm X,Y,W,H[,B] view ORIGINAL the same in the 4:3 look, its rectangle
+                                                  at X,Y sized WxH (with B, black all round it)
   e2e_check.py FILE - saved ORIGINAL              the saved copy holds the painted heights
   e2e_check.py SHOT.ppm X,Y,W,H text -            prints the 80-column text screen shown
 """
@@ -47,18 +49,44 @@ def read_ppm(path):
 
 
 def check_view(shot, geometry, original):
-    left, top, scale = (int(v) for v in geometry.split(","))
-    width, _, pixels = read_ppm(shot)
+    values = [int(v) for v in geometry.split(",")]
+    width, height, pixels = read_ppm(shot)
+    errors = []
+    if len(values) == 3:  # square pixels: exact colours at the middle of each pixel
+        left, top, scale = values
+        box = (left, top, 320 * scale, 200 * scale)
+        exact = True
+    else:  # the 4:3 look: the middle of each pixel, its colour within the linear blend
+        box = tuple(values[:4])
+        exact = False
+    bars = len(values) == 5
+    left, top, w, h = box
 
-    def colour(x, y):
-        sx = left + x * scale + scale // 2
-        sy = top + y * scale + scale // 2
+    def screen(sx, sy):
         i = (sy * width + sx) * 3
         return tuple(pixels[i:i + 3])
 
+    def raw(x, y):
+        return screen(left + (2 * x + 1) * w // 640, top + (2 * y + 1) * h // 400)
+
+    def colour(x, y):
+        c = raw(x, y)
+        if exact:
+            return c
+        return tuple(255 if v >= 200 else 85 if 60 <= v <= 110 else 0 if v < 30 else v for v in c)
+
+    if bars:  # letterboxed: nothing of the picture outside its rectangle
+        for sx in range(max(left, 0), min(left + w, width), 7):
+            for sy in (top - 1, top + h):
+                if 0 <= sy < height and screen(sx, sy) != (0, 0, 0):
+                    errors.append(f"screen ({sx},{sy}) outside the picture not black")
+        for sy in range(max(top, 0), min(top + h, height), 7):
+            for sx in (left - 1, left + w):
+                if 0 <= sx < width and screen(sx, sy) != (0, 0, 0):
+                    errors.append(f"screen ({sx},{sy}) outside the picture not black")
+
     white = (255, 255, 255)
     _, heights = expected_heights(original)
-    errors = []
     for x in range(320):
         y = 199 - heights[x]
         if 0 <= y <= 180 and colour(x, y) != white:

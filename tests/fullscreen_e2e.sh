@@ -119,4 +119,67 @@ sleep 0.3
 xdotool key space
 wait_editor
 [ "$editor_status" -eq 0 ] || fail "exit status $editor_status after --fullscreen"
+# The default 4:3 look: --scale=2 gives 640x480; fullscreen puts the 1280x960 rectangle 32
+# rows down. The same drag and click must paint the same columns (the pointer maps onto the
+# picture through the rectangle) and the picture must fill exactly its rectangle.
+start_editor "$marledit" "$work/editor.out" --scale=2
+wait_window || fail "no marledit window in 4:3"
+wait_size 640 480
+xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
+sleep 0.3
+# The picture's rectangle on the screen: left, top, width, height. check_look NAME [bars]
+# checks the view in it (and, with a second word, the black bars around it).
+box=(0 0 640 480)
+at() {
+  xdotool mousemove $((box[0] + (2 * $1 + 1) * box[2] / 640)) \
+    $((box[1] + (2 * $2 + 1) * box[3] / 400))
+}
+check_look() {
+  local geometry="${box[0]},${box[1]},${box[2]},${box[3]}${2:+,1}"
+  for _ in $(seq 20); do
+    import -window root -depth 8 "$work/$1.ppm"
+    python3 "$here/e2e_check.py" "$work/$1.ppm" "$geometry" view "$work/original.exe" \
+      2>/dev/null && return 0
+    sleep 0.25
+  done
+  python3 "$here/e2e_check.py" "$work/$1.ppm" "$geometry" view "$work/original.exe" ||
+    fail "check $1"
+}
+xdotool key F11
+wait_size 1280 1024
+box=(0 32 1280 960)
+sleep 0.3
+at 50 40
+xdotool mousedown 1
+for x in $(seq 50 60); do at "$x" 40; sleep 0.02; done
+xdotool mouseup 1
+at 177 190
+xdotool click 1
+at 5 196
+check_look fullscreen_43 letterboxed
+xdotool key F11
+wait_size 640 480
+read -r left top width height <<<"$(geometry)"
+box=("$left" "$top" 640 480)
+at 5 196
+check_look windowed_43
+xdotool key F2
+sleep 0.3
+xdotool type --delay 50 e2e43
+xdotool key Return
+for _ in $(seq 100); do
+  python3 "$here/e2e_check.py" e2e43.exe - saved "$work/original.exe" 2>/dev/null && break
+  sleep 0.1
+done
+python3 "$here/e2e_check.py" e2e43.exe - saved "$work/original.exe" || fail "saved copy in 4:3"
+# One step is 320x240 in 4:3.
+xdotool windowsize "$wid" 200 100
+sleep 0.5
+read -r left top width height <<<"$(geometry)"
+[ "$width" -ge 320 ] && [ "$height" -ge 240 ] || fail "4:3 window shrank to ${width}x${height}"
+xdotool key Escape
+sleep 0.3
+xdotool key space
+wait_editor
+[ "$editor_status" -eq 0 ] || fail "exit status $editor_status in 4:3"
 echo "fullscreen end-to-end: passed"

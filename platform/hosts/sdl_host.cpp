@@ -171,8 +171,7 @@ bool SdlHost::OpenDisplay() {
     scale = 4;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
-      scale = std::clamp(std::min(usable.w / kScreenWidth, usable.h / kScreenHeight), 1,
-                         kMaxWindowScale);
+      scale = LargestScale(usable.w, usable.h, options_.aspect);
   }
   // One window for the whole run, shown once the way onto the screen is settled. It is
   // made for OpenGL from the start: SDL would otherwise replace it with one that is when
@@ -181,16 +180,17 @@ bool SdlHost::OpenDisplay() {
   if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   const auto make_window = [&](Uint32 extra) {
     window_.reset(SDL_CreateWindow("marledit", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                   kScreenWidth * scale, kScreenHeight * scale, flags | extra));
+                                   WindowWidth(scale), WindowHeight(scale, options_.aspect),
+                                   flags | extra));
   };
   make_window(SDL_WINDOW_OPENGL);
   if (!window_) make_window(0);  // no OpenGL at all
-  if (!window_ || !presenter_.Open(window_.get())) {
+  if (!window_ || !presenter_.Open(window_.get(), options_.aspect)) {
     std::fprintf(stderr, "marledit: no window: %s\n", SDL_GetError());
     return false;
   }
   display_failed_ = false;
-  SDL_SetWindowMinimumSize(window_.get(), kScreenWidth, kScreenHeight);
+  SDL_SetWindowMinimumSize(window_.get(), WindowWidth(1), WindowHeight(1, options_.aspect));
   SetIcon();
   SDL_ShowCursor(SDL_DISABLE);
   SDL_ShowWindow(window_.get());

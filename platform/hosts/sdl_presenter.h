@@ -1,8 +1,8 @@
-// What the desktop window shows: the picture with the pointer over it, scaled by a whole
-// number with square pixels, put on the screen at most once a display refresh and only when
-// it differs from what is there. On a real GPU it goes through SDL's accelerated renderer;
-// where OpenGL is a software rasteriser, or there is none, it is written straight into the
-// window surface, only the rows that changed.
+// What the desktop window shows: the picture with the pointer over it, at the pixel shape
+// chosen (square pixels scaled by a whole number, or the 4:3 look; see picture_fit.h), put
+// on the screen at most once a display refresh and only when it differs from what is there. On a
+// real GPU it goes through SDL's accelerated renderer; where OpenGL is a software rasteriser, or
+// there is none, it is written straight into the window surface, only the rows that changed.
 #pragma once
 
 #include <SDL.h>
@@ -14,6 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/hosts/desktop_options.h"
+#include "platform/hosts/picture_fit.h"
+
 namespace marl {
 
 class SdlPresenter {
@@ -23,7 +26,7 @@ class SdlPresenter {
   SdlPresenter& operator=(const SdlPresenter&) = delete;
 
   // Chooses the way onto the screen for `window`; false when there is none.
-  bool Open(SDL_Window* window);
+  bool Open(SDL_Window* window, Aspect aspect);
   void Close();
   bool IsOpen() const { return window_ != nullptr; }
   // "renderer <name>" or "window surface", for the diagnostics.
@@ -48,6 +51,14 @@ class SdlPresenter {
   // Frames put on the screen so far.
   long presents() const { return presents_; }
 
+  // The two picture pixels a window column or row of the 4:3 look lies between, and the
+  // weight of the second (0..256).
+  struct Tap {
+    int first = 0;
+    int second = 0;
+    std::uint32_t weight = 0;
+  };
+
  private:
   struct RendererDeleter {
     void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
@@ -60,11 +71,16 @@ class SdlPresenter {
   void Compose();
   void PresentWithRenderer(int first, int last);
   void PresentToSurface(int first, int last);
+  void PresentFourThreeToSurface(SDL_Surface* surface, int first, int last);
 
   SDL_Window* window_ = nullptr;
   std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
   std::unique_ptr<SDL_Texture, TextureDeleter> texture_;
   int texture_width_ = 0;
+  std::unique_ptr<SDL_Texture, TextureDeleter> enlarged_;  // the 4:3 look's whole steps
+  int enlarged_width_ = 0;
+  int enlarged_height_ = 0;
+  Aspect aspect_ = Aspect::kFourThree;
   std::string path_name_;
 
   int width_ = 0;  // of the picture
@@ -84,6 +100,12 @@ class SdlPresenter {
   bool whole_ = true;  // the screen must be painted whole
   int surface_width_ = 0;
   int surface_height_ = 0;
+  // The 4:3 look on the window surface: the taps of each window column and row of the
+  // rectangle, and each picture row scaled across.
+  std::vector<Tap> columns_;
+  std::vector<Tap> rows_;
+  std::vector<std::uint32_t> across_;  // height_ rows of the rectangle's width
+  std::vector<std::uint32_t> blended_;
   std::chrono::steady_clock::duration interval_{};
   std::chrono::steady_clock::time_point last_present_{};
   long presents_ = 0;

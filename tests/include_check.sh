@@ -3,7 +3,8 @@
 # - outside platform/hosts/, no file includes a host machine's headers (SDL, Windows,
 #   Emscripten), and the services and the mouse code include no POSIX headers either;
 # - a file in platform/hosts/ includes of the platform only the interfaces and leaf headers
-#   below the hosts, and other host files.
+#   below the hosts, and other host files;
+# - SDL's headers are included by the SDL host's .cpp files only, never by a header.
 #   include_check.sh ROOT       checks the tree at ROOT
 #   include_check.sh --self     shows that each rule catches a file that breaks it
 set -uo pipefail
@@ -29,6 +30,9 @@ check() {
       bad=1
     fi
   done < <(find platform/hosts -type f \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null)
+  while IFS= read -r file; do
+    if grep -HnE '^#include <SDL[^>]*>' "$file"; then bad=1; fi
+  done < <(find platform -type f -name '*.h' 2>/dev/null)
   return "$bad"
 }
 
@@ -52,6 +56,7 @@ platform/files.cpp|#include <unistd.h>
 platform/dos_names.cpp|#include <sys/stat.h>
 platform/hosts/sdl_host.cpp|#include "platform/keyboard.h"
 platform/hosts/web_host.cpp|#include "platform/display.h"
+platform/hosts/sdl_presenter.h|#include <SDL.h>
 CASES
   mkdir -p "$tmp/tree/platform/hosts" && rm -rf "$tmp/tree"/* && mkdir -p "$tmp/tree/platform/hosts"
   printf '#include "platform/host.h"\n#include "platform/hosts/letterbox.h"\n#include <SDL.h>\n' \

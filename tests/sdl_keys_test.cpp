@@ -1,5 +1,6 @@
 #include "platform/hosts/sdl_keys.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <ostream>

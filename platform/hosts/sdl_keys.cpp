@@ -1,5 +1,7 @@
 #include "platform/hosts/sdl_keys.h"
 
+#include <SDL.h>
+
 #include <string_view>
 
 #include "platform/keys.h"

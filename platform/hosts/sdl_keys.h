@@ -1,11 +1,11 @@
 // The window's keys as the BIOS keyboard layer reports them.
 #pragma once
 
-#include <SDL.h>
-
 #include <optional>
 
 #include "platform/host.h"
+
+struct SDL_Keysym;
 
 namespace marl {
 

@@ -1,5 +1,7 @@
 #include "platform/hosts/sdl_presenter.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -54,7 +56,14 @@ bool SoftwareOpenGl(const SDL_RendererInfo& info) {
 
 }  // namespace
 
-bool SdlPresenter::OpenRenderer(Uint32 flags) {
+void SdlPresenter::RendererDeleter::operator()(SDL_Renderer* r) const {
+  SDL_DestroyRenderer(r);
+}
+void SdlPresenter::TextureDeleter::operator()(SDL_Texture* t) const {
+  SDL_DestroyTexture(t);
+}
+
+bool SdlPresenter::OpenRenderer(std::uint32_t flags) {
   renderer_.reset(SDL_CreateRenderer(window_, -1, flags));
   if (!renderer_) return false;
   if (aspect_ == Aspect::kSquare) {  // SDL's letterbox; the 4:3 look places its own

@@ -5,8 +5,6 @@
 // there is none, it is written straight into the window surface, only the rows that changed.
 #pragma once
 
-#include <SDL.h>
-
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -16,6 +14,11 @@
 
 #include "platform/hosts/desktop_options.h"
 #include "platform/hosts/picture_fit.h"
+
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+struct SDL_Window;
 
 namespace marl {
 
@@ -61,13 +64,13 @@ class SdlPresenter {
 
  private:
   struct RendererDeleter {
-    void operator()(SDL_Renderer* r) const { SDL_DestroyRenderer(r); }
+    void operator()(SDL_Renderer* r) const;
   };
   struct TextureDeleter {
-    void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }
+    void operator()(SDL_Texture* t) const;
   };
 
-  bool OpenRenderer(Uint32 flags);
+  bool OpenRenderer(std::uint32_t flags);
   void Compose();
   void PresentWithRenderer(int first, int last);
   void PresentToSurface(int first, int last);

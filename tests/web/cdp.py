@@ -300,8 +300,12 @@ class Tab:
         self.mouse_down()
         self.mouse_up()
 
-    def press(self, name):
+    def press(self, name, ctrl=False):
         event = _key_event(name)
+        if ctrl:  # with Ctrl held a key types nothing
+            event.pop('text', None)
+            event.pop('unmodifiedText', None)
+            event['modifiers'] = 2
         down = 'keyDown' if 'text' in event else 'rawKeyDown'  # a key that types, or not
         self.send('Input.dispatchKeyEvent', type=down, **event)
         self.send('Input.dispatchKeyEvent', type='keyUp', **event)

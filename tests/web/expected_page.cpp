@@ -44,6 +44,8 @@ int main(int argc, char** argv) {
   // The browser's editor is still running when the test looks: the end of the script comes
   // as an ending signal, which stops the editor where it is, never asking about the edits.
   script.end_signal = SIGTERM;
+  // A page starts no programs: a save's copy is made in the editor itself.
+  script.starts_programs = false;
   marl::RunProgram(script, marl::EditorMain);
   if (script.EndSignal() == 0) {
     std::fputs("expected_page: the editor ended before the script did\n", stderr);

@@ -23,6 +23,7 @@ const page = window.page = {
   square: false,        // square pixels; otherwise the 4:3 look of the old screens
   box: {width: kWidth, height: kHeight},  // the picture on screen, in device pixels
   middle: null,         // the 4:3 look's picture scaled up by whole numbers
+  pointer: {x: 0, y: 0, visible: false},  // the arrow, in picture pixels
 };
 
 const $ = (id) => document.getElementById(id);
@@ -50,6 +51,7 @@ function fit() {
   $('look').width = page.box.width;
   $('look').height = page.box.height;
   paintLook();
+  showPointer(page.pointer.x, page.pointer.y, page.pointer.visible);
 }
 
 // The 4:3 look of the canvas `screen` (which keeps the program's 320x200 frame): each axis
@@ -86,6 +88,7 @@ function drawArrow() {
 }
 
 function showPointer(x, y, visible) {
+  page.pointer = {x, y, visible};
   const arrow = $('pointer');
   const ratio = window.devicePixelRatio || 1;
   arrow.style.display = visible ? 'block' : 'none';
@@ -93,6 +96,7 @@ function showPointer(x, y, visible) {
   arrow.style.top = `${y * page.box.height / ratio / kHeight}px`;
 }
 
+// DOS names are the same in capitals and small letters (the program's files find them so).
 function hasGameFile() {
   return [...page.folder.keys()].some((name) => name.toLowerCase() === kGameFile);
 }
@@ -141,7 +145,13 @@ function watchWrites(FS) {
 
 async function addFiles(files) {
   for (const file of files) {
-    const bytes = new Uint8Array(await file.arrayBuffer());
+    let bytes;
+    try {
+      bytes = new Uint8Array(await file.arrayBuffer());
+    } catch (error) {
+      $('status').textContent = `${file.name} could not be read.`;  // a dropped folder, say
+      continue;
+    }
     page.folder.set(file.name, bytes);
     if (page.program) page.program.FS.writeFile(file.name, bytes);
   }

@@ -148,7 +148,7 @@ def view_errors(pixels, heights):
 
 def open_game(run):
     """Without vandrel2.exe the page asks for it, whatever else it was given; the game file
-    through the file picker starts the editor."""
+    through the file picker starts the editor, also under its name in capitals."""
     run.tool(run.mkgame, run.game)
     run.heights = list(run.game.read_bytes()[BLOCK:BLOCK + COLUMNS])
     for c in range(PAINTED_FIRST, PAINTED_LAST + 1):
@@ -165,7 +165,10 @@ def open_game(run):
     asked = run.tab.evaluate("[window.page.running, document.getElementById('status').textContent]")
     if asked != [False, 'Open vandrel2.exe to start.']:
         raise Failure(f'without the game file: {asked}')
-    run.tab.set_files('#open', [run.game])
+    capitals = run.work / 'capitals' / 'VANDREL2.EXE'
+    capitals.parent.mkdir()
+    capitals.write_bytes(run.game.read_bytes())
+    run.tab.set_files('#open', [capitals])
     opened = time.monotonic()
     until('the first picture', lambda: run.pixels().at(0, 181) != BLACK)
     run.timings['first picture'] = time.monotonic() - opened

@@ -204,8 +204,12 @@ class Tab:
         self._at = (0.0, 0.0)
         for domain in ('Page.enable', 'Runtime.enable'):
             self.send(domain)
+        self.viewport(width, height, 1)
+
+    def viewport(self, width, height, ratio):
+        """The window's size in CSS pixels and its device pixel ratio."""
         self.send('Emulation.setDeviceMetricsOverride', width=width, height=height,
-                  deviceScaleFactor=1, mobile=False)
+                  deviceScaleFactor=ratio, mobile=False)
 
     def send(self, method, **params):
         return self.browser.send(method, session=self.session, **params)

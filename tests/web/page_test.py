@@ -19,6 +19,7 @@ import sys
 import tempfile
 import threading
 import time
+import typing
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
@@ -199,37 +200,69 @@ def drag_and_overview(run):
     settled('view', errors)
 
 
-def four_by_three_look(run):
-    """The picture shows in the 4:3 look by default: a 1024x768 window leaves 1008x628 for it,
-    so the box is 836x627, the picture doubled across and tripled down pixel by pixel and then
-    smoothed to the box; each pixel's middle shows its colour. Square pixels instead: the
-    largest whole multiple, 960x600, with the canvas itself shown."""
+class Look(typing.NamedTuple):
+    """A window (CSS pixels and device pixel ratio) and the picture's boxes in it, in CSS
+    pixels, with the 4:3 look's canvas in device pixels."""
+    window: tuple
+    ratio: int
+    four_by_three: tuple
+    look_canvas: tuple
+    square: tuple
+
+    def __str__(self):
+        return f'{self.window[0]}x{self.window[1]} at {self.ratio}x'
+
+
+# The page leaves 16x140 CSS pixels of the window to the rest of it.
+LOOKS = [
+    # 1008x628 left: the picture doubled across and tripled down, then smoothed; square x3.
+    Look((1024, 768), 1, (836, 627), (836, 627), (960, 600)),
+    # 1568x920 device pixels left: tripled across and quadrupled down; square x4.
+    Look((800, 600), 2, (612, 459), (1224, 918), (640, 400)),
+]
+
+
+def look_errors(run, look):
+    """What differs from `look` in the window it names, in the 4:3 look and then with square
+    pixels; each picture pixel's middle in the 4:3 look shows the pixel's colour."""
     box = run.tab.box('#screen')
-    if (box['width'], box['height']) != (836, 627) or run.tab.box('#look') != box:
-        raise Failure(f"4:3 box {box}, look {run.tab.box('#look')}")
+    if (box['width'], box['height']) != look.four_by_three or run.tab.box('#look') != box:
+        return [f"4:3 box {box}, look {run.tab.box('#look')}"]
     screen = run.pixels()
-    look = Pixels(*run.tab.canvas('#look'))
-    if (look.width, look.height) != (836, 627):
-        raise Failure(f'look canvas {look.width}x{look.height}')
-    wrong = []
+    shown = Pixels(*run.tab.canvas('#look'))
+    if (shown.width, shown.height) != look.look_canvas:
+        return [f'look canvas {shown.width}x{shown.height}']
+    errors = []
     for y in range(200):
         for x in range(320):
-            middle = look.at(int((x + 0.5) * look.width / 320), int((y + 0.5) * look.height / 200))
+            middle = shown.at(int((x + 0.5) * shown.width / 320),
+                              int((y + 0.5) * shown.height / 200))
             if middle != screen.at(x, y):
-                wrong.append(f'({x},{y}) {middle} not {screen.at(x, y)}')
-    if wrong:
-        raise Failure('4:3 look: ' + '; '.join(wrong[:10]))
+                errors.append(f'4:3 look ({x},{y}) {middle} not {screen.at(x, y)}')
     run.tab.click('#square')
     box = run.tab.box('#screen')
     shown = run.tab.evaluate("""[getComputedStyle(document.getElementById('look')).display,
                                  getComputedStyle(document.getElementById('screen')).opacity]""")
-    if (box['width'], box['height']) != (960, 600) or shown != ['none', '1']:
-        raise Failure(f'square pixels: box {box}, look and canvas {shown}')
+    if (box['width'], box['height']) != look.square or shown != ['none', '1']:
+        errors.append(f'square pixels: box {box}, look and canvas {shown}')
     if run.pixels().rgba != screen.rgba:
-        raise Failure('square pixels changed the canvas')
+        errors.append('square pixels changed the canvas')
     run.tab.click('#square')
-    if run.tab.box('#screen')['height'] != 627:
-        raise Failure('back to 4:3: the box stayed square')
+    return errors
+
+
+def four_by_three_look(run):
+    """The picture shows in the 4:3 look by default, in the largest 4:3 box that fits the
+    window; the picture scaled up by whole numbers across and down, then smoothed to the box.
+    Square pixels instead: the largest whole multiple of 320x200, the canvas itself shown."""
+    for look in LOOKS:
+        run.tab.viewport(*look.window, look.ratio)
+        until(f'the box in {look}',
+              lambda: run.tab.box('#screen')['height'] == look.four_by_three[1])
+        if errors := look_errors(run, look):
+            raise Failure(f'{look}: ' + '; '.join(errors[:10]))
+    run.tab.viewport(*LOOKS[0].window, LOOKS[0].ratio)
+    until('the first window again', lambda: run.tab.box('#screen')['height'] == 627)
     run.tab.focus('#screen')
 
 

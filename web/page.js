@@ -1,6 +1,6 @@
 // The page around marledit: the folder the program runs in, the files going in (picker or
-// drop) and coming out (a download link for each file the program writes), the scale of
-// the canvas and the pointer drawn over it, and the start and end of each run.
+// drop) and coming out (a download link for each file the program writes), the size and
+// look of the picture and the pointer drawn over it, and the start and end of each run.
 'use strict';
 
 const kGameFile = 'vandrel2.exe';
@@ -20,21 +20,60 @@ const page = window.page = {
   unsaved: new Set(),   // names written by the program and not yet downloaded
   program: null,        // the running module, if any
   running: false,
-  scale: 1,
+  square: false,        // square pixels; otherwise the 4:3 look of the old screens
+  box: {width: kWidth, height: kHeight},  // the picture on screen, in device pixels
+  middle: null,         // the 4:3 look's picture scaled up by whole numbers
+  pointer: {x: 0, y: 0, visible: false},  // the arrow, in picture pixels
 };
 
 const $ = (id) => document.getElementById(id);
 
-// The largest whole number of screen pixels a picture pixel that fits the window, in CSS
-// pixels (which are not screen pixels where the device pixel ratio is not 1).
+// The picture's box in screen pixels (CSS pixels are not screen pixels where the device
+// pixel ratio is not 1). Square pixels: the largest whole multiple of 320x200 that fits the
+// window. The 4:3 look: the largest 4:3 rectangle that fits, as a 4:3 monitor showed the
+// 200 lines.
 function fit() {
   const ratio = window.devicePixelRatio || 1;
-  const room = Math.min((window.innerWidth - 16) * ratio / kWidth,
-                        (window.innerHeight - 140) * ratio / kHeight);
-  page.scale = Math.max(1, Math.floor(room)) / ratio;
-  $('stage').style.width = `${kWidth * page.scale}px`;
-  $('stage').style.height = `${kHeight * page.scale}px`;
-  $('pointer').style.transform = `scale(${page.scale})`;
+  const roomWidth = (window.innerWidth - 16) * ratio;
+  const roomHeight = (window.innerHeight - 140) * ratio;
+  if (page.square) {
+    const scale = Math.max(1, Math.floor(Math.min(roomWidth / kWidth, roomHeight / kHeight)));
+    page.box = {width: kWidth * scale, height: kHeight * scale};
+  } else {
+    const width = Math.max(kWidth, 4 * Math.floor(Math.min(roomWidth, roomHeight * 4 / 3) / 4));
+    page.box = {width, height: width * 3 / 4};
+  }
+  document.body.classList.toggle('aspect', !page.square);
+  $('stage').style.width = `${page.box.width / ratio}px`;
+  $('stage').style.height = `${page.box.height / ratio}px`;
+  $('pointer').style.transform =
+      `scale(${page.box.width / ratio / kWidth}, ${page.box.height / ratio / kHeight})`;
+  $('look').width = page.box.width;
+  $('look').height = page.box.height;
+  paintLook();
+  showPointer(page.pointer.x, page.pointer.y, page.pointer.visible);
+}
+
+// The 4:3 look of the canvas `screen` (which keeps the program's 320x200 frame): each axis
+// scaled up by the largest whole number that fits the box, pixel by pixel, then smoothly
+// to the box.
+function paintLook() {
+  if (page.square) return;
+  const look = $('look');
+  const middle = page.middle || (page.middle = document.createElement('canvas'));
+  const width = kWidth * Math.max(1, Math.floor(look.width / kWidth));
+  const height = kHeight * Math.max(1, Math.floor(look.height / kHeight));
+  if (middle.width !== width || middle.height !== height) {
+    middle.width = width;
+    middle.height = height;
+  }
+  const sharp = middle.getContext('2d');
+  sharp.imageSmoothingEnabled = false;
+  sharp.drawImage($('screen'), 0, 0, width, height);
+  const smooth = look.getContext('2d');
+  smooth.imageSmoothingEnabled = true;
+  smooth.imageSmoothingQuality = 'low';
+  smooth.drawImage(middle, 0, 0, look.width, look.height);
 }
 
 function drawArrow() {
@@ -49,12 +88,15 @@ function drawArrow() {
 }
 
 function showPointer(x, y, visible) {
+  page.pointer = {x, y, visible};
   const arrow = $('pointer');
+  const ratio = window.devicePixelRatio || 1;
   arrow.style.display = visible ? 'block' : 'none';
-  arrow.style.left = `${x * page.scale}px`;
-  arrow.style.top = `${y * page.scale}px`;
+  arrow.style.left = `${x * page.box.width / ratio / kWidth}px`;
+  arrow.style.top = `${y * page.box.height / ratio / kHeight}px`;
 }
 
+// DOS names are the same in capitals and small letters (the program's files find them so).
 function hasGameFile() {
   return [...page.folder.keys()].some((name) => name.toLowerCase() === kGameFile);
 }
@@ -103,11 +145,22 @@ function watchWrites(FS) {
 
 async function addFiles(files) {
   for (const file of files) {
-    const bytes = new Uint8Array(await file.arrayBuffer());
+    let bytes;
+    try {
+      bytes = new Uint8Array(await file.arrayBuffer());
+    } catch (error) {
+      $('status').textContent = `${file.name} could not be read.`;  // a dropped folder, say
+      continue;
+    }
     page.folder.set(file.name, bytes);
     if (page.program) page.program.FS.writeFile(file.name, bytes);
   }
   if (!page.running && hasGameFile()) start();
+}
+
+function report(text) {
+  $('report').textContent += text.replace(/\r/g, '');
+  $('report').hidden = false;
 }
 
 async function start() {
@@ -118,11 +171,10 @@ async function start() {
   page.running = true;
   const program = await Marledit({
     marlPointer: showPointer,
-    marlStdout: (text) => console.log(text),
-    marlReport: (text) => {
-      $('report').textContent += text.replace(/\r/g, '');
-      $('report').hidden = false;
-    },
+    marlFrame: paintLook,
+    // Standard output (the reports) shows under the canvas, as a terminal would show it.
+    marlStdout: report,
+    marlReport: report,
     marlEnded: (status) => {
       page.running = false;
       page.program = null;
@@ -161,8 +213,13 @@ document.addEventListener('drop', (event) => {
 });
 $('screen').addEventListener('mousedown', () => $('screen').focus());
 $('screen').addEventListener('contextmenu', (event) => event.preventDefault());
+$('square').addEventListener('change', (event) => {
+  page.square = event.target.checked;
+  fit();
+});
 $('again').addEventListener('click', () => {
   if (hasGameFile()) start();
 });
+page.square = $('square').checked;  // a reload may keep the box ticked
 fit();
 drawArrow();

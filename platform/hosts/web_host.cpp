@@ -18,8 +18,8 @@ namespace {
 constexpr const char* kCanvas = "#screen";
 constexpr int kFrameIntervalMs = 16;
 
-// The page's side: the canvas, the pointer drawn over it, sound and the report. Every
-// hook but the canvas is optional, so the module also runs on a bare page.
+// The page's side: the canvas, the page's look of it, the pointer drawn over it, sound and
+// the report. Every hook but the canvas is optional, so the module also runs on a bare page.
 // clang-format off
 EM_JS(void, PutRows, (const std::uint8_t* rgba, int width, int height, int first, int last), {
   const canvas = document.getElementById('screen');
@@ -30,6 +30,7 @@ EM_JS(void, PutRows, (const std::uint8_t* rgba, int width, int height, int first
   const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
   canvas.getContext('2d').putImageData(new ImageData(pixels, width, height), 0, 0, 0, first,
                                        width, last - first + 1);
+  if (Module.marlFrame) Module.marlFrame();
 });
 
 EM_JS(void, CanvasBox, (double* box), {

@@ -204,8 +204,12 @@ class Tab:
         self._at = (0.0, 0.0)
         for domain in ('Page.enable', 'Runtime.enable'):
             self.send(domain)
+        self.viewport(width, height, 1)
+
+    def viewport(self, width, height, ratio):
+        """The window's size in CSS pixels and its device pixel ratio."""
         self.send('Emulation.setDeviceMetricsOverride', width=width, height=height,
-                  deviceScaleFactor=1, mobile=False)
+                  deviceScaleFactor=ratio, mobile=False)
 
     def send(self, method, **params):
         return self.browser.send(method, session=self.session, **params)
@@ -300,8 +304,12 @@ class Tab:
         self.mouse_down()
         self.mouse_up()
 
-    def press(self, name):
+    def press(self, name, ctrl=False):
         event = _key_event(name)
+        if ctrl:  # with Ctrl held a key types nothing
+            event.pop('text', None)
+            event.pop('unmodifiedText', None)
+            event['modifiers'] = 2
         down = 'keyDown' if 'text' in event else 'rawKeyDown'  # a key that types, or not
         self.send('Input.dispatchKeyEvent', type=down, **event)
         self.send('Input.dispatchKeyEvent', type='keyUp', **event)

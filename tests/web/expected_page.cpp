@@ -45,6 +45,8 @@ int main(int argc, char** argv) {
   // page as it was, where a close would ask about unsaved edits first.
   constexpr int kEndSignal = 15;
   script.end_signal = kEndSignal;
+  // A page starts no programs: a save's copy is made in the editor itself.
+  script.starts_programs = false;
   marl::RunProgram(script, marl::EditorMain);
   if (script.EndSignal() != kEndSignal) {
     std::fputs("expected_page: the editor ended before the script did\n", stderr);

@@ -19,6 +19,7 @@ import sys
 import tempfile
 import threading
 import time
+import typing
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
@@ -97,8 +98,25 @@ class Run:
     def point_at(self, x, y):
         """Moves the mouse to the middle of the picture's pixel (x, y)."""
         box = self.tab.box('#screen')
-        scale = box['width'] / 320
-        self.tab.mouse_move(box['left'] + (x + 0.5) * scale, box['top'] + (y + 0.5) * scale)
+        self.tab.mouse_move(box['left'] + (x + 0.5) * box['width'] / 320,
+                            box['top'] + (y + 0.5) * box['height'] / 200)
+
+    def saved(self, name):
+        """The bytes behind the link of `name` in the list of saved files, or None."""
+        got = self.tab.call('''async (name) => {
+            const link = [...document.querySelectorAll('#saved a')]
+                .find((a) => a.download === name);
+            if (!link) return null;
+            const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+            let text = '';
+            for (let i = 0; i < bytes.length; i += 0x8000)
+              text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+            return btoa(text);
+        }''', name)
+        return None if got is None else base64.b64decode(got)
+
+    def report(self):
+        return self.tab.evaluate("document.getElementById('report').textContent")
 
 
 def page_differences(pixels, expected):
@@ -130,7 +148,8 @@ def view_errors(pixels, heights):
 
 
 def open_game(run):
-    """The game file through the file picker starts the editor."""
+    """Without vandrel2.exe the page asks for it, whatever else it was given; the game file
+    through the file picker starts the editor, also under its name in capitals."""
     run.tool(run.mkgame, run.game)
     run.heights = list(run.game.read_bytes()[BLOCK:BLOCK + COLUMNS])
     for c in range(PAINTED_FIRST, PAINTED_LAST + 1):
@@ -138,7 +157,19 @@ def open_game(run):
     started = time.monotonic()
     run.tab.goto(run.url)
     run.timings['load'] = time.monotonic() - started
-    run.tab.set_files('#open', [run.game])
+    other = run.work / 'other' / 'vandrel1.exe'
+    other.parent.mkdir()
+    other.write_bytes(run.game.read_bytes())
+    run.tab.set_files('#open', [other])
+    until('the other file in the folder',
+          lambda: run.tab.evaluate("window.page.folder.has('vandrel1.exe')"))
+    asked = run.tab.evaluate("[window.page.running, document.getElementById('status').textContent]")
+    if asked != [False, 'Open vandrel2.exe to start.']:
+        raise Failure(f'without the game file: {asked}')
+    capitals = run.work / 'capitals' / 'VANDREL2.EXE'
+    capitals.parent.mkdir()
+    capitals.write_bytes(run.game.read_bytes())
+    run.tab.set_files('#open', [capitals])
     opened = time.monotonic()
     until('the first picture', lambda: run.pixels().at(0, 181) != BLACK)
     run.timings['first picture'] = time.monotonic() - opened
@@ -167,6 +198,98 @@ def drag_and_overview(run):
         return view_errors(pixels, run.heights) + page_differences(pixels, expected)
 
     settled('view', errors)
+
+
+class Look(typing.NamedTuple):
+    """A window (CSS pixels and device pixel ratio) and the picture's boxes in it, in CSS
+    pixels, with the 4:3 look's canvas in device pixels."""
+    window: tuple
+    ratio: int
+    four_by_three: tuple
+    look_canvas: tuple
+    square: tuple
+
+    def __str__(self):
+        return f'{self.window[0]}x{self.window[1]} at {self.ratio}x'
+
+
+# The page leaves 16x140 CSS pixels of the window to the rest of it.
+LOOKS = [
+    # 1008x628 left: the picture doubled across and tripled down, then smoothed; square x3.
+    Look((1024, 768), 1, (836, 627), (836, 627), (960, 600)),
+    # 1568x920 device pixels left: tripled across and quadrupled down; square x4.
+    Look((800, 600), 2, (612, 459), (1224, 918), (640, 400)),
+]
+
+
+def look_errors(run, look):
+    """What differs from `look` in the window it names, in the 4:3 look and then with square
+    pixels; each picture pixel's middle in the 4:3 look shows the pixel's colour."""
+    box = run.tab.box('#screen')
+    if (box['width'], box['height']) != look.four_by_three or run.tab.box('#look') != box:
+        return [f"4:3 box {box}, look {run.tab.box('#look')}"]
+    screen = run.pixels()
+    shown = Pixels(*run.tab.canvas('#look'))
+    if (shown.width, shown.height) != look.look_canvas:
+        return [f'look canvas {shown.width}x{shown.height}']
+    errors = []
+    for y in range(200):
+        for x in range(320):
+            middle = shown.at(int((x + 0.5) * shown.width / 320),
+                              int((y + 0.5) * shown.height / 200))
+            if middle != screen.at(x, y):
+                errors.append(f'4:3 look ({x},{y}) {middle} not {screen.at(x, y)}')
+    run.tab.click('#square')
+    box = run.tab.box('#screen')
+    shown = run.tab.evaluate("""[getComputedStyle(document.getElementById('look')).display,
+                                 getComputedStyle(document.getElementById('screen')).opacity]""")
+    if (box['width'], box['height']) != look.square or shown != ['none', '1']:
+        errors.append(f'square pixels: box {box}, look and canvas {shown}')
+    if run.pixels().rgba != screen.rgba:
+        errors.append('square pixels changed the canvas')
+    run.tab.click('#square')
+    return errors
+
+
+def four_by_three_look(run):
+    """The picture shows in the 4:3 look by default, in the largest 4:3 box that fits the
+    window; the picture scaled up by whole numbers across and down, then smoothed to the box.
+    Square pixels instead: the largest whole multiple of 320x200, the canvas itself shown."""
+    for look in LOOKS:
+        run.tab.viewport(*look.window, look.ratio)
+        until(f'the box in {look}',
+              lambda: run.tab.box('#screen')['height'] == look.four_by_three[1])
+        if errors := look_errors(run, look):
+            raise Failure(f'{look}: ' + '; '.join(errors[:10]))
+    run.tab.viewport(*LOOKS[0].window, LOOKS[0].ratio)
+    until('the first window again', lambda: run.tab.box('#screen')['height'] == 627)
+    run.tab.focus('#screen')
+
+
+def save_copy(run):
+    """F2 with a name makes the copy in the page: offered at once as a link whose bytes are
+    the game file's outside the block and the edited terrain inside it."""
+    run.script += [('s', 60), ('t', 'copy1'), ('k', 13)]
+    expected = run.expected_page()
+    run.tab.press('F2')
+    run.tab.type('copy1')
+    run.tab.press('Enter')
+    game = run.game.read_bytes()
+
+    def errors():
+        got = run.saved('copy1.exe')
+        if got is None:
+            return ['no link for copy1.exe']
+        found = []
+        if len(got) != len(game):
+            found.append(f'copy1.exe holds {len(got)} bytes, not {len(game)}')
+        elif got[:BLOCK] != game[:BLOCK] or got[BLOCK + COLUMNS:] != game[BLOCK + COLUMNS:]:
+            found.append('copy1.exe is not the game file outside the block')
+        if list(got[BLOCK:BLOCK + COLUMNS]) != run.heights:
+            found.append('the block of copy1.exe is not the edited terrain')
+        return found + page_differences(run.pixels(), expected)
+
+    settled('after F2', errors)
 
 
 def load_dropped_copy(run):
@@ -205,9 +328,23 @@ def load_dropped_copy(run):
         raise Failure(f'keys: {seen}')
 
 
+def load_saved_copy(run):
+    """F3 of the saved copy brings the edited terrain back."""
+    run.script += [('s', 61), ('t', 'copy1'), ('k', 13)]
+    expected = run.expected_page()
+    run.tab.press('F3')
+    run.tab.type('copy1')
+    run.tab.press('Enter')
+
+    def errors():
+        pixels = run.pixels()
+        return view_errors(pixels, run.heights) + page_differences(pixels, expected)
+
+    settled('after F3 of the saved copy', errors)
+
+
 def saved_link(run):
-    """A file written in the program's folder is listed at once as a link to its bytes (the
-    page's side of F2's copy, which the page cannot make yet)."""
+    """Any file written in the program's folder is listed at once as a link to its bytes."""
     got = run.tab.evaluate('''(async () => {
         const FS = window.page.program.FS;
         const stream = FS.open('written.exe', 'w');
@@ -237,13 +374,31 @@ def end_keeps_last_screen(run):
         raise Failure('the canvas lost the last screen')
 
 
-def start_again(run):
-    """Start again: a new run in the same folder, ended the same way."""
+def start_again_to_a_break(run):
+    """Start again: a new run in the same folder. Ctrl-C at F2's prompt ends it through the
+    tail of the error report, which waits for a key; the canvas keeps the last screen and
+    the page shows the program's text as it wrote it."""
     run.tab.click('#again')
     until('the second run',
           lambda: run.tab.evaluate('window.page.running && window.page.program !== null'))
     run.tab.focus('#screen')
-    end_program(run, 'the second end')
+    run.script = [('s', 60), ('t', 'ab'), ('k', 3)]
+    expected = run.expected_page()
+    run.tab.press('F2')
+    run.tab.type('ab')
+    run.tab.press('c', ctrl=True)
+    text = '*Break*\nHit any key to return to system'
+    until('the break', lambda: run.report() == text)
+    if run.tab.evaluate('window.page.running') is not True:
+        raise Failure('the break did not wait for a key')
+    run.tab.press('Space')
+    until('the end after the break',
+          lambda: run.tab.evaluate("!document.getElementById('again').hidden"))
+    status = run.tab.evaluate("document.getElementById('status').textContent")
+    if not re.search(r'status 0\)', status) or run.report() != text + '\n':
+        raise Failure(f'after the break: {status}, report {run.report()!r}')
+    if differences := page_differences(run.pixels(), expected):
+        raise Failure('the canvas lost the last screen: ' + '; '.join(differences[:10]))
 
 
 def no_page_errors(run):
@@ -266,8 +421,9 @@ def leave_asks(run):
         raise Failure(f'leaving with a file not downloaded did not ask (dialogs: {asked})')
 
 
-STEPS = [open_game, drag_and_overview, load_dropped_copy, saved_link, end_keeps_last_screen,
-         start_again, no_page_errors, leave_asks]
+STEPS = [open_game, drag_and_overview, four_by_three_look, save_copy, load_dropped_copy,
+         load_saved_copy, saved_link, end_keeps_last_screen, start_again_to_a_break,
+         no_page_errors, leave_asks]
 
 
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):

@@ -108,8 +108,8 @@ xdotool key n
 expect prompt_back same typed
 xdotool type --delay 50 c
 xdotool key Return
-for _ in $(seq 100); do [ -s abc.exe ] && break; sleep 0.1; done
-sleep 0.5
+# The copy comes first, the terrain block after it: wait for both (a loaded machine is slow).
+for _ in $(seq 100); do [ -s abc.exe ] && ! cmp -s abc.exe vandrel2.exe && break; sleep 0.1; done
 cmp -s abc.exe vandrel2.exe && fail "abc.exe holds no edit"
 [ "$(stat -c %s abc.exe)" -eq "$(stat -c %s vandrel2.exe)" ] || fail "abc.exe is not a whole copy"
 # Saved: the close ends at once.

@@ -8,7 +8,6 @@ socket or closed), the display and the folder, acts (a key at the terminal or in
 the end of input, a signal) and checks the exit status, where the report went and whether it
 waited. Deadlines are generous: they only catch a hang.
 """
-import ctypes
 import fcntl
 import os
 import pty
@@ -20,6 +19,8 @@ import sys
 import tempfile
 import termios
 import time
+
+import x_close
 
 DEADLINE = 10.0
 REPORT = b"File not found in module MARLEDIT at address "
@@ -55,40 +56,10 @@ def start_xvfb():
     return xvfb, ":" + number.decode().strip()
 
 
-class ClientMessage(ctypes.Structure):
-    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
-                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong),
-                ("message_type", ctypes.c_ulong), ("format", ctypes.c_int),
-                ("data", ctypes.c_long * 5)]
-
-
-class XEvent(ctypes.Union):
-    _fields_ = [("client", ClientMessage), ("pad", ctypes.c_long * 24)]
-
-
 def press_close_button(display, wid):
     """What a window manager sends when the user clicks the close button."""
-    x11 = ctypes.CDLL("libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long,
-                               ctypes.POINTER(XEvent)]
-    x11.XFlush.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    connection = x11.XOpenDisplay(display.encode())
-    if not connection:
+    if not x_close.send_close(int(wid), display):
         raise Failure("cannot open the display to press the close button")
-    event = XEvent()
-    event.client.type = 33  # ClientMessage
-    event.client.window = int(wid)
-    event.client.message_type = x11.XInternAtom(connection, b"WM_PROTOCOLS", 0)
-    event.client.format = 32
-    event.client.data[0] = x11.XInternAtom(connection, b"WM_DELETE_WINDOW", 0)
-    x11.XSendEvent(connection, int(wid), 0, 0, ctypes.byref(event))
-    x11.XFlush(connection)
-    x11.XCloseDisplay(connection)
 
 
 def window_shows_something(wid, env):

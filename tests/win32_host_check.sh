@@ -84,7 +84,7 @@ actual="$(sed -n '/^pointer 0 200 50$/,$p' "$work/out")"
 # The close button ends the program as Esc does, without a key.
 start_host_check
 sleep 0.5
-python3 "$here/close_window.py" "$wid" || fail "could not ask the window to close"
+python3 "$here/x_close.py" "$wid" || fail "could not ask the window to close"
 wait_editor
 [ "$editor_status" -eq 0 ] || fail "exit status $editor_status after closing the window"
 if grep -q '^key' "$work/out"; then fail "closing the window gave a key"; fi

@@ -27,8 +27,9 @@ class Event(ctypes.Union):
     _fields_ = [("client", ClientMessage), ("pad", ctypes.c_long * 24)]
 
 
-def main():
-    window = int(sys.argv[1], 0)
+def send_close(window, display_name=None):
+    """Sends WM_DELETE_WINDOW to `window` on `display_name` ($DISPLAY when None); false when
+    the display cannot be opened or the event not sent."""
     x = ctypes.CDLL("libX11.so.6")
     x.XOpenDisplay.restype = ctypes.c_void_p
     x.XOpenDisplay.argtypes = [ctypes.c_char_p]
@@ -38,10 +39,9 @@ def main():
                              ctypes.POINTER(Event)]
     x.XFlush.argtypes = [ctypes.c_void_p]
     x.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    display = x.XOpenDisplay(None)
+    display = x.XOpenDisplay(display_name.encode() if display_name else None)
     if not display:
-        print("x_close.py: no display", file=sys.stderr)
-        return 1
+        return False
     event = Event()
     event.client.type = CLIENT_MESSAGE
     event.client.window = window
@@ -52,7 +52,14 @@ def main():
     ok = x.XSendEvent(display, window, 0, NO_EVENT_MASK, ctypes.byref(event))
     x.XFlush(display)
     x.XCloseDisplay(display)
-    return 0 if ok else 1
+    return bool(ok)
+
+
+def main():
+    if not send_close(int(sys.argv[1], 0)):
+        print("x_close.py: could not send the close", file=sys.stderr)
+        return 1
+    return 0
 
 
 if __name__ == "__main__":

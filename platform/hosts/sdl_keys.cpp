@@ -9,15 +9,6 @@
 namespace marl {
 namespace {
 
-std::uint8_t AltLetterScan(char letter) {
-  static constexpr std::string_view kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  static constexpr std::uint8_t kFirst[] = {16, 30, 44};
-  for (int r = 0; r < 3; ++r)
-    if (auto i = kRows[r].find(letter); i != std::string_view::npos)
-      return static_cast<std::uint8_t>(kFirst[r] + i);
-  return 0;
-}
-
 // The grey key a keypad key stands for with NumLock off; the key itself otherwise.
 // clang-format off
 SDL_Keycode NavigationTwin(const SDL_Keysym& key) {
@@ -82,7 +73,7 @@ std::optional<KeyResult> KeyOfPress(const SDL_Keysym& key) {
   if (sym >= SDLK_a && sym <= SDLK_z) {
     const char letter = static_cast<char>(sym);
     if (ctrl && !alt) return KeyResult{static_cast<std::uint8_t>(letter - 'a' + 1), 0};
-    if (alt && !ctrl) return KeyResult{0, AltLetterScan(letter)};
+    if (alt && !ctrl) return KeyResult{0, ScanOfAltLetter(letter)};
   }
   return std::nullopt;
 }

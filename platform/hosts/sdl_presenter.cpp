@@ -7,36 +7,14 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/hosts/pointer_arrow.h"
+
 namespace marl {
 namespace {
 
 constexpr int kWidth = 320;  // the picture in the pixels the pointer and the scale count in
 constexpr int kHeight = 200;
 constexpr int kDefaultRefreshRate = 60;
-
-// The pointer of the graphics modes: an arrow with its hot spot at the top left.
-// 'X' outline, '#' fill.
-// clang-format off
-constexpr std::array<const char*, 16> kArrow = {
-    "X..........",
-    "XX.........",
-    "X#X........",
-    "X##X.......",
-    "X###X......",
-    "X####X.....",
-    "X#####X....",
-    "X######X...",
-    "X#######X..",
-    "X########X.",
-    "X#####XXXXX",
-    "X##X##X....",
-    "X#X.X##X...",
-    "XX...X##X..",
-    "X....X##X..",
-    ".....XXXX..",
-};
-// clang-format on
-constexpr int kArrowWidth = 11;
 
 // OpenGL drawn by the processor: presenting through it costs more than the whole program.
 bool SoftwareOpenGl(const SDL_RendererInfo& info) {

@@ -9,15 +9,6 @@
 namespace marl {
 namespace {
 
-std::uint8_t AltLetterScan(char letter) {
-  static constexpr std::string_view kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  static constexpr std::uint8_t kFirst[] = {16, 30, 44};
-  for (int r = 0; r < 3; ++r)
-    if (auto i = kRows[r].find(letter); i != std::string_view::npos)
-      return static_cast<std::uint8_t>(kFirst[r] + i);
-  return 0;
-}
-
 // A key without a character: its scan code, or 0 when it has none.
 // clang-format off
 std::uint8_t ScanOf(std::string_view key, bool ctrl) {
@@ -57,7 +48,7 @@ std::optional<KeyResult> WebKey(std::string_view key, bool ctrl, bool alt) {
   if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
     const char letter = static_cast<char>(c | 0x20);
     if (ctrl && !alt) return KeyResult{static_cast<std::uint8_t>(letter - 'a' + 1), 0};
-    if (alt && !ctrl) return KeyResult{0, AltLetterScan(letter)};
+    if (alt && !ctrl) return KeyResult{0, ScanOfAltLetter(letter)};
   }
   // Printable ASCII only; the rest has no code in this keyboard layer.
   if (ctrl || alt || c < 32 || c >= 127) return std::nullopt;

@@ -186,6 +186,15 @@ for _ in $(seq 20); do
 done
 python3 "$here/e2e_check.py" "$work/four-three.ppm" "0,0,640,480" view "$work/original.exe" ||
   fail "the 4:3 picture does not show the drag at ViewLeft 0"
+# The smooth stretch blends neighbouring pixels into colours beyond the picture's 16.
+python3 - "$work/four-three.ppm" <<'PY' || fail "the 4:3 picture is not smoothed"
+import re, sys
+data = open(sys.argv[1], "rb").read()
+header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
+pixels = data[header.end():]
+colours = {pixels[i:i + 3] for i in range(0, len(pixels), 3)}
+sys.exit(0 if len(colours) > 16 else f"{len(colours)} colours")
+PY
 xdotool key F2
 sleep 0.3
 xdotool type --delay 80 four

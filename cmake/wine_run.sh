@@ -6,6 +6,12 @@ loader="$1"
 prefix="$(realpath -m "$2")"  # wine wants an absolute path
 shift 2
 export WINEPREFIX="$prefix"
+# Wine keeps Windows names as the Unix locale encodes them: without a UTF-8 locale (a bare
+# environment, as CI has) a name outside ASCII cannot be made at all.
+case "${LC_ALL:-${LC_CTYPE:-${LANG:-}}}" in
+  *UTF-8* | *utf8*) ;;
+  *) export LC_ALL=C.UTF-8 ;;
+esac
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 if [ ! -e "$prefix/.ready" ]; then

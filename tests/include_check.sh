@@ -59,7 +59,7 @@ platform/hosts/web_host.cpp|#include "platform/display.h"
 platform/hosts/sdl_presenter.h|#include <SDL.h>
 CASES
   mkdir -p "$tmp/tree/platform/hosts" && rm -rf "$tmp/tree"/* && mkdir -p "$tmp/tree/platform/hosts"
-  printf '#include "platform/host.h"\n#include "platform/hosts/letterbox.h"\n#include <SDL.h>\n' \
+  printf '#include "platform/host.h"\n#include "platform/hosts/picture_fit.h"\n#include <SDL.h>\n' \
     >"$tmp/tree/platform/hosts/sdl_host.cpp"
   if ! (check "$tmp/tree"); then
     echo "a host file with what it may include was refused"

@@ -23,8 +23,10 @@ TEST(PictureFit, RectangleForEachWindowAndShape) {
       {320, 200, kSquare, 320, {0, 0, 320, 200, 1, 1}},
       {1280, 800, kSquare, 320, {0, 0, 1280, 800, 4, 4}},
       {1280, 1024, kSquare, 320, {0, 112, 1280, 800, 4, 4}},  // fullscreen, letterboxed
-      {1000, 800, kSquare, 320, {20, 100, 960, 600, 3, 3}},
-      {300, 150, kSquare, 320, {-10, -25, 320, 200, 1, 1}},  // overhangs, never below 1
+      {1000, 800, kSquare, 320, {20, 100, 960, 600, 3, 3}},   // width decides
+      {1920, 500, kSquare, 320, {640, 50, 640, 400, 2, 2}},   // height decides
+      {643, 403, kSquare, 320, {1, 1, 640, 400, 2, 2}},       // odd remainders: toward the top left
+      {300, 150, kSquare, 320, {-10, -25, 320, 200, 1, 1}},   // overhangs, never below 1
       {320, 240, kFourThree, 320, {0, 0, 320, 240, 1, 1}},
       {1280, 960, kFourThree, 320, {0, 0, 1280, 960, 4, 4}},
       {1600, 1200, kFourThree, 320, {0, 0, 1600, 1200, 5, 6}},  // exact: crisp

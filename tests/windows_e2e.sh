@@ -147,6 +147,70 @@ xdotool key space
 wait_editor
 [ "$editor_status" -eq 0 ] || fail "exit status $editor_status"
 
+# The 4:3 look, the default: the window is 320N x 240N, and the pointer maps through the 4:3
+# rectangle (2.4 window rows to a picture row at N = 2). The same drag and overview click as
+# above, then F2: the saved copy holds the heights painted at the right picture pixels, and the
+# picture is the terrain at ViewLeft 0.
+wine "$marledit" --scale=2 </dev/null >"$work/editor.out" 2>&1 &
+editor_pid=$!
+wid=""
+for _ in $(seq 300); do
+  wid="$(xdotool search --name '^marledit$' 2>/dev/null | head -1 || true)"
+  [ -n "$wid" ] && break
+  sleep 0.1
+done
+[ -n "$wid" ] || fail "no marledit window in the 4:3 look"
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+[ "$WIDTH" -eq 640 ] && [ "$HEIGHT" -eq 480 ] || fail "4:3 window ${WIDTH}x${HEIGHT} at --scale=2"
+at() { xdotool mousemove --window "$wid" $((2 * $1 + 1)) $(((2 * $2 + 1) * 6 / 5)); }  # pixel middles
+sleep 0.5
+at 50 40
+sleep 0.1
+xdotool mousedown 1
+for x in $(seq 51 60); do
+  at "$x" 40
+  sleep 0.05
+done
+xdotool mouseup 1
+sleep 0.1
+at 177 190
+sleep 0.1
+xdotool click 1
+sleep 0.3
+at 5 196
+for _ in $(seq 20); do
+  import -window "$wid" -depth 8 "$work/four-three.ppm"
+  python3 "$here/e2e_check.py" "$work/four-three.ppm" "0,0,640,480" view "$work/original.exe" \
+    2>/dev/null && break
+  sleep 0.25
+done
+python3 "$here/e2e_check.py" "$work/four-three.ppm" "0,0,640,480" view "$work/original.exe" ||
+  fail "the 4:3 picture does not show the drag at ViewLeft 0"
+# The smooth stretch blends neighbouring pixels into colours beyond the picture's 16.
+python3 - "$work/four-three.ppm" <<'PY' || fail "the 4:3 picture is not smoothed"
+import re, sys
+data = open(sys.argv[1], "rb").read()
+header = re.match(rb"P6\s+(\d+)\s+(\d+)\s+255\s", data)
+pixels = data[header.end():]
+colours = {pixels[i:i + 3] for i in range(0, len(pixels), 3)}
+sys.exit(0 if len(colours) > 16 else f"{len(colours)} colours")
+PY
+xdotool key F2
+sleep 0.3
+xdotool type --delay 80 four
+xdotool key Return
+for _ in $(seq 100); do
+  python3 "$here/e2e_check.py" four.exe - saved "$work/original.exe" 2>/dev/null && break
+  sleep 0.1
+done
+python3 "$here/e2e_check.py" four.exe - saved "$work/original.exe" ||
+  fail "the 4:3 drag did not paint the expected columns"
+xdotool key Escape
+sleep 0.5
+xdotool key space
+wait_editor
+[ "$editor_status" -eq 0 ] || fail "exit status $editor_status in the 4:3 look"
+
 # Where there is no game file: status 53, the report on standard output, nothing created.
 mkdir "$work/empty"
 cd "$work/empty"

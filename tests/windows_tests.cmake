@@ -20,8 +20,8 @@ add_executable(marl_tests
   display_test.cpp
   history_test.cpp
   interp_test.cpp
-  letterbox_test.cpp
   main_loop_test.cpp
+  picture_fit_test.cpp
   mouse_test.cpp
   present_test.cpp
   program_test.cpp

@@ -49,6 +49,8 @@ void Body() {
 }  // namespace
 
 int main() {
-  const auto host = marl::MakeDesktopHost(marl::DesktopOptions{});
+  marl::DesktopOptions options;
+  options.aspect = marl::Aspect::kSquare;  // a pixel of the picture is whole window pixels
+  const auto host = marl::MakeDesktopHost(options);
   return marl::RunProgram(*host, Body);
 }

@@ -1,5 +1,6 @@
-// The desktop host on Windows: one Win32 window showing the page on view as an 8-bit DIB at a
-// whole-number scale (fullscreen on the monitor, letterboxed, with Alt+Enter or F11), the
+// The desktop host on Windows: one Win32 window showing the page on view as an 8-bit DIB, with
+// square pixels at a whole-number scale or at the 4:3 shape (whole steps by nearest
+// neighbour, then a smooth stretch), fullscreen on the monitor with Alt+Enter or F11, the
 // window's keyboard as BIOS keys, its mouse for the mouse driver, a tone for beeps, and the
 // command interpreter as a process whose job ends with a close or Ctrl-Break. Plain Win32
 // API only.
@@ -21,7 +22,7 @@
 #include "platform/hosts/child_process.h"
 #include "platform/hosts/desktop_host.h"
 #include "platform/hosts/desktop_options.h"
-#include "platform/hosts/letterbox.h"
+#include "platform/hosts/picture_fit.h"
 #include "platform/hosts/pointer_arrow.h"
 #include "platform/hosts/win32_keys.h"
 #include "platform/hosts/win32_streams.h"
@@ -30,6 +31,7 @@ namespace marl {
 namespace {
 
 constexpr int kLargestFittingScale = 4;  // when the desktop cannot be asked
+constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW;
 constexpr DWORD kFrameIntervalMs = 16;
 constexpr auto kMinRenderInterval = std::chrono::milliseconds(4);
 constexpr wchar_t kWindowClass[] = L"marledit";
@@ -56,6 +58,48 @@ PaletteBitmapInfo MakeBitmapInfo(int width, int height) {
                        static_cast<BYTE>(kEgaPalette[i] >> 16), 0};
   return info;
 }
+
+// A memory device context with a bitmap of its own selected into it, for the picture's whole
+// steps before the smooth stretch.
+class StepBitmap {
+ public:
+  StepBitmap() = default;
+  StepBitmap(const StepBitmap&) = delete;
+  StepBitmap& operator=(const StepBitmap&) = delete;
+  ~StepBitmap() { Free(); }
+
+  // The device context of a `width` x `height` bitmap compatible with `dc`, or null.
+  HDC Get(HDC dc, int width, int height) {
+    if (memory_ && width == width_ && height == height_) return memory_;
+    Free();
+    memory_ = CreateCompatibleDC(dc);
+    bitmap_ = CreateCompatibleBitmap(dc, width, height);
+    if (!memory_ || !bitmap_) {
+      Free();
+      return nullptr;
+    }
+    previous_ = SelectObject(memory_, bitmap_);
+    width_ = width;
+    height_ = height;
+    return memory_;
+  }
+  void Free() {
+    if (memory_ && previous_) SelectObject(memory_, previous_);
+    if (bitmap_) DeleteObject(bitmap_);
+    if (memory_) DeleteDC(memory_);
+    memory_ = nullptr;
+    bitmap_ = nullptr;
+    previous_ = nullptr;
+    width_ = height_ = 0;
+  }
+
+ private:
+  HDC memory_ = nullptr;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ previous_ = nullptr;
+  int width_ = 0;
+  int height_ = 0;
+};
 
 // 800 Hz square wave for a quarter of a second, as the PC speaker gives it, as a WAV file.
 std::vector<std::uint8_t> BeepWave() {
@@ -138,7 +182,7 @@ class Win32Host final : public Host {
   }
   void ShowFatalReport(std::string_view text, bool waits_for_key) override;
   CommandResult Spawn(const std::string& program, const std::string& tail,
-                           const std::function<void(std::string_view)>& output) override;
+                      const std::function<void(std::string_view)>& output) override;
 
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
@@ -147,7 +191,7 @@ class Win32Host final : public Host {
   void ToggleFullscreen();
   void AddPointer(LPARAM position);
   void SetButton(int bit, bool down, LPARAM position);
-  Letterbox Box() const;
+  PictureFit Fit() const;
   void Paint(HDC dc);
   void Render();
   void RenderIfDue();
@@ -163,6 +207,7 @@ class Win32Host final : public Host {
   std::vector<std::uint8_t> shown_;  // the picture with the pointer drawn over it
   int picture_width_ = kScreenWidth;
   int picture_height_ = kScreenHeight;
+  StepBitmap steps_;  // the 4:3 look's whole steps
   bool render_pending_ = false;
   std::chrono::steady_clock::time_point last_render_{};
 
@@ -177,7 +222,7 @@ class Win32Host final : public Host {
 };
 
 bool Win32Host::OpenDisplay() {
-  SetProcessDPIAware();  // square pixels: no scaling of the window behind our back
+  SetProcessDPIAware();  // the window's pixels are the screen's: no scaling behind our back
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW window_class{};
   window_class.cbSize = sizeof(window_class);
@@ -191,27 +236,26 @@ bool Win32Host::OpenDisplay() {
 
   // The window is whole pre-scale steps of the picture: the number asked for, or the largest
   // that fits the desktop's work area.
+  const Aspect aspect = options_.aspect;
   int scale = options_.scale;
-  RECT work{0, 0, kScreenWidth * kLargestFittingScale, kScreenHeight * kLargestFittingScale};
+  RECT work{0, 0, WindowWidth(kLargestFittingScale), WindowHeight(kLargestFittingScale, aspect)};
   const bool known = SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
   if (scale == 0) {
     scale = kLargestFittingScale;
     if (known)
-      scale = std::clamp(std::min(static_cast<int>(work.right - work.left) / kScreenWidth,
-                                  static_cast<int>(work.bottom - work.top) / kScreenHeight),
-                         1, kMaxWindowScale);
+      scale = LargestScale(static_cast<int>(work.right - work.left),
+                           static_cast<int>(work.bottom - work.top), aspect);
   }
-  constexpr DWORD kStyle = WS_OVERLAPPEDWINDOW;
-  RECT outer{0, 0, kScreenWidth * scale, kScreenHeight * scale};
-  AdjustWindowRectEx(&outer, kStyle, FALSE, 0);
+  RECT outer{0, 0, WindowWidth(scale), WindowHeight(scale, aspect)};
+  AdjustWindowRectEx(&outer, kWindowStyle, FALSE, 0);
   const int width = static_cast<int>(outer.right - outer.left);
   const int height = static_cast<int>(outer.bottom - outer.top);
   const int x =
       static_cast<int>(work.left) + (static_cast<int>(work.right - work.left) - width) / 2;
   const int y =
       static_cast<int>(work.top) + (static_cast<int>(work.bottom - work.top) - height) / 2;
-  window_ = CreateWindowExW(0, kWindowClass, L"marledit", kStyle, std::max(x, 0), std::max(y, 0),
-                            width, height, nullptr, nullptr, instance, this);
+  window_ = CreateWindowExW(0, kWindowClass, L"marledit", kWindowStyle, std::max(x, 0),
+                            std::max(y, 0), width, height, nullptr, nullptr, instance, this);
   if (!window_) return false;
   ShowWindow(window_, SW_SHOWNORMAL);
   if (options_.fullscreen) ToggleFullscreen();
@@ -221,6 +265,7 @@ bool Win32Host::OpenDisplay() {
 }
 
 void Win32Host::RestoreDisplay() {
+  steps_.Free();
   if (window_) {
     ReleaseCapture();
     DestroyWindow(window_);
@@ -259,9 +304,9 @@ LRESULT Win32Host::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       render_pending_ = true;
       return 0;
     case WM_GETMINMAXINFO: {
-      // The window does not shrink below one pixel a pixel.
-      RECT outer{0, 0, kScreenWidth, kScreenHeight};
-      AdjustWindowRectEx(&outer, WS_OVERLAPPEDWINDOW, FALSE, 0);
+      // The window does not shrink below one step of the picture.
+      RECT outer{0, 0, WindowWidth(1), WindowHeight(1, options_.aspect)};
+      AdjustWindowRectEx(&outer, kWindowStyle, FALSE, 0);
       auto* limits = reinterpret_cast<MINMAXINFO*>(lparam);
       limits->ptMinTrackSize = {outer.right - outer.left, outer.bottom - outer.top};
       return 0;
@@ -315,17 +360,18 @@ LRESULT Win32Host::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
   return DefWindowProcW(window_, message, wparam, lparam);
 }
 
-Letterbox Win32Host::Box() const {
+PictureFit Win32Host::Fit() const {
   RECT client{};
   GetClientRect(window_, &client);
-  return FitPicture(static_cast<int>(client.right), static_cast<int>(client.bottom));
+  return FitPicture(static_cast<int>(client.right), static_cast<int>(client.bottom),
+                    options_.aspect, picture_width_, picture_height_);
 }
 
 void Win32Host::AddPointer(LPARAM position) {
   // Client coordinates, negative or past the edge while a button holds the capture.
-  const Letterbox box = Box();
-  const int x = PicturePixel(GET_X_LPARAM(position), box.x, box.scale);
-  const int y = PicturePixel(GET_Y_LPARAM(position), box.y, box.scale);
+  const PictureFit fit = Fit();
+  const int x = PictureColumn(fit, GET_X_LPARAM(position));
+  const int y = PictureRow(fit, GET_Y_LPARAM(position));
   current_ = {buttons_, 2 * x, y};
   pointers_.push_back(current_);
   if (pointer_visible_) render_pending_ = true;
@@ -361,7 +407,7 @@ void Win32Host::Paint(HDC dc) {
   }
   RECT client{};
   GetClientRect(window_, &client);
-  const Letterbox box = Box();
+  const PictureFit box = Fit();
   // The black bands around the picture.
   const int right = box.x + box.width;
   const int bottom = box.y + box.height;
@@ -370,9 +416,24 @@ void Win32Host::Paint(HDC dc) {
   PatBlt(dc, 0, box.y, box.x, box.height, BLACKNESS);
   PatBlt(dc, right, box.y, client.right - right, box.height, BLACKNESS);
   const PaletteBitmapInfo info = MakeBitmapInfo(picture_width_, picture_height_);
+  const auto* bits = reinterpret_cast<const BITMAPINFO*>(&info);
+  if (options_.aspect == Aspect::kFourThree) {
+    // Whole steps on each axis by nearest neighbour, then smoothly onto the 4:3 rectangle.
+    const int width = picture_width_ * box.across;
+    const int height = picture_height_ * box.down;
+    if (const HDC steps = steps_.Get(dc, width, height)) {
+      SetStretchBltMode(steps, COLORONCOLOR);
+      StretchDIBits(steps, 0, 0, width, height, 0, 0, picture_width_, picture_height_,
+                    shown_.data(), bits, DIB_RGB_COLORS, SRCCOPY);
+      SetStretchBltMode(dc, HALFTONE);
+      SetBrushOrgEx(dc, 0, 0, nullptr);
+      StretchBlt(dc, box.x, box.y, box.width, box.height, steps, 0, 0, width, height, SRCCOPY);
+      return;
+    }
+  }
   SetStretchBltMode(dc, COLORONCOLOR);  // nearest neighbour
   StretchDIBits(dc, box.x, box.y, box.width, box.height, 0, 0, picture_width_, picture_height_,
-                shown_.data(), reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY);
+                shown_.data(), bits, DIB_RGB_COLORS, SRCCOPY);
 }
 
 void Win32Host::Render() {
@@ -428,7 +489,7 @@ void Win32Host::ToggleFullscreen() {
 }
 
 CommandResult Win32Host::Spawn(const std::string& program, const std::string& tail,
-                                    const std::function<void(std::string_view)>& output) {
+                               const std::function<void(std::string_view)>& output) {
   // The window repaints and answers while the program runs; keys typed meanwhile wait.
   return RunChild(program, tail, output, [this] {
     if (!window_) return CommandStop::kNone;

@@ -12,6 +12,7 @@
 #include "editor/view.h"
 #include "mouse/mouse.h"
 #include "platform/display.h"
+#include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/program.h"
 
@@ -89,7 +90,9 @@ void DispatchEvent() {
 
 void EditorMain() {
   ResetEditorState();
-  if (std::error_code error; !std::filesystem::exists(kGameFile, error)) {
+  // Looked up as the load will look it up: a name in any case.
+  if (!FileExists(kGameFile)) {
+    std::error_code error;
     const auto folder = std::filesystem::current_path(error).string();
     ExplainReport("marledit: no " + std::string(kGameFile) + " in " + folder +
                   ": start marledit in the game's folder");

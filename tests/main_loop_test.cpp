@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "editor/game_file.h"
 #include "editor/state.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
@@ -167,6 +168,19 @@ TEST(MainLoopStart, MissingGameFileIsReportedBeforeTheDisplayChanges) {
   EXPECT_EQ(host.display_opened, 0);
   EXPECT_EQ(host.stdout_text.rfind("\r\nFile not found in module MARLEDIT at address ", 0), 0u);
   EXPECT_FALSE(fs::exists("vandrel2.exe"));
+  EXPECT_NE(host.diagnostics.find("marledit: no vandrel2.exe in "), std::string::npos);
+}
+
+TEST(MainLoopStart, AGameFileInCapitalsIsFoundAndNeedsNoHint) {
+  testing::TempDir dir;
+  testing::WriteBytes(
+      "VANDREL2.EXE",
+      testing::PatternBytes(static_cast<std::size_t>(kTerrainBlockOffset + kColumns)));
+  HeadlessHost host;
+  host.Key(27).Key(' ');
+  EXPECT_EQ(testing::Run(host, EditorMain), 0);
+  EXPECT_EQ(host.display_opened, 1);
+  EXPECT_EQ(host.diagnostics, "");
 }
 
 TEST_F(MainLoop, ClosingTheWindowEndsWithoutWriting) {

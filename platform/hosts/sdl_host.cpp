@@ -28,6 +28,7 @@
 #include "platform/hosts/desktop_host.h"
 #include "platform/hosts/desktop_options.h"
 #include "platform/hosts/end_signals.h"
+#include "platform/hosts/input_queue.h"
 #include "platform/hosts/posix_streams.h"
 #include "platform/hosts/sdl_keys.h"
 #include "platform/hosts/sdl_presenter.h"
@@ -54,7 +55,7 @@ class SdlHost : public Host {
   void ClearCloseRequest() override { close_requested_ = false; }
   bool HasPointer() const override { return true; }
   PointerState TakePointer() override;
-  bool PointerPending() const override { return !pointers_.empty(); }
+  bool PointerPending() const override { return input_.PointerPending(); }
   void PointerVisible(bool visible) override;
   void Beep() override;
   bool StdinRedirected() const override { return stdin_redirected_; }
@@ -99,9 +100,7 @@ class SdlHost : public Host {
   SdlPresenter presenter_;
   FrameConverter converter_;
 
-  std::deque<KeyResult> keys_;
-  std::deque<PointerState> pointers_;
-  PointerState current_{};
+  InputQueue input_;
   int buttons_ = 0;
   bool pointer_visible_ = false;
   bool close_requested_ = false;
@@ -330,8 +329,7 @@ void SdlHost::AddPointer(int x, int y) {
   int px = 0;
   int py = 0;
   presenter_.ToPicture(x, y, px, py);
-  current_ = {buttons_, 2 * px, py};
-  pointers_.push_back(current_);
+  input_.AddPointer({buttons_, 2 * px, py});
   presenter_.SetPointer(pointer_visible_, std::clamp(px, 0, 319), std::clamp(py, 0, 199));
 }
 
@@ -344,14 +342,14 @@ void SdlHost::HandleKey(const SDL_KeyboardEvent& key) {
     if (key.repeat == 0) ToggleFullscreen();
     return;
   }
-  if (const auto result = KeyOfPress(key.keysym)) keys_.push_back(*result);
+  if (const auto result = KeyOfPress(key.keysym)) input_.AddKey(*result);
 }
 
 void SdlHost::HandleText(const char* text) {
   // Printable ASCII only; the rest has no code in this keyboard layer.
   for (const char* p = text; *p; ++p) {
     const auto c = static_cast<unsigned char>(*p);
-    if (c >= 32 && c < 127) keys_.push_back({c, 0});
+    if (c >= 32 && c < 127) input_.AddKey({c, 0});
   }
 }
 
@@ -423,20 +421,12 @@ std::optional<KeyResult> SdlHost::TakeKey() {
   if (!video_) return TerminalKey();
   Pump();
   presenter_.ShowIfDue();
-  if (keys_.empty()) return std::nullopt;
-  const KeyResult key = keys_.front();
-  keys_.pop_front();
-  return key;
+  return input_.TakeKey();
 }
 
 PointerState SdlHost::TakePointer() {
   Pump();
-  if (!pointers_.empty()) {
-    const PointerState state = pointers_.front();
-    pointers_.pop_front();
-    return state;
-  }
-  return current_;
+  return input_.TakePointer();
 }
 
 void SdlHost::WaitForInput() {
@@ -446,7 +436,7 @@ void SdlHost::WaitForInput() {
     return;
   }
   Pump();
-  if (!keys_.empty() || !pointers_.empty() || CloseRequested()) return;
+  if (input_.Pending() || CloseRequested()) return;
   presenter_.ShowIfDue();
   // A held button repaints the same column every turn: once a frame is enough. A change
   // not yet shown waits for its display refresh.
@@ -469,8 +459,8 @@ int SdlHost::EndSignal() const {
 
 void SdlHost::PointerVisible(bool visible) {
   pointer_visible_ = visible;
-  presenter_.SetPointer(visible, std::clamp(current_.x2, 0, 639) / 2,
-                        std::clamp(current_.y, 0, 199));
+  presenter_.SetPointer(visible, std::clamp(input_.current().x2, 0, 639) / 2,
+                        std::clamp(input_.current().y, 0, 199));
 }
 
 bool SdlHost::OpenAudio() {
@@ -540,13 +530,10 @@ CommandResult SdlHost::Spawn(const std::string& program, const std::string& tail
   return RunChild(program, tail, output, [this] {
     if (!video_) return CommandStop::kNone;
     Pump();
-    pointers_.clear();  // the buttons do nothing meanwhile; the pointer still moves
+    input_.DropPointers();
     presenter_.ShowIfDue();
     if (CloseRequested()) return CommandStop::kClose;  // the close button or an ending signal
-    const auto ctrl_break = std::find(keys_.begin(), keys_.end(), KeyResult{0, 0});
-    if (ctrl_break == keys_.end()) return CommandStop::kNone;
-    keys_.erase(ctrl_break);
-    return CommandStop::kBreak;
+    return input_.TakeBreak() ? CommandStop::kBreak : CommandStop::kNone;
   });
 }
 

@@ -22,6 +22,7 @@
 #include "platform/hosts/child_process.h"
 #include "platform/hosts/desktop_host.h"
 #include "platform/hosts/desktop_options.h"
+#include "platform/hosts/input_queue.h"
 #include "platform/hosts/picture_fit.h"
 #include "platform/hosts/pointer_arrow.h"
 #include "platform/hosts/win32_keys.h"
@@ -162,7 +163,7 @@ class Win32Host final : public Host {
   void ClearCloseRequest() override { close_requested_ = false; }
   bool HasPointer() const override { return true; }
   PointerState TakePointer() override;
-  bool PointerPending() const override { return !pointers_.empty(); }
+  bool PointerPending() const override { return input_.PointerPending(); }
   void PointerVisible(bool visible) override;
   void Beep() override;
   bool StdinRedirected() const override { return IsRedirected(GetStdHandle(STD_INPUT_HANDLE)); }
@@ -211,9 +212,7 @@ class Win32Host final : public Host {
   bool render_pending_ = false;
   std::chrono::steady_clock::time_point last_render_{};
 
-  std::deque<KeyResult> keys_;
-  std::deque<PointerState> pointers_;
-  PointerState current_{};
+  InputQueue input_;
   int buttons_ = 0;
   bool pointer_visible_ = false;
   bool close_requested_ = false;
@@ -328,7 +327,7 @@ LRESULT Win32Host::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         return 0;
       }
       if (const auto key = KeyFromKeyDown(static_cast<unsigned>(wparam), ctrl, alt))
-        keys_.push_back(*key);
+        input_.AddKey(*key);
       return 0;
     }
     case WM_SYSKEYUP:
@@ -337,7 +336,7 @@ LRESULT Win32Host::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CHAR:
       if (const auto key =
               KeyFromChar(static_cast<unsigned>(wparam), Held(VK_CONTROL), Held(VK_MENU)))
-        keys_.push_back(*key);
+        input_.AddKey(*key);
       return 0;
     case WM_MOUSEMOVE:
       AddPointer(lparam);
@@ -372,8 +371,7 @@ void Win32Host::AddPointer(LPARAM position) {
   const PictureFit fit = Fit();
   const int x = PictureColumn(fit, GET_X_LPARAM(position));
   const int y = PictureRow(fit, GET_Y_LPARAM(position));
-  current_ = {buttons_, 2 * x, y};
-  pointers_.push_back(current_);
+  input_.AddPointer({buttons_, 2 * x, y});
   if (pointer_visible_) render_pending_ = true;
 }
 
@@ -393,8 +391,8 @@ void Win32Host::Paint(HDC dc) {
   shown_ = picture_;
   if (pointer_visible_) {
     const int per_pixel = picture_width_ / kScreenWidth;  // 2 on the 80-column text screen
-    const int left = std::clamp(current_.x2, 0, 639) / 2;
-    const int top = std::clamp(current_.y, 0, 199);
+    const int left = std::clamp(input_.current().x2, 0, 639) / 2;
+    const int top = std::clamp(input_.current().y, 0, 199);
     for (int row = 0; row < kArrowHeight && top + row < picture_height_; ++row)
       for (int column = 0; column < kArrowWidth && left + column < kScreenWidth; ++column) {
         const char c = kArrow[static_cast<std::size_t>(row)][column];
@@ -494,13 +492,10 @@ CommandResult Win32Host::Spawn(const std::string& program, const std::string& ta
   return RunChild(program, tail, output, [this] {
     if (!window_) return CommandStop::kNone;
     Pump();
-    pointers_.clear();  // the buttons do nothing meanwhile; the pointer still moves
+    input_.DropPointers();
     RenderIfDue();
     if (close_requested_) return CommandStop::kClose;
-    const auto ctrl_break = std::find(keys_.begin(), keys_.end(), KeyResult{0, 0});
-    if (ctrl_break == keys_.end()) return CommandStop::kNone;
-    keys_.erase(ctrl_break);
-    return CommandStop::kBreak;
+    return input_.TakeBreak() ? CommandStop::kBreak : CommandStop::kNone;
   });
 }
 
@@ -535,20 +530,12 @@ std::optional<KeyResult> Win32Host::TakeKey() {
   if (!window_) return ConsoleKey();
   Pump();
   RenderIfDue();
-  if (keys_.empty()) return std::nullopt;
-  const KeyResult key = keys_.front();
-  keys_.pop_front();
-  return key;
+  return input_.TakeKey();
 }
 
 PointerState Win32Host::TakePointer() {
   Pump();
-  if (!pointers_.empty()) {
-    const PointerState state = pointers_.front();
-    pointers_.pop_front();
-    return state;
-  }
-  return current_;
+  return input_.TakePointer();
 }
 
 void Win32Host::WaitForInput() {
@@ -558,7 +545,7 @@ void Win32Host::WaitForInput() {
     return;
   }
   Pump();
-  if (!keys_.empty() || !pointers_.empty() || close_requested_) return;
+  if (input_.Pending() || close_requested_) return;
   Render();
   // A held button repaints the same column every turn: once a frame is enough.
   MsgWaitForMultipleObjectsEx(0, nullptr, buttons_ != 0 ? kFrameIntervalMs : INFINITE, QS_ALLINPUT,

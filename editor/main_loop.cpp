@@ -8,12 +8,14 @@
 #include "editor/layout.h"
 #include "editor/quit_question.h"
 #include "editor/state.h"
+#include "editor/status.h"
 #include "editor/terrain.h"
 #include "editor/view.h"
 #include "mouse/mouse.h"
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
 #include "platform/program.h"
 
 namespace marl {
@@ -49,6 +51,7 @@ void LeftButton() {
 
 [[noreturn]] void Quit() {
   SetCloseQuestion(nullptr);  // the user already chose to end
+  ShowPlainStatus();
   WaitForKey();
   EndProgram();
 }
@@ -60,6 +63,8 @@ void WaitEvent() {
   while (EventCode.empty()) {
     EventCode = PollKey();
     MouseStatus(Pointer.buttons, Pointer.x, Pointer.y);
+    NotePointer(Pointer.x / 2, Pointer.y, PointerOverPicture());
+    ShowEditingStatus();
     if ((Pointer.buttons & 1) == 0) EndStep();  // the release ends a stroke
     if (Pointer.buttons >= 1) {
       EventCode = KeyCode::Mouse(static_cast<std::uint8_t>(Pointer.buttons));
@@ -74,12 +79,20 @@ void DispatchEvent() {
     if (!StepOpen()) BeginStep();
     LeftButton();
   } else if (EventCode == kF2Code) {
-    if (SaveCommand()) MarkSaved();
+    ShowPlainStatus();
+    if (const auto saved = SaveCommand()) {
+      MarkSaved();
+      TerrainFile = NameOnDisk(*saved);
+    }
   } else if (EventCode == kF3Code) {
+    ShowPlainStatus();
     BeginStep();
-    const bool loaded = LoadCommand();
+    const auto loaded = LoadCommand();
     EndStep();
-    if (loaded) MarkSaved();
+    if (loaded) {
+      MarkSaved();
+      TerrainFile = NameOnDisk(*loaded);
+    }
   } else if (EventCode == kUndoCode) {
     Undo();
   } else if (EventCode == kRedoCode) {
@@ -98,17 +111,26 @@ void EditorMain() {
                   ": start marledit in the game's folder");
   }
   LoadTerrain(kGameFile);
+  TerrainFile = NameOnDisk(kGameFile);
   ResetHistory();
   SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0);
   ClearScreen();
   if (MouseReset() == 0) NoMouseExit();
   ViewLeft = kStartViewLeft;
+  NotePointer(0, 0, false);
   MouseShow();
   DrawView(ViewLeft);
+  ShowEditingStatus();
   SetCloseQuestion(CloseEndsEditor);
-  for (;;) {
-    WaitEvent();
-    DispatchEvent();
+  try {
+    for (;;) {
+      WaitEvent();
+      DispatchEvent();
+      ShowEditingStatus();  // what the event changed under a pointer that has not moved
+    }
+  } catch (...) {
+    ShowPlainStatus();  // the report, or the end
+    throw;
   }
 }
 

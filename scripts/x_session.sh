@@ -36,7 +36,7 @@ wait_window() {
   wid=""
   for _ in $(seq 100); do
     [ -n "$editor_pid" ] && ! kill -0 "$editor_pid" 2>/dev/null && return 1
-    wid="$(xdotool search --onlyvisible --name '^marledit$' 2>/dev/null | head -1 || true)"
+    wid="$(xdotool search --onlyvisible --name '^(.* )?marledit$' 2>/dev/null | head -1 || true)"
     [ -n "$wid" ] && return 0
     sleep 0.1
   done

@@ -45,6 +45,12 @@ EM_JS(void, ShowPointer, (int x, int y, int visible), {
   if (Module.marlPointer) Module.marlPointer(x, y, !!visible);
 });
 
+// The status line: the page puts it up at its next animation frame.
+EM_JS(void, PutStatus, (const char* text, int length), {
+  const s = new TextDecoder('utf-8').decode(HEAPU8.subarray(text, text + length));
+  if (Module.marlStatus) Module.marlStatus(s);
+});
+
 EM_JS(void, Tone, (), {
   try {
     const audio = Module.marlAudio || (Module.marlAudio = new AudioContext());
@@ -183,6 +189,9 @@ class WebHost final : public Host {
   }
 
   void Beep() override { Tone(); }
+  void ShowStatus(std::string_view status) override {
+    PutStatus(status.data(), static_cast<int>(status.size()));
+  }
 
   bool StdinRedirected() const override { return false; }
   bool StdoutRedirected() const override { return false; }
@@ -218,8 +227,16 @@ class WebHost final : public Host {
     const double x = static_cast<double>(event->clientX) - box[0];
     const double y = static_cast<double>(event->clientY) - box[1];
     const bool inside = x >= 0 && y >= 0 && x < box[2] && y < box[3];
-    // Outside the canvas only a drag that began on it counts, as a window captures it.
-    if (!inside && host.buttons_ == 0 && type != EMSCRIPTEN_EVENT_MOUSEDOWN) return EM_FALSE;
+    // Outside the canvas only a drag that began on it counts, as a window captures it; the
+    // first move out says the pointer left.
+    if (!inside && host.buttons_ == 0 && type != EMSCRIPTEN_EVENT_MOUSEDOWN) {
+      if (!host.current_.away) {
+        host.current_.away = true;
+        host.pointers_.push_back(host.current_);
+        Wake();
+      }
+      return EM_FALSE;
+    }
     host.buttons_ = event->buttons & 7;
     host.current_ = WebPointer(host.buttons_, x, y, box[2], box[3]);
     host.pointers_.push_back(host.current_);
@@ -240,7 +257,7 @@ class WebHost final : public Host {
 
   std::deque<KeyResult> keys_;
   std::deque<PointerState> pointers_;
-  PointerState current_{};
+  PointerState current_{0, 0, 0, true};  // not on the canvas until it moves there
   int buttons_ = 0;
   bool pointer_visible_ = false;
 };

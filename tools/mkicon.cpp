@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/hosts/window_icon.h"
+#include "platform/hosts/desktop/window_icon.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/hosts/sdl_title.h"
+#include "platform/hosts/sdl/sdl_title.h"
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "editor/commands.h"
+#include "editor/help.h"
 #include "editor/history.h"
 #include "editor/layout.h"
 #include "editor/quit_question.h"
@@ -27,6 +28,7 @@ constexpr KeyCode kEscCode = KeyCode::Char(27);
 constexpr KeyCode kLeftCode = KeyCode::Mouse(1);
 constexpr KeyCode kF2Code = KeyCode::Scan(kScanF2);
 constexpr KeyCode kF3Code = KeyCode::Scan(kScanF3);
+constexpr KeyCode kF1Code = KeyCode::Scan(kScanF1);
 constexpr KeyCode kUndoCode = KeyCode::Char(26);  // Ctrl+Z
 constexpr KeyCode kRedoCode = KeyCode::Char(25);  // Ctrl+Y
 
@@ -93,6 +95,8 @@ void DispatchEvent() {
       MarkSaved();
       TerrainFile = NameOnDisk(*loaded);
     }
+  } else if (EventCode == kF1Code) {
+    ShowHelp();
   } else if (EventCode == kUndoCode) {
     Undo();
   } else if (EventCode == kRedoCode) {

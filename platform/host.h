@@ -92,6 +92,9 @@ class Host {
   // shows it in its title (WindowTitle), a page in a line of its own; the host puts the
   // latest one up at most once a displayed frame.
   virtual void ShowStatus(std::string_view status) { (void)status; }
+  // The picture is in a desktop window, which has keys of its own (Alt+Enter and F11 for
+  // fullscreen) and a close button.
+  virtual bool IsDesktopWindow() const { return false; }
 
   // Standard streams of the program. Standard input is redirected when it carries keys
   // someone sent on purpose (a file or a pipe); standard output when it is not the console.

@@ -77,6 +77,27 @@ at 41 100
 xdotool click 1
 expect_title "*mymap.exe $dash column 141, height 99 $dash marledit"
 
+# F1: the help over the picture and the file alone in the title; a key (Esc, which does
+# nothing else there) gives back exactly the picture before.
+read -r X Y <<<"$(xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}')"
+shot() { import -window root -depth 8 "$work/$1.ppm"; }
+# expect_picture NAME same|differ OTHER: until screenshot NAME compares so with OTHER.
+expect_picture() {
+  for _ in $(seq 40); do
+    shot "$1"
+    python3 "$here/e2e_frames.py" "$work/$1.ppm" "$work/$3.ppm" "$X,$Y,2" "$2" 2>/dev/null && return 0
+    sleep 0.25
+  done
+  python3 "$here/e2e_frames.py" "$work/$1.ppm" "$work/$3.ppm" "$X,$Y,2" "$2" || fail "$1: not $2 as $3"
+}
+shot before_help
+xdotool key F1
+expect_picture help differ before_help
+expect_title "*mymap.exe $dash marledit"
+xdotool key Escape
+expect_picture after_help same before_help
+expect_title "*mymap.exe $dash column 141, height 99 $dash marledit"
+
 xdotool key Escape
 expect_title "*mymap.exe $dash marledit"
 xdotool key space

@@ -4,6 +4,8 @@
 
 #include <charconv>
 
+#include "platform/key_list.h"
+
 namespace marl {
 
 bool ParseScale(std::string_view text, int& scale) {
@@ -48,7 +50,14 @@ std::string HelpText() {
       "\n"
       "Settings: $XDG_CONFIG_HOME/marledit/marledit.conf (default ~/.config), lines of\n"
       "key = value with the long option names: dir, fullscreen (yes|no), scale, aspect.\n"
-      "The command line wins.\n";
+      "The command line wins.\n"
+      "\n"
+      "The mouse and the keys (F1 shows them in the window too):\n";
+  for (const KeyLine& line : kKeyLines) {
+    std::string row = "  " + std::string(line.keys);
+    row.resize(2 + kKeyColumnWidth + 2, ' ');
+    text += row + std::string(line.action) + "\n";
+  }
   return text;
 }
 

@@ -21,9 +21,10 @@ struct DesktopOptions {
 
 inline constexpr int kMaxWindowScale = 16;
 
+// Within 80 columns, as all of the help text.
 inline constexpr std::string_view kUsage =
-    "usage: marledit [--dir=PATH] [--fullscreen | --window] [--scale=N] [--aspect=4:3|square] "
-    "[--desktop] [--help] [--version]\n";
+    "usage: marledit [--dir=PATH] [--fullscreen | --window] [--scale=N]\n"
+    "                [--aspect=4:3|square] [--desktop] [--help] [--version]\n";
 
 // The line the desktop shows under a report: how to point the program at the game's folder.
 std::string StartHint();

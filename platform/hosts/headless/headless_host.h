@@ -41,6 +41,7 @@ class HeadlessHost : public Host {
   bool stdout_redirected = false;
   bool stdin_console = true;  // when not redirected
   bool started_from_desktop = false;
+  bool desktop_window = false;
   bool starts_programs = kHeadlessStartsPrograms;
   int end_signal = 0;  // a signal that comes once the script has run out
   std::deque<std::uint8_t> stdin_bytes;
@@ -84,6 +85,7 @@ class HeadlessHost : public Host {
   void PointerVisible(bool visible) override { pointer_visible = visible; }
   void Beep() override { ++beeps; }
   void ShowStatus(std::string_view status) override { statuses.emplace_back(status); }
+  bool IsDesktopWindow() const override { return desktop_window; }
   bool StdinRedirected() const override { return stdin_redirected; }
   bool StdoutRedirected() const override { return stdout_redirected; }
   bool StdinIsConsole() const override { return stdin_console && !stdin_redirected; }

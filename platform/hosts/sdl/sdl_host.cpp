@@ -59,6 +59,7 @@ class SdlHost : public Host {
   void PointerVisible(bool visible) override;
   void Beep() override;
   void ShowStatus(std::string_view status) override { presenter_.SetTitle(WindowTitle(status)); }
+  bool IsDesktopWindow() const override { return true; }
   bool StdinRedirected() const override { return stdin_redirected_; }
   bool StdoutRedirected() const override { return stdout_redirected_; }
   bool StdinIsConsole() const override { return stdin_console_; }

@@ -16,7 +16,7 @@ keys="$(sed -n '/^The mouse and the keys/,$p' <<<"$help" | tail -n +2 | cut -c3-
 
 man_keys="$(sed -n '/^\.SH KEYS/,/^\.SH /p' "$src/data/marledit.6")"
 readme_use="$(sed -n '/^## Using it/,/^## /p' "$src/README.md")"
-page_keys="$(sed -n '/<details id="keys">/,/<\/details>/p' "$src/web/index.html")"
+page_keys="$(sed -n '/<dl id="key-list">/,/<\/dl>/p' "$src/web/index.html")"
 while IFS= read -r key; do
   grep -qwF -- "$key" <<<"$man_keys" || fail "the manual page's KEYS do not name $key"
   grep -qiwF -- "$key" <<<"$readme_use" || fail "the README's Using it does not name $key"

@@ -2,7 +2,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/hosts/desktop_options.h"
+#include "platform/hosts/desktop/desktop_options.h"
 
 namespace marl {
 namespace {

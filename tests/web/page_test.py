@@ -745,6 +745,19 @@ def new_version_takes_over(run):
           sorted(old + [name + '-new']))
     run.tab.close()
     run.tab = run.tab.browser.new_tab(1024, 768)
+    # The next visit once the new worker has taken over (the old one ends only when no page
+    # of it is left; a visit before that would keep it).
+    since = run.tab.mark()
+    run.tab.send('ServiceWorker.enable')
+
+    def statuses():
+        last = {}
+        for event in run.tab.events('ServiceWorker.workerVersionUpdated', since):
+            for version in event['versions']:
+                last[version['versionId']] = version['status']
+        return sorted(last.values())
+
+    until('the new worker in charge', lambda: statuses() == ['activated', 'redundant'])
     run.tab.goto(run.url)
     until('the old version gone', lambda: run.tab.evaluate(caches) == [name + '-new'])
     served = run.tab.evaluate("fetch('page.js').then((r) => r.text())")

@@ -76,6 +76,7 @@ class Run:
         self.heights = []  # the terrain the view should show after the drag
         self.script = []  # the headless host's steps matching what the browser got so far
         self.timings = {}
+        self.fast_drag = (0, 0, 0)  # positions, pictures put, animation frames
         self.started = time.monotonic()
 
     def tool(self, tool, *args):
@@ -266,6 +267,99 @@ def four_by_three_look(run):
     run.tab.focus('#screen')
 
 
+# Positions from the 4:3 box's top left in CSS pixels, fractional as a high-DPI screen, a
+# touch or a scaled page gives them, and the picture pixel under each in the 836x627 box of
+# the first window (a column 2.6125 CSS pixels wide, a row 3.135 high). An edge belongs to
+# the pixel right of or below it.
+EDGE_POSITIONS = [
+    ((2.61, 3.13), (0, 0)),
+    ((2.62, 3.14), (1, 1)),
+    ((208.99, 100.0), (79, 31)),
+    ((209.0, 100.0), (80, 31)),
+    ((417.75, 313.25), (159, 99)),
+    ((418.0, 313.5), (160, 100)),
+    ((835.75, 626.75), (319, 199)),
+]
+
+
+def fractional_positions(run):
+    """In the 4:3 look a pointer at a fractional position lands on the picture pixel under
+    it, as the desktop maps a window position: the fraction is not cut off first."""
+    box = run.tab.box('#screen')
+    if (box['width'], box['height']) != LOOKS[0].four_by_three:
+        raise Failure(f'4:3 box {box}')
+    for (x, y), (column, row) in EDGE_POSITIONS:
+        run.tab.mouse_move(box['left'] + x, box['top'] + y)
+        run.script.append(('p', 0, column, row))
+        try:
+            until(f'the pointer at ({x}, {y}) on pixel ({column}, {row})',
+                  lambda: run.tab.evaluate('[page.pointer.x, page.pointer.y]') == [column, row],
+                  timeout=5)
+        except Failure as failure:
+            raise Failure(f"{failure}; it is on {run.tab.evaluate('[page.pointer.x, page.pointer.y]')}")
+
+
+def paints_once_a_frame(run):
+    """A fast drag (its moves sent without waiting, so that several come within one
+    animation frame) puts at most one picture on the canvas, and draws the 4:3 look at
+    most once, each animation frame; every position still reaches the program."""
+    run.tab.evaluate('''(() => {
+        const count = window.paintCount = {puts: 0, looks: 0, frames: 0};
+        const proto = CanvasRenderingContext2D.prototype;
+        const put = proto.putImageData;
+        const draw = proto.drawImage;
+        proto.putImageData = function (...args) {
+          if (this.canvas.id === 'screen') count.puts++;
+          return put.apply(this, args);
+        };
+        proto.drawImage = function (...args) {
+          if (this.canvas.id === 'look') count.looks++;
+          return draw.apply(this, args);
+        };
+        const tick = () => {
+          count.frames++;
+          if (!count.stopped) requestAnimationFrame(tick);
+        };
+        requestAnimationFrame(tick);
+    })()''')
+    box = run.tab.box('#screen')
+    route = [(x, PAINTED_ROW + 1) for x in range(PAINTED_FIRST, PAINTED_LAST + 1)]
+    route += [(x, PAINTED_ROW) for x in range(PAINTED_LAST, PAINTED_FIRST - 1, -1)]
+    route = route * 4
+    posted = []
+
+    def send(kind, x, y, buttons, **more):
+        posted.append(run.tab.browser.post(
+            'Input.dispatchMouseEvent', run.tab.session, type=kind,
+            x=box['left'] + (x + 0.5) * box['width'] / 320,
+            y=box['top'] + (y + 0.5) * box['height'] / 200,
+            button='left' if buttons or kind == 'mouseReleased' else 'none', buttons=buttons,
+            **more))
+
+    send('mouseMoved', *route[0], 0)
+    send('mousePressed', *route[0], 1, clickCount=1)
+    for x, y in route[1:]:
+        send('mouseMoved', x, y, 1)
+    send('mouseReleased', *route[-1], 0, clickCount=1)
+    for reply in posted:
+        run.tab.browser.result(reply)
+    run.script += [('p', 0, *route[0]), ('p', 1, *route[0])]
+    run.script += [('p', 1, x, y) for x, y in route[1:]]
+    run.script.append(('p', 0, *route[-1]))
+    expected = run.expected_page()
+    settled('the view after the fast drag',
+            lambda: view_errors(run.pixels(), run.heights) + page_differences(run.pixels(), expected))
+    count = run.tab.evaluate('''(() => {
+        const count = window.paintCount;
+        count.stopped = true;
+        return count;
+    })()''')
+    # One frame may be under way when the count is read.
+    if not 0 < count['puts'] <= count['frames'] + 1 or count['looks'] > 2 * (count['frames'] + 1):
+        raise Failure(f'{len(route)} positions: {count}')
+    run.fast_drag = (len(route), count['puts'], count['frames'])
+
+
 def save_copy(run):
     """F2 with a name makes the copy in the page: offered at once as a link whose bytes are
     the game file's outside the block and the edited terrain inside it."""
@@ -421,7 +515,8 @@ def leave_asks(run):
         raise Failure(f'leaving with a file not downloaded did not ask (dialogs: {asked})')
 
 
-STEPS = [open_game, drag_and_overview, four_by_three_look, save_copy, load_dropped_copy,
+STEPS = [open_game, drag_and_overview, four_by_three_look, fractional_positions,
+         paints_once_a_frame, save_copy, load_dropped_copy,
          load_saved_copy, saved_link, end_keeps_last_screen, start_again_to_a_break,
          no_page_errors, leave_asks]
 
@@ -470,6 +565,8 @@ def main(argv):
     ms = {k: round(v * 1000) for k, v in run.timings.items()}
     print(f"page load {ms['load']} ms, first picture {ms['first picture']} ms, "
           f"run {round(total * 1000)} ms")
+    positions, puts, frames = run.fast_drag
+    print(f'fast drag: {positions} positions, {puts} pictures put in {frames} animation frames')
     print('web end-to-end: 1 passed, 0 failed')
     return 0
 

@@ -1,4 +1,4 @@
-#include "platform/hosts/four_three_scale.h"
+#include "platform/hosts/desktop/four_three_scale.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/hosts/picture_fit.h"
+#include "platform/hosts/desktop/picture_fit.h"
 
 namespace marl {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/hosts/merged_moves.h"
+#include "platform/hosts/win32/merged_moves.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,331 @@
+#include "platform/hosts/web/web_host.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <deque>
+#include <vector>
+
+#include "platform/frame.h"
+#include "platform/hosts/web/web_keys.h"
+
+namespace marl {
+namespace {
+
+constexpr const char* kCanvas = "#screen";
+constexpr int kFrameIntervalMs = 16;
+
+// The page's side: the canvas, the page's look of it, the pointer drawn over it, sound and
+// the report. Every hook but the canvas is optional, so the module also runs on a bare page.
+// The canvas is painted in the browser's animation frames: each frame puts the rows that
+// changed since the one before, then the page's look and the pointer, once, and only when
+// something changed.
+// clang-format off
+EM_JS(void, SetUpPainting, (), {
+  const paint = () => {
+    Module.marlPainting = 0;
+    const rows = Module.marlRows;
+    Module.marlRows = null;
+    if (rows) {
+      const canvas = document.getElementById('screen');
+      if (canvas.width != rows.width || canvas.height != rows.height) {
+        canvas.width = rows.width;
+        canvas.height = rows.height;
+      }
+      const pixels = new Uint8ClampedArray(HEAPU8.buffer, rows.rgba, rows.width * rows.height * 4);
+      canvas.getContext('2d').putImageData(new ImageData(pixels, rows.width, rows.height), 0, 0,
+                                           0, rows.first, rows.width, rows.last - rows.first + 1);
+      if (Module.marlFrame) Module.marlFrame();
+    }
+    const pointer = Module.marlPointerNext;
+    Module.marlPointerNext = null;
+    if (pointer && Module.marlPointer) Module.marlPointer(pointer.x, pointer.y, pointer.visible);
+  };
+  Module.marlPaintNextFrame = () => {
+    if (!Module.marlPainting) Module.marlPainting = requestAnimationFrame(paint);
+  };
+  // What waits for the next frame, painted at once: the program ends with its last screen.
+  Module.marlPaintNow = () => {
+    if (!Module.marlPainting) return;
+    cancelAnimationFrame(Module.marlPainting);
+    paint();
+  };
+});
+
+EM_JS(void, PaintNow, (), {
+  if (Module.marlPaintNow) Module.marlPaintNow();
+});
+
+// Rows first..last of the RGBA picture at `rgba` changed: they go to the canvas with the
+// next animation frame, together with any that changed before it.
+EM_JS(void, PutRows, (const std::uint8_t* rgba, int width, int height, int first, int last), {
+  const rows = Module.marlRows;
+  if (rows && rows.rgba == rgba && rows.width == width && rows.height == height) {
+    rows.first = Math.min(rows.first, first);
+    rows.last = Math.max(rows.last, last);
+  } else {
+    Module.marlRows = {rgba, width, height, first: rows ? 0 : first, last: rows ? height - 1 : last};
+  }
+  Module.marlPaintNextFrame();
+});
+
+EM_JS(void, ShowPointer, (int x, int y, int visible), {
+  Module.marlPointerNext = {x, y, visible: !!visible};
+  Module.marlPaintNextFrame();
+});
+
+// The pointer's events, from the canvas (a press) and the whole document (moves and releases,
+// so that a drag goes on beyond the canvas), each with its fractional position from the
+// canvas's top left in CSS pixels and the canvas's CSS size; a move carries the positions
+// the browser merged into it, in their order.
+EM_JS(void, ListenToPointer, (int on), {
+  const canvas = document.getElementById('screen');
+  const old = Module.marlPointerListeners;
+  if (old) {
+    canvas.removeEventListener('pointerdown', old.down);
+    canvas.removeEventListener('mousedown', old.press);
+    document.removeEventListener('pointermove', old.move);
+    document.removeEventListener('pointerup', old.up);
+    document.removeEventListener('pointercancel', old.up);
+    Module.marlPointerListeners = null;
+  }
+  if (!on) return;
+  const send = (kind, event) => {
+    const box = canvas.getBoundingClientRect();
+    const merged = kind == 1 && event.getCoalescedEvents ? event.getCoalescedEvents() : [];
+    for (const e of merged.length ? merged : [event])
+      Module._marl_web_pointer(kind, event.type == 'pointercancel' ? 0 : e.buttons,
+                        e.clientX - box.left, e.clientY - box.top, box.width, box.height);
+  };
+  const listeners = {
+    down: (event) => send(0, event),
+    move: (event) => send(1, event),
+    up: (event) => send(2, event),
+    press: (event) => event.preventDefault(),  // no selection drag starts on the canvas
+  };
+  canvas.addEventListener('pointerdown', listeners.down);
+  canvas.addEventListener('mousedown', listeners.press);
+  document.addEventListener('pointermove', listeners.move);
+  document.addEventListener('pointerup', listeners.up);
+  document.addEventListener('pointercancel', listeners.up);
+  Module.marlPointerListeners = listeners;
+});
+
+EM_JS(void, Tone, (), {
+  try {
+    const audio = Module.marlAudio || (Module.marlAudio = new AudioContext());
+    const osc = audio.createOscillator();
+    osc.type = 'square';
+    osc.frequency.value = 800;
+    const gain = audio.createGain();
+    gain.gain.value = 0.1;
+    osc.connect(gain).connect(audio.destination);
+    osc.start();
+    osc.stop(audio.currentTime + 0.25);
+  } catch (e) {}
+});
+
+EM_JS(void, Say, (const char* text, int length, int report), {
+  const s = new TextDecoder('latin1').decode(HEAPU8.subarray(text, text + length));
+  const hook = report ? Module.marlReport : Module.marlStdout;
+  if (hook) hook(s); else console.log(s);
+});
+
+// Sleeps until Wake, or until `timeout_ms` passed when it is not negative. The program's
+// loop unwinds into the browser's event loop meanwhile: a wait costs nothing.
+EM_ASYNC_JS(void, Sleep, (int timeout_ms), {
+  await new Promise(resolve => {
+    let timer = 0;
+    Module.marlWake = () => {
+      Module.marlWake = null;
+      if (timer) clearTimeout(timer);
+      resolve();
+    };
+    if (timeout_ms >= 0) timer = setTimeout(Module.marlWake, timeout_ms);
+  });
+});
+
+EM_JS(void, Wake, (), {
+  if (Module.marlWake) Module.marlWake();
+});
+// clang-format on
+
+// The EGA colours as the canvas takes them: R, G, B, A bytes.
+constexpr std::array<std::uint32_t, 16> kRgba = [] {
+  std::array<std::uint32_t, 16> table{};
+  for (std::size_t i = 0; i < 16; ++i) {
+    const std::uint32_t c = kEgaPalette[i];
+    table[i] = 0xFF000000u | ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+  }
+  return table;
+}();
+
+class WebHost final : public Host {
+ public:
+  WebHost() = default;
+  WebHost(const WebHost&) = delete;
+  WebHost& operator=(const WebHost&) = delete;
+  ~WebHost() override { RestoreDisplay(); }
+
+  bool OpenDisplay() override {
+    emscripten_set_keydown_callback(kCanvas, this, true, &WebHost::OnKey);
+    listening = this;
+    SetUpPainting();
+    ListenToPointer(1);
+    open_ = true;
+    return true;
+  }
+
+  void Present(const Frame& frame) override {
+    if (!open_) return;
+    const auto size = static_cast<std::size_t>(frame.width * frame.height);
+    if (frame.pixels.size() < size) return;
+    int first = 0;
+    int last = frame.height - 1;
+    const auto row_bytes = static_cast<std::size_t>(frame.width);
+    if (frame.width == width_ && frame.height == height_) {
+      first = frame.height;
+      last = -1;
+      for (int y = 0; y < frame.height; ++y) {
+        const std::size_t at = static_cast<std::size_t>(y) * row_bytes;
+        if (std::memcmp(frame.pixels.data() + at, previous_.data() + at, row_bytes) == 0) continue;
+        first = std::min(first, y);
+        last = y;
+      }
+      if (last < first) return;  // nothing changed: the canvas keeps its picture
+    }
+    width_ = frame.width;
+    height_ = frame.height;
+    previous_.resize(size);
+    rgba_.resize(size);
+    const std::size_t from = static_cast<std::size_t>(first) * row_bytes;
+    const std::size_t to = static_cast<std::size_t>(last + 1) * row_bytes;
+    std::copy(frame.pixels.begin() + static_cast<long>(from),
+              frame.pixels.begin() + static_cast<long>(to),
+              previous_.begin() + static_cast<long>(from));
+    for (std::size_t i = from; i < to; ++i) rgba_[i] = kRgba[previous_[i] & 15u];
+    PutRows(reinterpret_cast<const std::uint8_t*>(rgba_.data()), width_, height_, first, last);
+  }
+
+  void RestoreDisplay() override {
+    if (!open_) return;
+    emscripten_set_keydown_callback(kCanvas, nullptr, true, nullptr);
+    ListenToPointer(0);
+    listening = nullptr;
+    ShowPointer(0, 0, 0);
+    PaintNow();
+    open_ = false;
+  }
+
+  void KeepTextScreen(std::string_view text) override {
+    Say(text.data(), static_cast<int>(text.size()), 1);
+  }
+
+  std::optional<KeyResult> TakeKey() override {
+    if (keys_.empty()) return std::nullopt;
+    const KeyResult key = keys_.front();
+    keys_.pop_front();
+    return key;
+  }
+
+  void WaitForInput() override {
+    if (!keys_.empty() || !pointers_.empty()) return;
+    // A held button repaints the same column every turn: once a frame is enough.
+    Sleep(buttons_ != 0 ? kFrameIntervalMs : -1);
+  }
+
+  bool CloseRequested() const override { return false; }
+  void ClearCloseRequest() override {}
+  bool HasPointer() const override { return true; }
+
+  bool PointerPending() const override { return !pointers_.empty(); }
+  PointerState TakePointer() override {
+    if (pointers_.empty()) return current_;
+    const PointerState state = pointers_.front();
+    pointers_.pop_front();
+    return state;
+  }
+
+  void PointerVisible(bool visible) override {
+    pointer_visible_ = visible;
+    ShowPointer(PointerColumn(), PointerRow(), visible);
+  }
+
+  void Beep() override { Tone(); }
+
+  bool StdinRedirected() const override { return false; }
+  bool StdoutRedirected() const override { return false; }
+  std::optional<std::uint8_t> ReadStdinByte() override { return std::nullopt; }
+  void WriteStdout(std::string_view bytes) override {
+    Say(bytes.data(), static_cast<int>(bytes.size()), 0);
+  }
+  void ShowFatalReport(std::string_view text, bool waits_for_key) override {
+    if (!waits_for_key) Say(text.data(), static_cast<int>(text.size()), 1);
+  }
+
+  // A page starts no programs.
+  bool StartsPrograms() const override { return false; }
+  CommandResult Spawn(const std::string&, const std::string&,
+                      const std::function<void(std::string_view)>&) override {
+    return {};
+  }
+
+ private:
+  static EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* event, void* self) {
+    auto& host = *static_cast<WebHost*>(self);
+    const auto key = WebKey(event->key, event->ctrlKey != 0, event->altKey != 0);
+    if (!key) return EM_FALSE;  // the browser keeps keys without a code
+    host.keys_.push_back(*key);
+    Wake();
+    return EM_TRUE;
+  }
+
+  // kind 0 a press on the canvas, 1 a move, 2 a release anywhere on the page.
+ public:
+  void OnPointer(int kind, int buttons, double x, double y, double width, double height) {
+    const bool inside = x >= 0 && y >= 0 && x < width && y < height;
+    // Outside the canvas only a drag that began on it counts, as a window captures it.
+    if (!inside && buttons_ == 0 && kind != 0) return;
+    buttons_ = buttons & 7;
+    current_ = WebPointer(buttons_, x, y, width, height);
+    pointers_.push_back(current_);
+    if (pointer_visible_) ShowPointer(PointerColumn(), PointerRow(), 1);
+    Wake();
+  }
+
+  static inline WebHost* listening = nullptr;  // the host the page's pointer events go to
+
+ private:
+  // Where the arrow's hot spot is drawn: the picture's edge for a position beyond it.
+  int PointerColumn() const { return std::clamp(current_.x2, 0, 2 * kScreenWidth - 1) / 2; }
+  int PointerRow() const { return std::clamp(current_.y, 0, kScreenHeight - 1); }
+
+  bool open_ = false;
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<std::uint8_t> previous_;
+  std::vector<std::uint32_t> rgba_;
+
+  std::deque<KeyResult> keys_;
+  std::deque<PointerState> pointers_;
+  PointerState current_{};
+  int buttons_ = 0;
+  bool pointer_visible_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<Host> MakeWebHost() {
+  return std::make_unique<WebHost>();
+}
+
+}  // namespace marl
+
+extern "C" EMSCRIPTEN_KEEPALIVE void marl_web_pointer(int kind, int buttons, double x, double y,
+                                                      double width, double height) {
+  if (marl::WebHost::listening)
+    marl::WebHost::listening->OnPointer(kind, buttons, x, y, width, height);
+}

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -18,11 +19,13 @@ struct BandCase {
   int window_height;
   int first;  // the picture rows that change
   int last;
+  int left = 0;  // and the columns
+  int right = 319;
 };
 
 void PrintTo(const BandCase& c, std::ostream* os) {
-  *os << c.name << ": rows " << c.first << ".." << c.last << " in " << c.window_width << "x"
-      << c.window_height;
+  *os << c.name << ": rows " << c.first << ".." << c.last << ", columns " << c.left << ".."
+      << c.right << " in " << c.window_width << "x" << c.window_height;
 }
 
 const BandCase kBands[] = {
@@ -34,6 +37,10 @@ const BandCase kBands[] = {
     {"wide_window_1600x1000", 1600, 1000, 120, 180},
     {"exact_multiple_1600x1200", 1600, 1200, 13, 13},
     {"every_row_960x720", 960, 720, 0, 199},
+    {"pointer_sized_area_1280x960", 1280, 960, 40, 55, 100, 110},
+    {"one_pixel_836x627", 836, 627, 100, 100, 169, 169},
+    {"left_edge_area_1024x768", 1024, 768, 10, 20, 0, 5},
+    {"right_edge_area_640x480", 640, 480, 183, 199, 300, 319},
 };
 
 // A picture in colours that differ from each neighbour, so that every blend shows.
@@ -46,7 +53,7 @@ std::vector<std::uint32_t> Picture(int width, int height, std::uint32_t seed) {
 
 class FourThreeBandTest : public ::testing::TestWithParam<BandCase> {};
 
-TEST_P(FourThreeBandTest, TheChangedRowsAloneGiveTheWholeRepaint) {
+TEST_P(FourThreeBandTest, TheChangedPartAloneGivesTheWholeRepaint) {
   const BandCase& c = GetParam();
   const PictureFit fit = FitPicture(c.window_width, c.window_height, Aspect::kFourThree);
   const auto stride = static_cast<std::size_t>(fit.width);
@@ -55,14 +62,14 @@ TEST_P(FourThreeBandTest, TheChangedRowsAloneGiveTheWholeRepaint) {
   std::vector<std::uint32_t> after = before;
   const std::vector<std::uint32_t> other = Picture(320, 200, 0x5A5A5A);
   for (int y = c.first; y <= c.last; ++y)
-    for (int x = 0; x < 320; ++x)
+    for (int x = c.left; x <= c.right; ++x)
       after[static_cast<std::size_t>(y * 320 + x)] = other[static_cast<std::size_t>(y * 320 + x)];
 
   FourThreeScale banded;
   std::vector<std::uint32_t> shown(size, 0);
   banded.Scale(before.data(), 320, 200, 0, 199, fit, shown.data(), stride);
-  const FourThreeScale::Band band =
-      banded.Scale(after.data(), 320, 200, c.first, c.last, fit, shown.data(), stride);
+  const FourThreeScale::Band band = banded.Scale(after.data(), 320, 200, c.first, c.last, c.left,
+                                                 c.right, fit, shown.data(), stride);
 
   FourThreeScale whole;
   std::vector<std::uint32_t> expected(size, 0);
@@ -76,6 +83,8 @@ TEST_P(FourThreeBandTest, TheChangedRowsAloneGiveTheWholeRepaint) {
   EXPECT_LE(band.bottom, bottom);
   EXPECT_LE(band.top, c.first * fit.height / 200);
   EXPECT_GE(band.bottom, (c.last + 1) * fit.height / 200 - 1);
+  EXPECT_GE(band.left, std::max(c.left - 1, 0) * fit.width / 320);
+  EXPECT_LE(band.right, (std::min(c.right + 2, 320) * fit.width + 319) / 320 - 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Bands, FourThreeBandTest, ::testing::ValuesIn(kBands),

@@ -1,7 +1,7 @@
 // The 4:3 look written by the processor: the picture enlarged by whole steps on each axis by
 // nearest neighbour, then scaled linearly onto the 4:3 rectangle, done as the two taps of
-// each rectangle column and row. Only the rectangle rows that changed picture rows reach
-// are written, and they come out exactly as in a whole repaint.
+// each rectangle column and row. Only the part of the rectangle that the changed part of the
+// picture reaches is written, and it comes out exactly as in a whole repaint.
 #pragma once
 
 #include <algorithm>
@@ -50,17 +50,23 @@ inline std::uint32_t BlendArgb(std::uint32_t a, std::uint32_t b, std::uint32_t w
 
 class FourThreeScale {
  public:
-  // The rows of the rectangle that Scale wrote.
+  // The part of the rectangle that Scale wrote: rows top..bottom, columns left..right.
   struct Band {
     int top = 0;
     int bottom = -1;  // nothing written when bottom < top
+    int left = 0;
+    int right = -1;
   };
 
-  // Scales picture rows first..last of `argb` (width x height 0xAARRGGBB pixels) into the
-  // rectangle of `fit` at `out`, `stride` pixels from one rectangle row to the next. A new
-  // picture size or rectangle scales every row.
+  // Scales the part of `argb` (width x height 0xAARRGGBB pixels) that changed, rows
+  // first..last and columns left..right, into the rectangle of `fit` at `out`, `stride`
+  // pixels from one rectangle row to the next. A new picture size or rectangle scales it all.
   Band Scale(const std::uint32_t* argb, int width, int height, int first, int last,
              const PictureFit& fit, std::uint32_t* out, std::size_t stride) {
+    return Scale(argb, width, height, first, last, 0, width - 1, fit, out, stride);
+  }
+  Band Scale(const std::uint32_t* argb, int width, int height, int first, int last, int left,
+             int right, const PictureFit& fit, std::uint32_t* out, std::size_t stride) {
     const auto w = static_cast<std::size_t>(fit.width);
     if (width != width_ || height != height_ || !(fit == fit_)) {
       width_ = width;
@@ -69,18 +75,27 @@ class FourThreeScale {
       ScaleTaps(fit.width, width, fit.across, columns_);
       ScaleTaps(fit.height, height, fit.down, rows_);
       across_.resize(w * static_cast<std::size_t>(height));
-      first = 0;
+      first = left = 0;
       last = height - 1;
+      right = width - 1;
     }
     first = std::max(first, 0);
     last = std::min(last, height - 1);
-    Band band{fit.height, -1};
-    if (first > last) return band;
+    left = std::max(left, 0);
+    right = std::min(right, width - 1);
+    Band band{fit.height, -1, fit.width, -1};
+    if (first > last || left > right) return band;
+    // The rectangle's columns that take a changed picture column (the taps run left to right).
+    std::size_t x0 = 0;
+    while (x0 < w && columns_[x0].second < left) ++x0;
+    std::size_t x1 = x0;
+    while (x1 < w && columns_[x1].first <= right) ++x1;
+    if (x0 >= x1) return band;
     for (int y = first; y <= last; ++y) {
       const std::uint32_t* source =
           argb + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
       std::uint32_t* row = across_.data() + static_cast<std::size_t>(y) * w;
-      for (std::size_t x = 0; x < w; ++x) {
+      for (std::size_t x = x0; x < x1; ++x) {
         const ScaleTap& tap = columns_[x];
         row[x] = tap.weight == 0 ? source[tap.first]
                                  : BlendArgb(source[tap.first], source[tap.second], tap.weight);
@@ -93,15 +108,17 @@ class FourThreeScale {
       const std::uint32_t* a = across_.data() + static_cast<std::size_t>(tap.first) * w;
       std::uint32_t* to = out + static_cast<std::size_t>(wy) * stride;
       if (tap.weight == 0) {
-        std::copy_n(a, w, to);
+        std::copy(a + x0, a + x1, to + x0);
       } else {
         const std::uint32_t* b = across_.data() + static_cast<std::size_t>(tap.second) * w;
-        for (std::size_t x = 0; x < w; ++x)
+        for (std::size_t x = x0; x < x1; ++x)
           to[x] = a[x] == b[x] ? a[x] : BlendArgb(a[x], b[x], tap.weight);
       }
       band.top = std::min(band.top, wy);
       band.bottom = wy;
     }
+    band.left = static_cast<int>(x0);
+    band.right = static_cast<int>(x1) - 1;
     return band;
   }
 

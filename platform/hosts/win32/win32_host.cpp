@@ -38,6 +38,7 @@ constexpr int kLargestFittingScale = 4;  // when the desktop cannot be asked
 constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW;
 constexpr DWORD kFrameIntervalMs = 16;
 constexpr int kDefaultRefreshRate = 60;
+constexpr auto kFreshQueue = std::chrono::microseconds(200);
 constexpr wchar_t kWindowClass[] = L"marledit";
 constexpr std::uint8_t kBlack = 0;
 constexpr std::uint8_t kWhite = 15;
@@ -238,15 +239,19 @@ class Win32Host final : public Host {
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
-  void Pump();
+  void Pump(bool always = false);
   void ToggleFullscreen();
+  void AddKey(KeyResult key) {
+    input_.AddKey(key);
+    changed_since_wait_ = true;
+  }
   void Move(LPARAM position);
   void AddPointer(int client_x, int client_y);
   void SetButton(int bit, bool down, LPARAM position);
   PictureFit Fit() const;
   void Compose();
   void PaintWhole(HDC dc);
-  void PaintRows(HDC dc, int first, int last);
+  void PaintArea(HDC dc, int first, int last, int left, int right);
   void Show();
   void ShowIfDue();
   int MillisecondsUntilDue() const;
@@ -271,8 +276,10 @@ class Win32Host final : public Host {
   // Something may differ from what the window shows; the window must be painted whole.
   bool pending_ = false;
   bool whole_ = true;
+  bool changed_since_wait_ = false;                 // the picture or the input, since the last wait
   std::chrono::steady_clock::duration interval_{};  // a display refresh
   std::chrono::steady_clock::time_point last_present_{};
+  std::chrono::steady_clock::time_point last_pump_{};
 
   InputQueue input_;
   int buttons_ = 0;
@@ -405,8 +412,7 @@ LRESULT Win32Host::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         if ((lparam & (1 << 30)) == 0) ToggleFullscreen();  // not a repeat
         return 0;
       }
-      if (const auto key = KeyFromKeyDown(static_cast<unsigned>(wparam), ctrl, alt))
-        input_.AddKey(*key);
+      if (const auto key = KeyFromKeyDown(static_cast<unsigned>(wparam), ctrl, alt)) AddKey(*key);
       return 0;
     }
     case WM_SYSKEYUP:
@@ -415,7 +421,7 @@ LRESULT Win32Host::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CHAR:
       if (const auto key =
               KeyFromChar(static_cast<unsigned>(wparam), Held(VK_CONTROL), Held(VK_MENU)))
-        input_.AddKey(*key);
+        AddKey(*key);
       return 0;
     case WM_MOUSEMOVE:
       Move(lparam);
@@ -470,6 +476,7 @@ void Win32Host::AddPointer(int client_x, int client_y) {
   const int x = PictureColumn(fit, client_x);
   const int y = PictureRow(fit, client_y);
   input_.AddPointer({buttons_, 2 * x, y});
+  changed_since_wait_ = true;
   const int shown_x = std::clamp(x, 0, kScreenWidth - 1);
   const int shown_y = std::clamp(y, 0, kScreenHeight - 1);
   if (shown_x == pointer_x_ && shown_y == pointer_y_) return;
@@ -516,50 +523,56 @@ void Win32Host::PaintWhole(HDC dc) {
   PatBlt(dc, 0, bottom, client.right, client.bottom - bottom, BLACKNESS);
   PatBlt(dc, 0, box.y, box.x, box.height, BLACKNESS);
   PatBlt(dc, right, box.y, client.right - right, box.height, BLACKNESS);
-  PaintRows(dc, 0, picture_height_ - 1);
+  PaintArea(dc, 0, picture_height_ - 1, 0, picture_width_ - 1);
   on_screen_ = composed_;
   shown_width_ = picture_width_;
   whole_ = false;
 }
 
-// Picture rows first..last, as they are in a whole repaint. Square pixels: the rows' own
-// band of the window, each row a whole number of window rows. The 4:3 look: the window rows
-// of the 4:3 rectangle that those rows reach, scaled by the program into a bitmap and copied
-// onto the window as they are.
-void Win32Host::PaintRows(HDC dc, int first, int last) {
+// Picture rows first..last, columns left..right, as they are in a whole repaint. Square
+// pixels: their own part of the window, each picture pixel a whole number of window pixels
+// (on the 80-column text screen whole rows). The 4:3 look: the part of the 4:3 rectangle
+// that they reach, scaled by the program into a bitmap and copied onto the window as it is.
+void Win32Host::PaintArea(HDC dc, int first, int last, int left, int right) {
   const PictureFit box = Fit();
+  const auto width = static_cast<std::size_t>(picture_width_);
   if (options_.aspect == Aspect::kFourThree) {
     if (const HDC look = look_.Get(dc, box.width, box.height)) {
-      const auto size = composed_.size();
-      argb_.resize(size);
-      const auto width = static_cast<std::size_t>(picture_width_);
-      for (std::size_t i = static_cast<std::size_t>(first) * width;
-           i < static_cast<std::size_t>(last + 1) * width; ++i)
-        argb_[i] = 0xFF000000u | kEgaPalette[composed_[i] & 15u];
+      argb_.resize(composed_.size());
+      for (int y = first; y <= last; ++y)
+        for (int x = left; x <= right; ++x) {
+          const std::size_t i = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
+          argb_[i] = 0xFF000000u | kEgaPalette[composed_[i] & 15u];
+        }
       GdiFlush();  // GDI is done with the bitmap before it is written
       const FourThreeScale::Band band =
-          scale_.Scale(argb_.data(), picture_width_, picture_height_, first, last, box,
+          scale_.Scale(argb_.data(), picture_width_, picture_height_, first, last, left, right, box,
                        look_.bits(), static_cast<std::size_t>(box.width));
-      if (band.top <= band.bottom)
-        BitBlt(dc, box.x, box.y + band.top, box.width, band.bottom - band.top + 1, look, 0,
-               band.top, SRCCOPY);
+      if (band.top <= band.bottom && band.left <= band.right)
+        BitBlt(dc, box.x + band.left, box.y + band.top, band.right - band.left + 1,
+               band.bottom - band.top + 1, look, band.left, band.top, SRCCOPY);
       return;
     }
   }
   const int rows = last - first + 1;
   const PaletteBitmapInfo info = MakeBitmapInfo(picture_width_, rows);
   const auto* bits = reinterpret_cast<const BITMAPINFO*>(&info);
-  const std::uint8_t* band =
-      composed_.data() + static_cast<std::size_t>(first) * static_cast<std::size_t>(picture_width_);
+  const std::uint8_t* band = composed_.data() + static_cast<std::size_t>(first) * width;
   SetStretchBltMode(dc, COLORONCOLOR);  // nearest neighbour
-  // Whole window rows to a picture row with square pixels; the 4:3 look without its bitmap
-  // is painted whole, enlarged as the rectangle's rows fall.
   if (options_.aspect == Aspect::kSquare) {
-    const int step = box.height / picture_height_;
-    StretchDIBits(dc, box.x, box.y + first * step, box.width, rows * step, 0, 0, picture_width_,
-                  rows, band, bits, DIB_RGB_COLORS, SRCCOPY);
+    const int down = box.height / picture_height_;
+    const int across = box.width / picture_width_;
+    if (across * picture_width_ != box.width) {
+      left = 0;
+      right = picture_width_ - 1;
+    }
+    const int columns = right - left + 1;
+    StretchDIBits(dc, box.x + left * box.width / picture_width_, box.y + first * down,
+                  columns * box.width / picture_width_, rows * down, left, 0, columns, rows, band,
+                  bits, DIB_RGB_COLORS, SRCCOPY);
     return;
   }
+  // The 4:3 look without its bitmap: enlarged as the rectangle's rows fall, whole rows.
   const int top = first * box.height / picture_height_;
   const int bottom = (last + 1) * box.height / picture_height_;
   StretchDIBits(dc, box.x, box.y + top, box.width, bottom - top, 0, 0, picture_width_, rows, band,
@@ -567,7 +580,7 @@ void Win32Host::PaintRows(HDC dc, int first, int last) {
 }
 
 // Puts what changed on the screen: the window whole after a resize or a change of the
-// picture's size, else only the rows that differ from what it shows.
+// picture's size, else each run of changed rows, as far across as they changed.
 void Win32Host::Show() {
   pending_ = false;
   if (!window_) return;
@@ -578,16 +591,32 @@ void Win32Host::Show() {
     PaintWhole(dc.get());
   } else {
     const auto width = static_cast<std::size_t>(picture_width_);
-    int first = picture_height_;
-    int last = -1;
-    for (int y = 0; y < picture_height_; ++y) {
+    int first = -1;  // the run of changed rows so far, and how far across they changed
+    int left = picture_width_;
+    int right = -1;
+    bool painted = false;
+    for (int y = 0; y <= picture_height_; ++y) {
       const auto at = static_cast<std::size_t>(y) * width;
-      if (std::memcmp(&composed_[at], &on_screen_[at], width) == 0) continue;
-      first = std::min(first, y);
-      last = y;
+      const std::uint8_t* now = composed_.data() + at;
+      const std::uint8_t* was = on_screen_.data() + at;
+      if (y < picture_height_ && std::memcmp(now, was, width) != 0) {
+        int x0 = 0;
+        while (now[x0] == was[x0]) ++x0;
+        int x1 = picture_width_ - 1;
+        while (now[x1] == was[x1]) --x1;
+        if (first < 0) first = y;
+        left = std::min(left, x0);
+        right = std::max(right, x1);
+        continue;
+      }
+      if (first < 0) continue;
+      PaintArea(dc.get(), first, y - 1, left, right);
+      painted = true;
+      first = -1;
+      left = picture_width_;
+      right = -1;
     }
-    if (first > last) return;  // the screen already shows it
-    PaintRows(dc.get(), first, last);
+    if (!painted) return;  // the screen already shows it
     on_screen_ = composed_;
   }
   GdiFlush();
@@ -621,6 +650,7 @@ void Win32Host::Present(const Frame& frame) {
   picture_height_ = frame.height;
   picture_.assign(frame.pixels.begin(), frame.pixels.begin() + static_cast<std::ptrdiff_t>(size));
   pending_ = true;
+  changed_since_wait_ = true;
   ShowIfDue();
 }
 
@@ -654,7 +684,7 @@ CommandResult Win32Host::Spawn(const std::string& program, const std::string& ta
   // The window repaints and answers while the program runs; keys typed meanwhile wait.
   return RunChild(program, tail, output, [this] {
     if (!window_) return CommandStop::kNone;
-    Pump();
+    Pump(true);
     input_.DropPointers();
     ShowIfDue();
     if (close_requested_) return CommandStop::kClose;
@@ -662,13 +692,19 @@ CommandResult Win32Host::Spawn(const std::string& program, const std::string& ta
   });
 }
 
-void Win32Host::Pump() {
+// Reads the message queue, unless it was read a moment ago (within one turn of the program:
+// the keyboard poll and the mouse read right after it): each read is a call into the
+// system, and under wine a round trip to its server.
+void Win32Host::Pump(bool always) {
   if (!window_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (!always && now - last_pump_ < kFreshQueue) return;
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
+  last_pump_ = std::chrono::steady_clock::now();
 }
 
 std::optional<KeyResult> Win32Host::ConsoleKey() {
@@ -707,16 +743,18 @@ void Win32Host::WaitForInput() {
     if (IsConsole(input)) WaitForSingleObject(input, 100);
     return;
   }
-  Pump();
   if (input_.Pending() || close_requested_) return;
   ShowIfDue();
-  // A held button repaints the same column every turn: once a frame is enough. A change
-  // not yet shown waits for its display refresh.
-  DWORD timeout = buttons_ != 0 ? kFrameIntervalMs : INFINITE;
+  // A held button repaints the same column every turn: once a frame is enough, and once the
+  // turns with the same input change nothing, input is waited for: the next turn would be
+  // the same again. A change not yet shown waits for its display refresh.
+  DWORD timeout = buttons_ != 0 && changed_since_wait_ ? kFrameIntervalMs : INFINITE;
+  changed_since_wait_ = false;
   if (const int due = MillisecondsUntilDue(); due >= 0)
     timeout = std::min(timeout, static_cast<DWORD>(due));
+  // Returns at once when messages wait that were not read yet.
   MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-  Pump();
+  Pump(true);
   ShowIfDue();
 }
 

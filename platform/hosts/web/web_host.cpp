@@ -17,6 +17,9 @@ namespace {
 
 constexpr const char* kCanvas = "#screen";
 constexpr int kFrameIntervalMs = 16;
+// The page ends a run as a terminal's SIGTERM ends a program: without asking.
+constexpr int kEndedByPage = 15;
+constexpr int kNoTouch = -1;
 
 // The page's side: the canvas, the page's look of it, the pointer drawn over it, sound and
 // the report. Every hook but the canvas is optional, so the module also runs on a bare page.
@@ -80,37 +83,43 @@ EM_JS(void, ShowPointer, (int x, int y, int visible), {
 // The pointer's events, from the canvas (a press) and the whole document (moves and releases,
 // so that a drag goes on beyond the canvas), each with its fractional position from the
 // canvas's top left in CSS pixels and the canvas's CSS size; a move carries the positions
-// the browser merged into it, in their order.
+// the browser merged into it, in their order. Fingers come as touches on the canvas, which
+// neither scrolls nor zooms the page meanwhile.
 EM_JS(void, ListenToPointer, (int on), {
   const canvas = document.getElementById('screen');
   const old = Module.marlPointerListeners;
   if (old) {
-    canvas.removeEventListener('pointerdown', old.down);
-    canvas.removeEventListener('mousedown', old.press);
-    document.removeEventListener('pointermove', old.move);
-    document.removeEventListener('pointerup', old.up);
-    document.removeEventListener('pointercancel', old.up);
+    for (const l of old) l[0].removeEventListener(l[1], l[2]);
     Module.marlPointerListeners = null;
   }
   if (!on) return;
   const send = (kind, event) => {
+    if (event.pointerType == 'touch') return;  // as touches, below
     const box = canvas.getBoundingClientRect();
     const merged = kind == 1 && event.getCoalescedEvents ? event.getCoalescedEvents() : [];
     for (const e of merged.length ? merged : [event])
       Module._marl_web_pointer(kind, event.type == 'pointercancel' ? 0 : e.buttons,
-                        e.clientX - box.left, e.clientY - box.top, box.width, box.height);
+                               e.clientX - box.left, e.clientY - box.top, box.width, box.height);
   };
-  const listeners = {
-    down: (event) => send(0, event),
-    move: (event) => send(1, event),
-    up: (event) => send(2, event),
-    press: (event) => event.preventDefault(),  // no selection drag starts on the canvas
+  const touch = (kind, event) => {
+    event.preventDefault();
+    const box = canvas.getBoundingClientRect();
+    for (const t of event.changedTouches)
+      Module._marl_web_touch(kind, t.identifier, t.clientX - box.left, t.clientY - box.top,
+                             box.width, box.height);
   };
-  canvas.addEventListener('pointerdown', listeners.down);
-  canvas.addEventListener('mousedown', listeners.press);
-  document.addEventListener('pointermove', listeners.move);
-  document.addEventListener('pointerup', listeners.up);
-  document.addEventListener('pointercancel', listeners.up);
+  const listeners = [
+    [canvas, 'pointerdown', (event) => send(0, event)],
+    [document, 'pointermove', (event) => send(1, event)],
+    [document, 'pointerup', (event) => send(2, event)],
+    [document, 'pointercancel', (event) => send(2, event)],
+    [canvas, 'mousedown', (event) => event.preventDefault()],  // no selection drag from it
+    [canvas, 'touchstart', (event) => touch(0, event)],
+    [canvas, 'touchmove', (event) => touch(1, event)],
+    [canvas, 'touchend', (event) => touch(2, event)],
+    [canvas, 'touchcancel', (event) => touch(2, event)],
+  ];
+  for (const l of listeners) l[0].addEventListener(l[1], l[2], {passive: false});
   Module.marlPointerListeners = listeners;
 });
 
@@ -150,6 +159,16 @@ EM_ASYNC_JS(void, Sleep, (int timeout_ms), {
 
 EM_JS(void, Wake, (), {
   if (Module.marlWake) Module.marlWake();
+});
+
+// What the program waits in, for the page: the main loop, the name prompt or another wait.
+EM_JS(void, TellWaiting, (int wait), {
+  if (Module.marlWaiting) Module.marlWaiting(['other', 'editing', 'prompt'][wait]);
+});
+
+// The page asked the run to end (to start another).
+EM_JS(int, EndAsked, (), {
+  return Module.marlEndAsked ? 1 : 0;
 });
 // clang-format on
 
@@ -233,12 +252,19 @@ class WebHost final : public Host {
 
   void WaitForInput() override {
     if (!keys_.empty() || !pointers_.empty()) return;
+    if (wait_ != told_) {
+      told_ = wait_;
+      TellWaiting(static_cast<int>(wait_));
+    }
     // A held button repaints the same column every turn: once a frame is enough.
     Sleep(buttons_ != 0 ? kFrameIntervalMs : -1);
   }
 
-  bool CloseRequested() const override { return false; }
+  void WaitingIn(InputWait wait) override { wait_ = wait; }
+  // Only the page closes a run: a tab that closes takes the program with it.
+  bool CloseRequested() const override { return EndAsked() != 0; }
   void ClearCloseRequest() override {}
+  int EndSignal() const override { return EndAsked() != 0 ? kEndedByPage : 0; }
   bool HasPointer() const override { return true; }
 
   bool PointerPending() const override { return !pointers_.empty(); }
@@ -276,6 +302,9 @@ class WebHost final : public Host {
  private:
   static EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* event, void* self) {
     auto& host = *static_cast<WebHost*>(self);
+    // Keys the program would not act on where it waits stay the browser's.
+    if (LeftToBrowser(event->key, host.wait_ == InputWait::kEvent && host.keys_.empty()))
+      return EM_FALSE;
     const auto key = WebKey(event->key, event->ctrlKey != 0, event->altKey != 0);
     if (!key) return EM_FALSE;  // the browser keeps keys without a code
     host.keys_.push_back(*key);
@@ -286,19 +315,37 @@ class WebHost final : public Host {
   // kind 0 a press on the canvas, 1 a move, 2 a release anywhere on the page.
  public:
   void OnPointer(int kind, int buttons, double x, double y, double width, double height) {
+    Point(buttons & 7, x, y, width, height, kind == 0);
+  }
+
+  // One finger on the canvas is the left button, where the mouse would be; other fingers
+  // are not counted. kind 0 a finger down, 1 a move, 2 a finger lifted or its touch cancelled.
+  void OnTouch(int kind, long finger, double x, double y, double width, double height) {
+    if (kind == 0 && touch_ == kNoTouch)
+      touch_ = finger;
+    else if (finger != touch_)
+      return;
+    const bool lifted = kind == 2;
+    if (lifted) touch_ = kNoTouch;
+    Point(lifted ? 0 : 1, x, y, width, height, true);
+  }
+
+  static inline WebHost* listening = nullptr;  // the host the page's pointer events go to
+
+ private:
+  // A pointer state at a position from the canvas's top left, in CSS pixels of a canvas of
+  // that CSS size.
+  void Point(int buttons, double x, double y, double width, double height, bool press) {
     const bool inside = x >= 0 && y >= 0 && x < width && y < height;
     // Outside the canvas only a drag that began on it counts, as a window captures it.
-    if (!inside && buttons_ == 0 && kind != 0) return;
-    buttons_ = buttons & 7;
+    if (!inside && buttons_ == 0 && !press) return;
+    buttons_ = buttons;
     current_ = WebPointer(buttons_, x, y, width, height);
     pointers_.push_back(current_);
     if (pointer_visible_) ShowPointer(PointerColumn(), PointerRow(), 1);
     Wake();
   }
 
-  static inline WebHost* listening = nullptr;  // the host the page's pointer events go to
-
- private:
   // Where the arrow's hot spot is drawn: the picture's edge for a position beyond it.
   int PointerColumn() const { return std::clamp(current_.x2, 0, 2 * kScreenWidth - 1) / 2; }
   int PointerRow() const { return std::clamp(current_.y, 0, kScreenHeight - 1); }
@@ -313,7 +360,10 @@ class WebHost final : public Host {
   std::deque<PointerState> pointers_;
   PointerState current_{};
   int buttons_ = 0;
+  long touch_ = kNoTouch;  // the finger that is the button
   bool pointer_visible_ = false;
+  InputWait wait_ = InputWait::kOther;
+  InputWait told_ = InputWait::kOther;  // what the page was last told
 };
 
 }  // namespace
@@ -328,4 +378,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void marl_web_pointer(int kind, int buttons, dou
                                                       double width, double height) {
   if (marl::WebHost::listening)
     marl::WebHost::listening->OnPointer(kind, buttons, x, y, width, height);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void marl_web_touch(int kind, long finger, double x, double y,
+                                                    double width, double height) {
+  if (marl::WebHost::listening)
+    marl::WebHost::listening->OnTouch(kind, finger, x, y, width, height);
 }

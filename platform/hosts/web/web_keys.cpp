@@ -55,6 +55,10 @@ std::optional<KeyResult> WebKey(std::string_view key, bool ctrl, bool alt) {
   return KeyResult{c, 0};
 }
 
+bool LeftToBrowser(std::string_view key, bool at_event_wait) {
+  return key == "F5" || key == "F11" || key == "F12" || (key == "Tab" && at_event_wait);
+}
+
 PointerState WebPointer(int buttons, double x, double y, double width, double height) {
   // Multiplied before dividing, so that a position on a pixel's edge, which is a whole
   // multiple of the pixel's size, gives that pixel exactly and never the one before it.

@@ -23,7 +23,7 @@
 #include "platform/hosts/desktop/child_process.h"
 #include "platform/hosts/desktop/desktop_host.h"
 #include "platform/hosts/desktop/desktop_options.h"
-#include "platform/hosts/desktop/four_three_scale.h"
+#include "platform/hosts/desktop/four_three.h"
 #include "platform/hosts/desktop/input_queue.h"
 #include "platform/hosts/desktop/picture_fit.h"
 #include "platform/hosts/desktop/pointer_arrow.h"

@@ -123,6 +123,12 @@ EM_JS(void, ListenToPointer, (int on), {
   Module.marlPointerListeners = listeners;
 });
 
+// The status line: the page puts it up at its next animation frame.
+EM_JS(void, PutStatus, (const char* text, int length), {
+  const s = new TextDecoder('utf-8').decode(HEAPU8.subarray(text, text + length));
+  if (Module.marlStatus) Module.marlStatus(s);
+});
+
 EM_JS(void, Tone, (), {
   try {
     const audio = Module.marlAudio || (Module.marlAudio = new AudioContext());
@@ -281,6 +287,9 @@ class WebHost final : public Host {
   }
 
   void Beep() override { Tone(); }
+  void ShowStatus(std::string_view status) override {
+    PutStatus(status.data(), static_cast<int>(status.size()));
+  }
 
   bool StdinRedirected() const override { return false; }
   bool StdoutRedirected() const override { return false; }
@@ -337,8 +346,16 @@ class WebHost final : public Host {
   // that CSS size.
   void Point(int buttons, double x, double y, double width, double height, bool press) {
     const bool inside = x >= 0 && y >= 0 && x < width && y < height;
-    // Outside the canvas only a drag that began on it counts, as a window captures it.
-    if (!inside && buttons_ == 0 && !press) return;
+    // Outside the canvas only a drag that began on it counts, as a window captures it; the
+    // first move out says the pointer left.
+    if (!inside && buttons_ == 0 && !press) {
+      if (!current_.away) {
+        current_.away = true;
+        pointers_.push_back(current_);
+        Wake();
+      }
+      return;
+    }
     buttons_ = buttons;
     current_ = WebPointer(buttons_, x, y, width, height);
     pointers_.push_back(current_);
@@ -358,7 +375,7 @@ class WebHost final : public Host {
 
   std::deque<KeyResult> keys_;
   std::deque<PointerState> pointers_;
-  PointerState current_{};
+  PointerState current_{0, 0, 0, true};  // not on the canvas until it moves there
   int buttons_ = 0;
   long touch_ = kNoTouch;  // the finger that is the button
   bool pointer_visible_ = false;

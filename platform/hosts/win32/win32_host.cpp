@@ -16,6 +16,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/frame.h"
@@ -30,6 +31,7 @@
 #include "platform/hosts/win32/merged_moves.h"
 #include "platform/hosts/win32/win32_keys.h"
 #include "platform/hosts/win32/win32_streams.h"
+#include "platform/hosts/win32/win32_text.h"
 
 namespace marl {
 namespace {
@@ -217,6 +219,8 @@ class Win32Host final : public Host {
   bool PointerPending() const override { return input_.PointerPending(); }
   void PointerVisible(bool visible) override;
   void Beep() override;
+  void ShowStatus(std::string_view status) override;
+  bool IsDesktopWindow() const override { return true; }
   bool StdinRedirected() const override { return IsRedirected(GetStdHandle(STD_INPUT_HANDLE)); }
   bool StdoutRedirected() const override { return !IsConsole(GetStdHandle(STD_OUTPUT_HANDLE)); }
   bool StdinIsConsole() const override { return IsConsole(GetStdHandle(STD_INPUT_HANDLE)); }
@@ -280,6 +284,9 @@ class Win32Host final : public Host {
   std::chrono::steady_clock::duration interval_{};  // a display refresh
   std::chrono::steady_clock::time_point last_present_{};
   std::chrono::steady_clock::time_point last_pump_{};
+  std::wstring title_ = L"marledit";  // put up with the next present
+  std::wstring shown_title_ = L"marledit";
+  bool tracking_leave_ = false;
 
   InputQueue input_;
   int buttons_ = 0;
@@ -424,8 +431,20 @@ LRESULT Win32Host::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         AddKey(*key);
       return 0;
     case WM_MOUSEMOVE:
+      if (!tracking_leave_) {
+        TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, window_, 0};
+        tracking_leave_ = TrackMouseEvent(&track) != 0;
+      }
       Move(lparam);
       return 0;
+    case WM_MOUSELEAVE: {
+      tracking_leave_ = false;
+      PointerState away = input_.current();
+      away.away = true;
+      input_.AddPointer(away);
+      changed_since_wait_ = true;
+      return 0;
+    }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
       SetButton(1, message == WM_LBUTTONDOWN, lparam);
@@ -584,6 +603,10 @@ void Win32Host::PaintArea(HDC dc, int first, int last, int left, int right) {
 void Win32Host::Show() {
   pending_ = false;
   if (!window_) return;
+  if (title_ != shown_title_) {
+    SetWindowTextW(window_, title_.c_str());
+    shown_title_ = title_;
+  }
   Compose();
   const WindowDc dc(window_);
   if (!dc.get()) return;
@@ -621,6 +644,13 @@ void Win32Host::Show() {
   }
   GdiFlush();
   last_present_ = std::chrono::steady_clock::now();
+}
+
+void Win32Host::ShowStatus(std::string_view status) {
+  title_ = WideFromUtf8(WindowTitle(status));
+  if (title_ == shown_title_) return;
+  pending_ = true;
+  ShowIfDue();
 }
 
 void Win32Host::ShowIfDue() {

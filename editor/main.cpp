@@ -40,7 +40,23 @@ int main(int argc, char** argv) {
   }
   try {
     const auto host = marl::MakeDesktopHost(options);
-    return marl::RunProgram(*host, marl::EditorMain);
+    int status = marl::RunProgram(*host, marl::EditorMain);
+    // The game dropped onto the missing-game report: the editor starts again there, in the
+    // same window, and the folder becomes the settings file's dir.
+    while (const auto folder = marl::TakeDroppedFolder()) {
+      std::error_code error;
+      std::filesystem::current_path(*folder, error);
+      if (error) {
+        std::fprintf(stderr, "marledit: cannot change to %s: %s\n", folder->c_str(),
+                     error.message().c_str());
+        return 2;
+      }
+      std::string problem;
+      if (!marl::RememberDir(marl::SettingsPath(), std::filesystem::current_path(error), problem))
+        std::fprintf(stderr, "marledit: %s\n", problem.c_str());
+      status = marl::RunProgram(*host, marl::EditorMain);
+    }
+    return status;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "marledit: %s\n", error.what());
     return 1;

@@ -102,6 +102,13 @@ class Host {
   // The picture is in a desktop window, which has keys of its own (Alt+Enter and F11 for
   // fullscreen) and a close button.
   virtual bool IsDesktopWindow() const { return false; }
+  // Drops onto the window, while the program accepts them (the missing-game report): the
+  // game's folder a drop named (a folder, or vandrel2.exe in it), taken once; a drop of
+  // anything else is refused. DropHint says so under the report; empty where nothing can be
+  // dropped.
+  virtual std::string DropHint() const { return {}; }
+  virtual void AcceptDrops(bool accept) { (void)accept; }
+  virtual std::optional<std::string> TakeDrop() { return std::nullopt; }
   // The user chose joined strokes: a drag sets the columns between two samples too.
   virtual bool JoinsStrokes() const { return false; }
 

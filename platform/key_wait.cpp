@@ -14,6 +14,18 @@ void DiscardTypedAhead() {
   } while (host.TakeKey());
 }
 
+std::optional<std::string> WaitAnyKeyOrDrop() {
+  Host& host = CurrentHost();
+  for (;;) {
+    FlushDisplay();
+    if (host.CloseRequested()) return std::nullopt;
+    KeyboardPolled();
+    if (host.TakeKey()) return std::nullopt;
+    if (auto folder = host.TakeDrop()) return folder;
+    host.WaitForInput();
+  }
+}
+
 void WaitAnyKey() {
   Host& host = CurrentHost();
   for (;;) {

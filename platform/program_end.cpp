@@ -1,6 +1,8 @@
 #include "platform/program_end.h"
 
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/display.h"
 #include "platform/host.h"
@@ -19,6 +21,8 @@ struct ProgramState {
 };
 
 ProgramState program;
+// The folder dropped onto the last run's missing-game report, for the next run.
+std::optional<std::string> dropped_folder;
 
 constexpr std::string_view kHitAnyKey = "\r\nHit any key to return to system";
 
@@ -33,7 +37,7 @@ ReportWait WaitOfReport() {
 }
 
 // The report on an 80-column text screen of the window, until a key or a close.
-void ShowInWindow(std::string_view report) {
+void ShowInWindow(std::string_view report, int exit_status) {
   try {
     SetScreen(ScreenMode::kText, 0, 0);
     SetTextWidth(80);
@@ -50,8 +54,25 @@ void ShowInWindow(std::string_view report) {
     }
   }
   WriteConsole(kHitAnyKey);
+  Host& host = CurrentHost();
+  // A missing game: a drop of it, or of its folder, starts the editor there, in this window.
+  const std::string drop_hint = program.explanation.empty() ? std::string() : host.DropHint();
+  if (!drop_hint.empty()) {
+    WriteConsole("\r\n");
+    WriteConsole(drop_hint);
+  }
   DiscardTypedAhead();
-  WaitAnyKey();
+  if (drop_hint.empty()) {
+    WaitAnyKey();
+  } else {
+    host.AcceptDrops(true);
+    dropped_folder = WaitAnyKeyOrDrop();
+    host.AcceptDrops(false);
+    if (dropped_folder) {
+      ResetInterruptVectors();
+      throw ProgramExit{exit_status};
+    }
+  }
   RestoreDisplay();
 }
 
@@ -66,7 +87,7 @@ void ShowInWindow(std::string_view report) {
       WriteStdout("\r\n");
       break;
     case ReportWait::kWindow:
-      ShowInWindow(report);
+      ShowInWindow(report, exit_status);
       break;
     case ReportWait::kNone:
       break;
@@ -75,6 +96,12 @@ void ShowInWindow(std::string_view report) {
 }
 
 }  // namespace
+
+std::optional<std::string> TakeDroppedFolder() {
+  auto folder = std::move(dropped_folder);
+  dropped_folder.reset();
+  return folder;
+}
 
 void TakeStreamsOf(Host& host) {
   program = ProgramState{host.StdinRedirected(),

@@ -1,6 +1,8 @@
 // Program services: the normal end, the end after an error, and standard output.
 #pragma once
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "platform/current_host.h"
@@ -18,9 +20,14 @@ void TakeStreamsOf(Host& host);
 bool StdinRedirected();
 bool StdoutRedirected();
 
-// A line that tells the user what to do about the error about to be reported; it goes
-// beside the report, which itself stays as it is.
+// A line that tells the user what to do about the missing game file about to be reported;
+// it goes beside the report, which itself stays as it is. In a window that takes drops the
+// report then also says that a drop of the game or its folder will do.
 void ExplainReport(std::string_view line);
+
+// The folder of a game dropped onto the window while the missing-game report showed, which
+// ended that run with the window kept; taken once. The next run starts there.
+std::optional<std::string> TakeDroppedFolder();
 
 // Writes to standard output; when it is not redirected the text also shows on the screen.
 void WriteStdout(std::string_view bytes);

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # End-to-end: how marledit finds the game when started from a desktop, in a real X server
-# under a window manager: a folder or the game file named on the command line (as the
-# desktop entry's %f hands it over) and dir = ~/x in the settings file each start in that
-# folder, seen in the title, which names the game file as that folder spells it.
+# of 1280x720 under a window manager: a folder or the game file named on the command line
+# (as the desktop entry's %f hands it over), dir = ~/x in the settings file, and a drop of
+# the folder or the game file onto the missing-game report each start in that folder, seen
+# in the title, which names the game file as that folder spells it. The default window fits
+# the screen with its frame.
 #   e2e_start.sh MARLEDIT MKGAME
 set -euo pipefail
 marledit="$(realpath "$1")"
@@ -39,6 +41,24 @@ expect_title() {
   done
   fail "$2: the title reads '$now', not '$1'"
 }
+# fits WHAT: the window with the frame the window manager gave it lies on the 1280x720
+# screen, and is the 640x480 window of two steps (three, 960x720, leave no room for a frame).
+fits() {
+  local geometry="" frame=""
+  for _ in $(seq 50); do
+    geometry="$(xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x=$NF}
+      /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}')"
+    frame="$(xprop -id "$wid" _NET_FRAME_EXTENTS | sed -n 's/^.* = //p' | tr -d ,)"
+    read -r x y w h <<<"$geometry"
+    read -r left right top bottom <<<"${frame:-0 0 0 0}"
+    [ "$w" -eq 640 ] && [ "$h" -eq 480 ] && [ $((x - left)) -ge 0 ] && [ $((y - top)) -ge 0 ] &&
+      [ $((x + w + right)) -le 1280 ] && [ $((y + h + bottom)) -le 720 ] && [ "$top" -gt 0 ] &&
+      return 0
+    sleep 0.1
+  done
+  fail "$1: the window $geometry with the frame $frame does not fit 1280x720 as 640x480"
+}
+
 # run_case WHAT TITLE-FILE ARGS...: starts marledit, checks the title and ends it.
 run_case() {
   local what="$1" file="$2"
@@ -47,6 +67,7 @@ run_case() {
   wait_window || fail "$what: no marledit window"
   xdotool mousemove 0 0
   expect_title "$file $dash marledit" "$what"
+  fits "$what"
   xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
   xdotool key Escape
   sleep 0.2
@@ -59,4 +80,38 @@ run_case "marledit DIR" VANDREL2.EXE --desktop "$work/a"
 run_case "marledit DIR/VANDREL2.EXE" vandrel2.EXE --desktop "$work/b/vandrel2.EXE"
 printf '# mine\ndir = ~/x\n' >"$XDG_CONFIG_HOME/marledit/marledit.conf"
 run_case "dir = ~/x" Vandrel2.exe --desktop
+
+# drop_case WHAT PATH TITLE-FILE: marledit started from the menu in a folder without the
+# game shows the report, with the drop hint last, in its window; PATH dropped onto it starts
+# the editor there, in the same window.
+mkdir "$work/empty"
+drop_case() {
+  local what="$1" path="$2" file="$3"
+  cd "$work/empty"
+  start_editor "$marledit" "$work/editor.out" --desktop
+  cd "$work/elsewhere"
+  wait_window || fail "$what: no window for the report"
+  for _ in $(seq 50); do grep -q "File not found" "$work/editor.out" && break; sleep 0.1; done
+  read -r x y w h <<<"$(xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x=$NF}
+    /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}')"
+  local report_window="$wid"
+  python3 "$here/x_drop.py" "$wid" $((x + w / 2)) $((y + h / 2)) "$path" || fail "$what: the drop"
+  expect_title "$file $dash marledit" "$what"
+  [ "$(xdotool search --onlyvisible --name '^(.* )?marledit$' | head -1)" = "$report_window" ] ||
+    fail "$what: not the report's window"
+  xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
+  xdotool key Escape
+  sleep 0.2
+  xdotool key space
+  wait_editor
+  [ "$editor_status" -eq 0 ] || fail "$what: status $editor_status"
+}
+printf '# mine\r\naspect = 4:3\n' >"$XDG_CONFIG_HOME/marledit/marledit.conf"
+drop_case "a folder dropped" "$work/a" VANDREL2.EXE
+[ "$(cat "$XDG_CONFIG_HOME/marledit/marledit.conf")" = "$(printf '# mine\r\naspect = 4:3\ndir = %s' "$work/a")" ] ||
+  fail "the dropped folder is not remembered: $(cat -A "$XDG_CONFIG_HOME/marledit/marledit.conf")"
+printf 'dir = %s\n' "$work/empty" >"$XDG_CONFIG_HOME/marledit/marledit.conf"
+drop_case "the game file dropped" "$work/b/vandrel2.EXE" vandrel2.EXE
+[ "$(cat "$XDG_CONFIG_HOME/marledit/marledit.conf")" = "dir = $work/b" ] ||
+  fail "the dropped game's folder is not remembered: $(cat "$XDG_CONFIG_HOME/marledit/marledit.conf")"
 echo "PASS"

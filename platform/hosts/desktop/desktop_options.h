@@ -32,6 +32,17 @@ inline constexpr std::string_view kUsage =
 // The line the desktop shows under a report: how to point the program at the game's folder.
 std::string StartHint();
 
+// The last line of the missing-game report in a window that takes drops.
+inline constexpr std::string_view kDropHint = "Drop vandrel2.exe or its folder on this window.";
+
+// Remembers `folder` (absolute) as the settings file's dir: the last dir line replaced in
+// place, else one appended, every other line kept byte for byte; the file and its folder are
+// made when missing, and it is written beside and renamed into place. A file that is there
+// but is no regular file, is over 64 KiB or cannot be read is left alone. False, with the
+// reason in `problem`, when nothing was written.
+bool RememberDir(const std::filesystem::path& settings, const std::filesystem::path& folder,
+                 std::string& problem);
+
 // The game file the editor looks for in its folder.
 inline constexpr std::string_view kGameFileName = "vandrel2.exe";
 

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -62,6 +63,76 @@ std::string StartHint() {
   return "marledit works on vandrel2.exe in the folder it starts in: choose the folder with "
          "--dir=PATH, or with a line dir = PATH in " +
          settings + ". No game at hand? marledit-sample makes a sample landscape.";
+}
+
+bool RememberDir(const std::filesystem::path& settings, const std::filesystem::path& folder,
+                 std::string& problem) {
+  constexpr std::uintmax_t kLargestSettings = 64 * 1024;
+  namespace fs = std::filesystem;
+  std::error_code error;
+  std::string text;
+  const fs::file_status status = fs::status(settings, error);
+  if (fs::exists(status)) {
+    if (!fs::is_regular_file(status)) {
+      problem = settings.string() + " is not a file: the folder is not remembered";
+      return false;
+    }
+    if (fs::file_size(settings, error) > kLargestSettings || error) {
+      problem = settings.string() + " is over 64 KiB: the folder is not remembered";
+      return false;
+    }
+    std::ifstream file(settings, std::ios::binary);
+    std::ostringstream bytes;
+    if (!(file && bytes << file.rdbuf()) && file.peek() != std::char_traits<char>::eof()) {
+      problem = "cannot read " + settings.string() + ": the folder is not remembered";
+      return false;
+    }
+    text = bytes.str();
+  }
+  const std::string line = "dir = " + folder.string();
+  // The last line that sets dir, as ApplySettings reads it.
+  std::size_t last_start = std::string::npos;
+  std::size_t last_end = 0;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string_view content(text.data() + start, end - start);
+    if (content.ends_with('\r')) content.remove_suffix(1);
+    const std::string_view trimmed = Trim(content);
+    if (const auto equals = trimmed.find('='); !trimmed.starts_with('#') &&
+                                               equals != std::string_view::npos &&
+                                               Trim(trimmed.substr(0, equals)) == "dir") {
+      last_start = start;
+      last_end = start + content.size();
+    }
+    start = end + 1;
+  }
+  if (last_start != std::string::npos) {
+    text.replace(last_start, last_end - last_start, line);
+  } else {
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    text += line + "\n";
+  }
+  fs::create_directories(settings.parent_path(), error);
+  fs::path beside = settings;
+  beside += ".new";
+  {
+    std::ofstream file(beside, std::ios::binary | std::ios::trunc);
+    file << text;
+    file.flush();
+    if (!file) {
+      fs::remove(beside, error);
+      problem = "cannot write " + beside.string() + ": the folder is not remembered";
+      return false;
+    }
+  }
+  fs::rename(beside, settings, error);
+  if (error) {
+    fs::remove(beside, error);
+    problem = "cannot replace " + settings.string() + ": the folder is not remembered";
+    return false;
+  }
+  return true;
 }
 
 void ApplySettings(std::string_view text, std::string_view name, DesktopOptions& options,

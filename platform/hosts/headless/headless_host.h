@@ -44,6 +44,9 @@ class HeadlessHost : public Host {
   bool started_from_desktop = false;
   bool desktop_window = false;
   bool joined_strokes = false;
+  std::string drop_hint;          // what the host says under the missing-game report
+  std::deque<std::string> drops;  // folders dropped, taken while drops are accepted
+  bool accepting_drops = false;
   bool starts_programs = kHeadlessStartsPrograms;
   int end_signal = 0;  // a signal that comes once the script has run out
   std::deque<std::uint8_t> stdin_bytes;
@@ -91,6 +94,14 @@ class HeadlessHost : public Host {
   void ShowStatus(std::string_view status) override { statuses.emplace_back(status); }
   bool IsDesktopWindow() const override { return desktop_window; }
   bool JoinsStrokes() const override { return joined_strokes; }
+  std::string DropHint() const override { return drop_hint; }
+  void AcceptDrops(bool accept) override { accepting_drops = accept; }
+  std::optional<std::string> TakeDrop() override {
+    if (!accepting_drops || drops.empty()) return std::nullopt;
+    std::string folder = std::move(drops.front());
+    drops.pop_front();
+    return folder;
+  }
   bool StdinRedirected() const override { return stdin_redirected; }
   bool StdoutRedirected() const override { return stdout_redirected; }
   bool StdinIsConsole() const override { return stdin_console && !stdin_redirected; }

@@ -61,6 +61,9 @@ class SdlHost : public Host {
   void ShowStatus(std::string_view status) override { presenter_.SetTitle(WindowTitle(status)); }
   bool IsDesktopWindow() const override { return true; }
   bool JoinsStrokes() const override { return options_.joined_strokes; }
+  std::string DropHint() const override { return std::string(kDropHint); }
+  void AcceptDrops(bool accept) override;
+  std::optional<std::string> TakeDrop() override;
   bool StdinRedirected() const override { return stdin_redirected_; }
   bool StdoutRedirected() const override { return stdout_redirected_; }
   bool StdinIsConsole() const override { return stdin_console_; }
@@ -81,6 +84,7 @@ class SdlHost : public Host {
   };
 
   void Pump();
+  void FitFrame();
   void Handle(const SDL_Event& event);
   void HandleKey(const SDL_KeyboardEvent& key);
   void HandleText(const char* text);
@@ -107,6 +111,12 @@ class SdlHost : public Host {
   int buttons_ = 0;
   bool pointer_visible_ = false;
   bool close_requested_ = false;
+  bool accept_drops_ = false;
+  // The default window, until the frame around it is known.
+  bool fit_pending_ = false;
+  int fit_scale_ = 0;
+  SDL_Rect usable_{};
+  std::optional<std::string> dropped_;  // the game's folder a drop named
 
   SDL_AudioDeviceID audio_ = 0;
   bool audio_failed_ = false;
@@ -213,6 +223,7 @@ SdlHost::~SdlHost() {
 
 bool SdlHost::OpenDisplay() {
   if (display_failed_) return false;
+  if (window_) return true;  // a run after a drop keeps the window of the one before
   display_failed_ = true;
   const char* chosen = std::getenv("SDL_VIDEODRIVER");
   const bool driver_chosen = chosen && *chosen;
@@ -254,12 +265,9 @@ bool SdlHost::OpenDisplay() {
   // The window is whole pre-scale steps of the picture: the number asked for, or the
   // largest that fits the desktop's usable area.
   int scale = options_.scale;
-  if (scale == 0) {
-    scale = 4;
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
-      scale = LargestScale(usable.w, usable.h, options_.aspect);
-  }
+  SDL_Rect usable{};
+  const bool usable_known = SDL_GetDisplayUsableBounds(0, &usable) == 0;
+  if (scale == 0) scale = usable_known ? LargestScale(usable.w, usable.h, options_.aspect) : 4;
   // One window for the whole run, shown once the way onto the screen is settled. It is
   // made for OpenGL from the start: SDL would otherwise replace it with one that is when
   // the accelerated renderer is tried.
@@ -278,9 +286,15 @@ bool SdlHost::OpenDisplay() {
   }
   display_failed_ = false;
   SDL_SetWindowMinimumSize(window_.get(), WindowWidth(1), WindowHeight(1, options_.aspect));
+  AcceptDrops(false);  // until the missing-game report asks for them
   SetIcon();
   SDL_ShowCursor(SDL_DISABLE);
   SDL_ShowWindow(window_.get());
+  // The frame the window manager puts around it is known once the window is on the screen:
+  // the window of the default size then goes one step down if the two do not fit together.
+  fit_pending_ = options_.scale == 0 && usable_known && !options_.fullscreen && scale > 1;
+  fit_scale_ = scale;
+  usable_ = usable;
   Render();
   return true;
 }
@@ -383,6 +397,14 @@ void SdlHost::Handle(const SDL_Event& event) {
       AddPointer(event.button.x, event.button.y);
       break;
     }
+    case SDL_DROPFILE:
+      if (event.drop.file) {
+        if (accept_drops_) {
+          if (const auto folder = GameFolder(event.drop.file)) dropped_ = folder->string();
+        }
+        SDL_free(event.drop.file);
+      }
+      break;
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) close_requested_ = true;
       if (event.window.event == SDL_WINDOWEVENT_LEAVE && buttons_ == 0) {
@@ -404,6 +426,28 @@ void SdlHost::Pump() {
   if (!video_) return;
   SDL_Event event;
   while (SDL_PollEvent(&event)) Handle(event);
+  if (fit_pending_) FitFrame();
+}
+
+void SdlHost::FitFrame() {
+  int top = 0;
+  int left = 0;
+  int bottom = 0;
+  int right = 0;
+  if (SDL_GetWindowBordersSize(window_.get(), &top, &left, &bottom, &right) != 0 ||
+      top + left + bottom + right == 0)
+    return;  // not known yet (or no frame at all)
+  fit_pending_ = false;
+  if (WindowWidth(fit_scale_) + left + right <= usable_.w &&
+      WindowHeight(fit_scale_, options_.aspect) + top + bottom <= usable_.h)
+    return;
+  --fit_scale_;
+  const int width = WindowWidth(fit_scale_);
+  const int height = WindowHeight(fit_scale_, options_.aspect);
+  SDL_SetWindowSize(window_.get(), width, height);
+  SDL_SetWindowPosition(window_.get(), usable_.x + (usable_.w - width - left - right) / 2 + left,
+                        usable_.y + (usable_.h - height - top - bottom) / 2 + top);
+  presenter_.Invalidate();
 }
 
 std::optional<KeyResult> SdlHost::TerminalKey() {
@@ -455,6 +499,23 @@ void SdlHost::WaitForInput() {
   if (timeout < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout)) Handle(event);
   Pump();
   presenter_.ShowIfDue();
+}
+
+void SdlHost::AcceptDrops(bool accept) {
+  accept_drops_ = accept;
+  if (!accept) dropped_.reset();
+  // Only files: the window says it takes drops only while they are accepted.
+  SDL_EventState(SDL_DROPTEXT, SDL_DISABLE);
+  SDL_EventState(SDL_DROPBEGIN, SDL_DISABLE);
+  SDL_EventState(SDL_DROPCOMPLETE, SDL_DISABLE);
+  SDL_EventState(SDL_DROPFILE, accept ? SDL_ENABLE : SDL_DISABLE);
+}
+
+std::optional<std::string> SdlHost::TakeDrop() {
+  Pump();
+  auto folder = std::move(dropped_);
+  dropped_.reset();
+  return folder;
 }
 
 bool SdlHost::CloseRequested() const {

@@ -8,6 +8,7 @@
 #include <windows.h>
 // after windows.h
 #include <mmsystem.h>
+#include <shellapi.h>
 #include <windowsx.h>
 
 #include <algorithm>
@@ -222,6 +223,18 @@ class Win32Host final : public Host {
   void ShowStatus(std::string_view status) override;
   bool IsDesktopWindow() const override { return true; }
   bool JoinsStrokes() const override { return options_.joined_strokes; }
+  std::string DropHint() const override { return std::string(kDropHint); }
+  void AcceptDrops(bool accept) override {
+    accept_drops_ = accept;
+    if (!accept) dropped_.reset();
+    if (window_) DragAcceptFiles(window_, accept ? TRUE : FALSE);
+  }
+  std::optional<std::string> TakeDrop() override {
+    Pump();
+    auto folder = std::move(dropped_);
+    dropped_.reset();
+    return folder;
+  }
   bool StdinRedirected() const override { return IsRedirected(GetStdHandle(STD_INPUT_HANDLE)); }
   bool StdoutRedirected() const override { return !IsConsole(GetStdHandle(STD_OUTPUT_HANDLE)); }
   bool StdinIsConsole() const override { return IsConsole(GetStdHandle(STD_INPUT_HANDLE)); }
@@ -296,12 +309,15 @@ class Win32Host final : public Host {
   int pointer_y_ = 0;
   std::optional<MovePoint> last_move_;  // in screen pixels, for the moves merged after it
   bool close_requested_ = false;
+  bool accept_drops_ = false;
+  std::optional<std::string> dropped_;  // the game's folder a drop named
 
   std::vector<std::uint8_t> beep_wave_;
 };
 
 bool Win32Host::OpenDisplay() {
-  SetProcessDPIAware();  // the window's pixels are the screen's: no scaling behind our back
+  if (window_) return true;  // a run after a drop keeps the window of the one before
+  SetProcessDPIAware();      // the window's pixels are the screen's: no scaling behind our back
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW window_class{};
   window_class.cbSize = sizeof(window_class);
@@ -349,6 +365,27 @@ bool Win32Host::OpenDisplay() {
     rate = static_cast<int>(mode.dmDisplayFrequency);
   interval_ = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
       std::chrono::duration<double>(1.0 / rate));
+  // The frame as the window system made it: the window of the default size goes one step
+  // down when the two do not fit the work area together.
+  RECT outside{};
+  RECT inside{};
+  if (options_.scale == 0 && known && scale > 1 && GetWindowRect(window_, &outside) &&
+      GetClientRect(window_, &inside)) {
+    const int frame_width = static_cast<int>(outside.right - outside.left) - inside.right;
+    const int frame_height = static_cast<int>(outside.bottom - outside.top) - inside.bottom;
+    const int work_width = static_cast<int>(work.right - work.left);
+    const int work_height = static_cast<int>(work.bottom - work.top);
+    if (WindowWidth(scale) + frame_width > work_width ||
+        WindowHeight(scale, aspect) + frame_height > work_height) {
+      --scale;
+      const int w = WindowWidth(scale) + frame_width;
+      const int h = WindowHeight(scale, aspect) + frame_height;
+      SetWindowPos(window_, nullptr,
+                   static_cast<int>(work.left) + std::max((work_width - w) / 2, 0),
+                   static_cast<int>(work.top) + std::max((work_height - h) / 2, 0), w, h,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+  }
   ShowWindow(window_, SW_SHOWNORMAL);
   if (options_.fullscreen) ToggleFullscreen();
   Invalidate();
@@ -383,6 +420,18 @@ LRESULT Win32Host::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CLOSE:
       close_requested_ = true;
       return 0;
+    case WM_DROPFILES: {
+      const auto drop = reinterpret_cast<HDROP>(wparam);
+      const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+      std::wstring name(length + 1, L'\0');
+      if (accept_drops_ && length > 0 && DragQueryFileW(drop, 0, name.data(), length + 1) > 0) {
+        name.resize(length);
+        if (const auto folder = GameFolder(std::filesystem::path(name)))
+          dropped_ = folder->string();
+      }
+      DragFinish(drop);
+      return 0;
+    }
     case WM_ERASEBKGND:
       return 1;  // painting covers the whole client area
     case WM_PAINT: {

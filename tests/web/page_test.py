@@ -251,6 +251,21 @@ def unsaved_status(run):
     expect_status(run, '*VANDREL2.EXE')
 
 
+def would_ask_on_leaving(run):
+    """Whether the page's leave prompt would ask now, without leaving."""
+    return run.tab.evaluate('''(() => {
+        const leaving = new Event('beforeunload', {cancelable: true});
+        window.dispatchEvent(leaving);
+        return leaving.defaultPrevented;
+    })()''')
+
+
+def unsaved_edits_ask(run):
+    """With the terrain edited and not saved, leaving would ask first."""
+    if not would_ask_on_leaving(run):
+        raise Failure('unsaved edits: leaving would not ask')
+
+
 def drag_and_overview(run):
     """A drag across the main view at row 40 paints columns 150 to 160 of the terrain (the view
     starts at ViewLeft 100), then a click in the overview box goes to ViewLeft 0."""
@@ -422,6 +437,16 @@ def dropped_file_not_offered(run):
                                  [...window.page.unsaved], window.page.written.size]""")
     if state != [0, [], 0]:
         raise Failure(f'the dropped file was offered back: listed, unsaved, written {state}')
+    # Nothing is at stake: leaving asks nothing. Then the game and the copy again.
+    asked = []
+    run.tab.reload(lambda dialog: asked.append(dialog['type']) or True)
+    if asked:
+        raise Failure(f'leaving with nothing unsaved asked first (dialogs: {asked})')
+    run.tab.set_files('#open', [run.work / 'capitals' / 'VANDREL2.EXE'])
+    until('the first picture again', lambda: run.pixels().at(0, 181) != BLACK)
+    run.drop('flat.exe', flat)
+    until('the dropped copy in the folder again',
+          lambda: run.tab.evaluate("window.page.program.FS.analyzePath('flat.exe').exists"))
 
 
 def watch_keys(run):
@@ -812,7 +837,8 @@ def no_page_errors(run):
 
 
 def leave_asks(run):
-    """The written file was offered but never taken through its link: leaving asks first."""
+    """The written files were offered but never taken through their links: leaving asks
+    first."""
     asked = []
 
     def answer(dialog):
@@ -825,6 +851,7 @@ def leave_asks(run):
 
 
 STEPS = [open_game, status_line, dropped_file_not_offered, drag_and_overview, unsaved_status,
+         unsaved_edits_ask,
          touch_drag_and_tap, four_by_three_look, save_copy, load_dropped_copy,
          key_buttons_save_and_load, tab_moves_focus_on, load_saved_copy, layout_fits,
          controls_contrast, end_keeps_last_screen, start_again_to_a_break, sample_asks_first,

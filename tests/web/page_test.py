@@ -251,6 +251,24 @@ def unsaved_status(run):
     expect_status(run, '*VANDREL2.EXE')
 
 
+def page_explains_itself(run):
+    """The page says what it is: a heading, a paragraph, the mouse and the keys as the help
+    lists them (the window's own left out), the sample to try; the icon as its favicon."""
+    got = run.tab.evaluate("""[document.querySelector('h1').textContent.trim(),
+        document.querySelector('header p').textContent.length > 80,
+        [...document.querySelectorAll('#key-list dt')].map((dt) => dt.textContent),
+        document.getElementById('sample').textContent,
+        document.querySelector('link[rel=icon]').href.split('/').pop()]""")
+    want = ['marledit', True, ['Left button', 'Left button', 'F2', 'F3', 'Ctrl+Z', 'Ctrl+Y',
+                               'Esc, any key', 'F1'], 'Try a sample landscape', 'icon-32.png']
+    if got != want:
+        raise Failure(f'the page says {got}, not {want}')
+    icon = run.tab.evaluate("""fetch(document.querySelector('link[rel=icon]').href)
+        .then((r) => r.ok && r.headers.get('content-type'))""")
+    if icon != 'image/png':
+        raise Failure(f'the favicon is not there: {icon}')
+
+
 def would_ask_on_leaving(run):
     """Whether the page's leave prompt would ask now, without leaving."""
     return run.tab.evaluate('''(() => {
@@ -850,7 +868,7 @@ def leave_asks(run):
         raise Failure(f'leaving with a file not downloaded did not ask (dialogs: {asked})')
 
 
-STEPS = [open_game, status_line, dropped_file_not_offered, drag_and_overview, unsaved_status,
+STEPS = [open_game, page_explains_itself, status_line, dropped_file_not_offered, drag_and_overview, unsaved_status,
          unsaved_edits_ask,
          touch_drag_and_tap, four_by_three_look, save_copy, load_dropped_copy,
          key_buttons_save_and_load, tab_moves_focus_on, load_saved_copy, layout_fits,

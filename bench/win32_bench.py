@@ -48,7 +48,8 @@ def find_window(name, process, timeout=60):
     while time.monotonic() < end:
         if process.poll() is not None:
             sys.exit(f"{name} ended with status {process.returncode}")
-        found = subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', f'^{name}$'],
+        # The editor's title ends in its name, after the status.
+        found = subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', f'^(.* )?{name}$'],
                                capture_output=True, text=True).stdout.split()
         if found:
             shell = subprocess.run(['xdotool', 'getwindowgeometry', '--shell', found[0]],

@@ -12,11 +12,13 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 expected="bin/marledit
+bin/marlterrain
 libexec/marledit/marlcmd
 share/applications/marledit.desktop
 share/doc/marledit/LICENSE
 share/doc/marledit/README.md
 share/icons/hicolor/64x64/apps/marledit.png
+share/man/man1/marlterrain.1
 share/man/man6/marledit.6
 share/metainfo/io.github.marledit.metainfo.xml"
 
@@ -38,10 +40,20 @@ grep -qE "^[EW]:" "$work/appstream.out" && { cat "$work/appstream.out"; fail "ap
 man_out="$(MANWIDTH=80 man -l "$usr/share/man/man6/marledit.6" 2>&1)" || fail "man -l"
 grep -q "warning" <<<"$man_out" && fail "man warnings: $man_out"
 grep -q -- "--scale=N" <<<"$man_out" || fail "man page without its options"
+man_out="$(MANWIDTH=80 man -l "$usr/share/man/man1/marlterrain.1" 2>&1)" || fail "man -l marlterrain"
+grep -q "warning" <<<"$man_out" && fail "marlterrain man warnings: $man_out"
+grep -q -- "--force" <<<"$man_out" || fail "marlterrain's man page without its options"
 file "$usr/share/icons/hicolor/64x64/apps/marledit.png" | grep -q "PNG image data, 64 x 64" ||
   fail "icon is not a 64x64 PNG"
 [ "$("$usr/bin/marledit" --version)" = "marledit $(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")" ] ||
   fail "installed marledit --version"
+[ "$("$usr/bin/marlterrain" --version)" = "marlterrain $(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")" ] ||
+  fail "installed marlterrain --version"
+# The installed marlterrain with the installed libpng: a terrain out to a picture and back.
+mkdir "$work/terrain"
+(cd "$work/terrain" && "$mkgame" vandrel2.exe && "$usr/bin/marlterrain" export vandrel2.exe t.png &&
+  "$usr/bin/marlterrain" import t.png vandrel2.exe back.exe && cmp -s back.exe vandrel2.exe) ||
+  fail "the installed marlterrain's round trip through a PNG"
 
 # A save of the installed editor, with no COMSPEC, makes its copy with the installed
 # libexec/marledit/marlcmd, the only interpreter there is.
@@ -77,6 +89,7 @@ deb_files="$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/|
 $deb_files"
 depends="$(dpkg-deb -f "$deb" Depends)"
 grep -q "libsdl2" <<<"$depends" || fail ".deb depends without SDL2: $depends"
+grep -q "libpng" <<<"$depends" || fail ".deb depends without libpng (marlterrain reads PNGs): $depends"
 tgz_files="$(tar -tzf "$tgz" | grep -v '/$' | sed 's|^[^/]*/||' | sort)"
 [ "$tgz_files" = "$expected" ] || fail ".tar.gz files:
 $tgz_files"

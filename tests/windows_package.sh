@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The Windows ZIP: marledit.exe, marlcmd.exe, README.md and LICENSE, and programs that need
+# The Windows ZIP: marledit.exe, marlcmd.exe, marlterrain.exe, README.md and LICENSE, and programs that need
 # no DLL beyond the ones every Windows has.
 #   windows_package.sh BUILD_DIR OBJDUMP
 set -euo pipefail
@@ -15,13 +15,14 @@ zip="$(ls "$work"/out/*.zip)"
 (cd "$work" && unzip -q "$zip")
 folder="$(basename "$zip" .zip)"
 listed="$(cd "$work/$folder" && find . -type f | sort | tr '\n' ' ')"
-[ "$listed" = "./LICENSE ./README.md ./marlcmd.exe ./marledit.exe " ] || fail "the ZIP holds $listed"
-for program in marledit.exe marlcmd.exe; do
+[ "$listed" = "./LICENSE ./README.md ./marlcmd.exe ./marledit.exe ./marlterrain.exe " ] || fail "the ZIP holds $listed"
+for program in marledit.exe marlcmd.exe marlterrain.exe; do
   dlls="$("$objdump" -p "$work/$folder/$program" | sed -n 's/^\s*DLL Name: //p' | tr 'a-z' 'A-Z' |
           sort -u | tr '\n' ' ')"
   for dll in $dlls; do
     case "$dll" in
-      KERNEL32.DLL | USER32.DLL | GDI32.DLL | WINMM.DLL | MSVCRT.DLL | SHELL32.DLL) ;;
+      KERNEL32.DLL | USER32.DLL | GDI32.DLL | WINMM.DLL | MSVCRT.DLL | SHELL32.DLL | OLE32.DLL | \
+      WINDOWSCODECS.DLL) ;;
       *) fail "$program needs $dll" ;;
     esac
   done

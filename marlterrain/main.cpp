@@ -16,7 +16,7 @@
 #include "formats/png_encoder.h"
 #include "formats/profile.h"
 #include "formats/terrain_forms.h"
-#include "platform/hosts/image_decoder.h"
+#include "platform/image_decoder.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "formats/terrain_forms.h"
 #include "tests/testing.h"
 #ifndef __EMSCRIPTEN__
-#include "platform/hosts/image_decoder.h"
+#include "platform/image_decoder.h"
 #endif
 
 namespace marl::formats {

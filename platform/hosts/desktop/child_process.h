@@ -1,0 +1,37 @@
+// A program started directly (no shell) together with all it starts, its standard output and
+// standard error handed over as they come. The POSIX hosts run it in a process group of its
+// own (posix/child_process.cpp), the Win32 host in a job object (win32/win32_spawn.cpp).
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "platform/host.h"
+
+namespace marl {
+
+// The longest the runner goes without asking the watch, and the longest output waits
+// before it is handed over.
+inline constexpr auto kChildTick = std::chrono::milliseconds(16);
+// After the program's own process ends, how long output still arriving is read.
+inline constexpr auto kChildDrain = std::chrono::seconds(1);
+// At most this much output is held before it is handed over.
+inline constexpr std::size_t kChildOutputBuffer = std::size_t{1} << 20;
+
+using ChildOutput = std::function<void(std::string_view)>;
+// Asked at least every kChildTick while the program runs: a reason to stop it, or kNone.
+using ChildWatch = std::function<CommandStop()>;
+
+// Runs `program` with `argument` as its one argument and standard input from the null
+// device, and returns when its process ends. A stop from `watch` kills it and all it started
+// at once.
+CommandResult RunChild(const std::string& program, const std::string& argument,
+                       const ChildOutput& output, const ChildWatch& watch);
+
+// Kills the program running now and all it started, if one runs; safe in a signal handler.
+// An exit of this process while one runs does it too.
+void KillRunningChild();
+
+}  // namespace marl

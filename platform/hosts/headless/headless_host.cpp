@@ -1,0 +1,131 @@
+#include "platform/hosts/headless/headless_host.h"
+
+#include "platform/hosts/desktop/child_process.h"
+
+namespace marl {
+namespace {
+
+// Turns with a button held and nothing left to script before the run is given up.
+constexpr int kHeldTurnLimit = 1000;
+
+}  // namespace
+
+HeadlessHost& HeadlessHost::Add(Item item) {
+  item.together = next_together_;
+  next_together_ = false;
+  script_.push_back(item);
+  return *this;
+}
+
+HeadlessHost& HeadlessHost::Key(std::uint8_t ch, std::uint8_t scan) {
+  return Add({Kind::kKey, {ch, scan}, {}, false});
+}
+
+HeadlessHost& HeadlessHost::Text(std::string_view text) {
+  for (char c : text) Key(static_cast<std::uint8_t>(c));
+  return *this;
+}
+
+HeadlessHost& HeadlessHost::Pointer(int buttons, int x, int y) {
+  return PointerUnits(buttons, 2 * x, y);
+}
+
+HeadlessHost& HeadlessHost::PointerUnits(int buttons, int x2, int y) {
+  return Add({Kind::kPointer, {}, {buttons, x2, y}, false});
+}
+
+HeadlessHost& HeadlessHost::Click(int x, int y) {
+  return Pointer(1, x, y).Pointer(0, x, y);
+}
+
+HeadlessHost& HeadlessHost::Close() {
+  return Add({Kind::kClose, {}, {}, false});
+}
+
+HeadlessHost& HeadlessHost::Together() {
+  next_together_ = true;
+  return *this;
+}
+
+void HeadlessHost::Release() {
+  // A close is answered before anything scripted after it.
+  while (!script_.empty() && !close_requested_ &&
+         ((keys_.empty() && pointers_.empty()) || script_.front().together)) {
+    const Item item = script_.front();
+    script_.pop_front();
+    if (item.kind == Kind::kKey)
+      keys_.push_back(item.key);
+    else if (item.kind == Kind::kPointer)
+      pointers_.push_back(item.pointer);
+    else
+      close_requested_ = true;
+  }
+}
+
+void HeadlessHost::Present(const Frame& frame) {
+  ++frames;
+  last_pixels.assign(frame.pixels.begin(), frame.pixels.end());
+  last_frame = {frame.width, frame.height, last_pixels};
+}
+
+std::optional<KeyResult> HeadlessHost::TakeKey() {
+  Release();
+  if (keys_.empty()) return std::nullopt;
+  if (before_key) before_key();
+  const KeyResult key = keys_.front();
+  keys_.pop_front();
+  return key;
+}
+
+PointerState HeadlessHost::TakePointer() {
+  if (!pointers_.empty()) {
+    current_ = pointers_.front();
+    pointers_.pop_front();
+  }
+  return current_;
+}
+
+void HeadlessHost::WaitForInput() {
+  Release();
+  if (!keys_.empty() || !pointers_.empty() || close_requested_) return;
+  // Nothing more will come: a real user would now close the window, or the signal comes.
+  if (current_.buttons == 0 || ++idle_turns_ > kHeldTurnLimit) {
+    if (end_signal != 0)
+      signalled_ = true;
+    else
+      ended_by_exhausted_script = true;
+    close_requested_ = true;
+  }
+}
+
+std::optional<std::uint8_t> HeadlessHost::ReadStdinByte() {
+  Release();  // the window stays live while keys come from standard input
+  if (stdin_bytes.empty()) {
+    signalled_ = end_signal != 0;
+    return std::nullopt;
+  }
+  const std::uint8_t byte = stdin_bytes.front();
+  stdin_bytes.pop_front();
+  return byte;
+}
+
+CommandResult HeadlessHost::Spawn(const std::string& program, const std::string& tail,
+                                  const std::function<void(std::string_view)>& output) {
+  last_program = program;
+  commands.push_back(tail);
+  return RunChild(program, tail, output, [this] {
+    ++command_turns;
+    Release();
+    if (!keys_.empty() && keys_.front() == KeyResult{0, 0}) {  // Ctrl-Break
+      keys_.pop_front();
+      return CommandStop::kBreak;
+    }
+    if (close_while_running && close_while_running()) {
+      close_requested_ = true;
+      return CommandStop::kClose;
+    }
+    return CommandStop::kNone;
+  });
+}
+
+}  // namespace marl

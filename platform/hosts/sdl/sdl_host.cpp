@@ -1,0 +1,548 @@
+// The desktop host: one SDL2 window showing the page on view in whole-number steps (square
+// pixels or the 4:3 look), the window's keyboard as BIOS keys, its pointer for the mouse
+// driver, and a tone for beeps.
+#include <SDL.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/frame.h"
+#include "platform/host.h"
+#include "platform/hosts/desktop/argb_frame.h"
+#include "platform/hosts/desktop/child_process.h"
+#include "platform/hosts/desktop/desktop_host.h"
+#include "platform/hosts/desktop/desktop_options.h"
+#include "platform/hosts/desktop/input_queue.h"
+#include "platform/hosts/desktop/window_icon.h"
+#include "platform/hosts/posix/end_signals.h"
+#include "platform/hosts/posix/posix_streams.h"
+#include "platform/hosts/posix/unique_fd.h"
+#include "platform/hosts/sdl/sdl_keys.h"
+#include "platform/hosts/sdl/sdl_presenter.h"
+#include "platform/hosts/sdl/x11_errors.h"
+
+namespace marl {
+
+class SdlHost : public Host {
+ public:
+  explicit SdlHost(const DesktopOptions& options);
+  SdlHost(const SdlHost&) = delete;
+  SdlHost& operator=(const SdlHost&) = delete;
+  ~SdlHost() override;
+
+  bool OpenDisplay() override;
+  void Present(const Frame& frame) override;
+  void RestoreDisplay() override;
+  void KeepTextScreen(std::string_view text) override;
+  std::optional<KeyResult> TakeKey() override;
+  void WaitForInput() override;
+  bool CloseRequested() const override;
+  void ClearCloseRequest() override { close_requested_ = false; }
+  bool HasPointer() const override { return true; }
+  PointerState TakePointer() override;
+  bool PointerPending() const override { return input_.PointerPending(); }
+  void PointerVisible(bool visible) override;
+  void Beep() override;
+  bool StdinRedirected() const override { return stdin_redirected_; }
+  bool StdoutRedirected() const override { return stdout_redirected_; }
+  bool StdinIsConsole() const override { return stdin_console_; }
+  bool StartedFromDesktop() const override { return started_from_desktop_; }
+  void WriteDiagnostic(std::string_view line) override;
+  std::string FolderHint() const override { return StartHint(); }
+  int EndSignal() const override;
+  std::optional<std::uint8_t> ReadStdinByte() override;
+  void WriteStdout(std::string_view bytes) override;
+  void ShowFatalReport(std::string_view text, bool waits_for_key) override;
+  CommandResult Spawn(const std::string& program, const std::string& tail,
+                      const std::function<void(std::string_view)>& output) override;
+
+ private:
+  class SignalWaker;
+  struct WindowDeleter {
+    void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
+  };
+
+  void Pump();
+  void Handle(const SDL_Event& event);
+  void HandleKey(const SDL_KeyboardEvent& key);
+  void HandleText(const char* text);
+  void AddPointer(int window_x, int window_y);
+  void ToggleFullscreen();
+  void SetIcon();
+  void Render();
+  bool OpenAudio();
+  std::optional<KeyResult> TerminalKey();
+
+  DesktopOptions options_;
+  bool stdin_redirected_ = false;
+  bool stdin_console_ = false;
+  bool stdout_redirected_ = false;
+  bool started_from_desktop_ = false;
+  bool video_ = false;
+  std::unique_ptr<SignalWaker> signal_waker_;
+  bool display_failed_ = false;
+  std::unique_ptr<SDL_Window, WindowDeleter> window_;
+  SdlPresenter presenter_;
+  FrameConverter converter_;
+
+  InputQueue input_;
+  int buttons_ = 0;
+  bool pointer_visible_ = false;
+  bool close_requested_ = false;
+
+  SDL_AudioDeviceID audio_ = 0;
+  bool audio_failed_ = false;
+  bool terminal_raw_ = false;
+};
+
+namespace {
+
+constexpr int kIconSize = 64;
+constexpr auto kFrameInterval = std::chrono::milliseconds(16);
+
+constexpr auto kTerminalWaitLimit = std::chrono::milliseconds(100);
+
+// The video drivers that show a window to a user; SDL falls back to others (offscreen,
+// the Linux console) that show nothing on a desktop.
+bool ShowsAWindow(std::string_view driver) {
+  return driver == "x11" || driver == "wayland";
+}
+
+// How long a display that may be there is given to answer.
+constexpr auto kDisplayPatience = std::chrono::seconds(3);
+constexpr auto kDisplayRetry = std::chrono::milliseconds(100);
+
+// False only when the display named is certainly not there: a local X display ":N" whose
+// socket does not exist. Anything else (a remote or Wayland display) may answer later.
+bool DisplayMayAnswer(const char* x_display, const char* wayland_display) {
+  if (wayland_display && *wayland_display) return true;
+  if (!x_display) return false;
+  std::string_view name = x_display;
+  if (name.starts_with("unix:")) name.remove_prefix(4);
+  if (!name.starts_with(':')) return true;
+  name.remove_prefix(1);
+  const std::string number(name.substr(0, name.find('.')));
+  struct stat info {};
+  return ::stat(("/tmp/.X11-unix/X" + number).c_str(), &info) == 0;
+}
+
+termios saved_termios;
+
+}  // namespace
+
+// Turns an ending signal into an event, so that a wait for the window's events wakes for it.
+class SdlHost::SignalWaker {
+ public:
+  SignalWaker() : SignalWaker(NewPipe()) {}
+  SignalWaker(const SignalWaker&) = delete;
+  SignalWaker& operator=(const SignalWaker&) = delete;
+  ~SignalWaker() {
+    if (!thread_.joinable()) return;
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(stop_write_.get(), &byte, 1);
+    thread_.join();
+  }
+
+ private:
+  static std::array<int, 2> NewPipe() {
+    std::array<int, 2> fds{-1, -1};
+    if (pipe2(fds.data(), O_CLOEXEC) != 0) fds = {-1, -1};
+    return fds;
+  }
+  explicit SignalWaker(std::array<int, 2> stop) : stop_read_(stop[0]), stop_write_(stop[1]) {
+    if (stop_read_.get() >= 0) thread_ = std::thread([this] { Run(); });
+  }
+
+  void Run() {
+    pollfd fds[2] = {{EndSignalFd(), POLLIN, 0}, {stop_read_.get(), POLLIN, 0}};
+    while (::poll(fds, 2, -1) < 0 && errno == EINTR) {
+    }
+    if (fds[0].revents == 0) return;
+    SDL_Event event{};
+    event.type = SDL_USEREVENT;
+    SDL_PushEvent(&event);
+  }
+
+  UniqueFd stop_read_;
+  UniqueFd stop_write_;
+  std::thread thread_;
+};
+
+SdlHost::SdlHost(const DesktopOptions& options) : options_(options) {
+  HoldStandardStreams();
+  CatchEndSignals();
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+  const StreamKind in = KindOf(0);
+  const StreamKind out = KindOf(1);
+  const StreamKind err = KindOf(2);
+  stdin_redirected_ = in == StreamKind::kFile || in == StreamKind::kPipe;
+  stdin_console_ = in == StreamKind::kTerminal;
+  stdout_redirected_ = out != StreamKind::kTerminal;
+  started_from_desktop_ =
+      options_.desktop ||
+      (in == StreamKind::kOther && out == StreamKind::kOther && err == StreamKind::kOther);
+}
+
+SdlHost::~SdlHost() {
+  signal_waker_.reset();
+  if (terminal_raw_) tcsetattr(0, TCSANOW, &saved_termios);
+  if (audio_) SDL_CloseAudioDevice(audio_);
+  presenter_.Close();
+  window_.reset();
+  SDL_Quit();
+}
+
+bool SdlHost::OpenDisplay() {
+  if (display_failed_) return false;
+  display_failed_ = true;
+  const char* chosen = std::getenv("SDL_VIDEODRIVER");
+  const bool driver_chosen = chosen && *chosen;
+  const char* x_display = std::getenv("DISPLAY");
+  const char* wayland_display = std::getenv("WAYLAND_DISPLAY");
+  if (!driver_chosen && !(x_display && *x_display) && !(wayland_display && *wayland_display)) {
+    std::fprintf(stderr, "marledit: no display: neither DISPLAY nor WAYLAND_DISPLAY is set\n");
+    return false;
+  }
+  // Only the drivers of the displays named: no offscreen or console fallback.
+  if (!driver_chosen)
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, !(wayland_display && *wayland_display) ? "x11"
+                                      : !(x_display && *x_display)           ? "wayland"
+                                                                             : "wayland,x11");
+  // Before SDL's X11 driver starts: it puts back the handler it found when it ends, which is
+  // when a late complaint about a window already destroyed may still arrive.
+  ForgiveEventsToGoneWindows();
+  bool started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+  // A server that is there but busy, or starting over after its last client left, turns
+  // connections away for a moment: try again for a while before giving up on it.
+  if (!started && !driver_chosen && DisplayMayAnswer(x_display, wayland_display)) {
+    const auto until = std::chrono::steady_clock::now() + kDisplayPatience;
+    while (!started && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(kDisplayRetry);
+      started = SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    }
+  }
+  if (!started || (!driver_chosen && !ShowsAWindow(SDL_GetCurrentVideoDriver()))) {
+    if (driver_chosen)
+      std::fprintf(stderr, "marledit: no display: %s\n", SDL_GetError());
+    else
+      std::fprintf(stderr, "marledit: no display: cannot reach the display %s\n",
+                   x_display && *x_display ? x_display : wayland_display);
+    if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    return false;
+  }
+  video_ = true;
+  signal_waker_ = std::make_unique<SignalWaker>();
+  // The window is whole pre-scale steps of the picture: the number asked for, or the
+  // largest that fits the desktop's usable area.
+  int scale = options_.scale;
+  if (scale == 0) {
+    scale = 4;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+      scale = LargestScale(usable.w, usable.h, options_.aspect);
+  }
+  // One window for the whole run, shown once the way onto the screen is settled. It is
+  // made for OpenGL from the start: SDL would otherwise replace it with one that is when
+  // the accelerated renderer is tried.
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
+  if (options_.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  const auto make_window = [&](Uint32 extra) {
+    window_.reset(SDL_CreateWindow("marledit", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   WindowWidth(scale), WindowHeight(scale, options_.aspect),
+                                   flags | extra));
+  };
+  make_window(SDL_WINDOW_OPENGL);
+  if (!window_) make_window(0);  // no OpenGL at all
+  if (!window_ || !presenter_.Open(window_.get(), options_.aspect)) {
+    std::fprintf(stderr, "marledit: no window: %s\n", SDL_GetError());
+    return false;
+  }
+  display_failed_ = false;
+  SDL_SetWindowMinimumSize(window_.get(), WindowWidth(1), WindowHeight(1, options_.aspect));
+  SetIcon();
+  SDL_ShowCursor(SDL_DISABLE);
+  SDL_ShowWindow(window_.get());
+  Render();
+  return true;
+}
+
+void SdlHost::Present(const Frame& frame) {
+  if (!presenter_.IsOpen()) return;
+  const FrameConverter::Rows rows = converter_.Update(frame);
+  presenter_.SetPicture(converter_.Pixels(), frame.width, frame.height, rows.first, rows.last);
+  presenter_.ShowIfDue();
+}
+
+void SdlHost::Render() {
+  presenter_.Show();
+}
+
+void SdlHost::RestoreDisplay() {
+  presenter_.Close();
+  window_.reset();
+  signal_waker_.reset();
+  if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  video_ = false;
+}
+
+void SdlHost::KeepTextScreen(std::string_view text) {
+  WriteStdout(text);
+  WriteStdout("\n");
+}
+
+void SdlHost::SetIcon() {
+  std::vector<std::uint32_t> pixels = DrawIcon(kIconSize);
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), kIconSize, kIconSize, 32,
+                                                         kIconSize * 4, SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return;
+  SDL_SetWindowIcon(window_.get(), icon);
+  SDL_FreeSurface(icon);
+}
+
+void SdlHost::ToggleFullscreen() {
+  // Fullscreen at the desktop's resolution; the presenter letterboxes the picture and maps
+  // the pointer onto it.
+  const bool fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+  SDL_SetWindowFullscreen(window_.get(), fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  presenter_.Invalidate();
+}
+
+void SdlHost::AddPointer(int x, int y) {
+  // Mouse coordinates in pixels of the 320x200 picture; the letterbox gives values outside
+  // it, which the driver clamps.
+  int px = 0;
+  int py = 0;
+  presenter_.ToPicture(x, y, px, py);
+  input_.AddPointer({buttons_, 2 * px, py});
+  presenter_.SetPointer(pointer_visible_, std::clamp(px, 0, 319), std::clamp(py, 0, 199));
+}
+
+void SdlHost::HandleKey(const SDL_KeyboardEvent& key) {
+  const SDL_Keycode sym = key.keysym.sym;
+  const bool ctrl = (key.keysym.mod & KMOD_CTRL) != 0;
+  const bool alt = (key.keysym.mod & KMOD_ALT) != 0;
+  // The window's own keys: they never reach the program.
+  if (sym == SDLK_F11 || ((sym == SDLK_RETURN || sym == SDLK_KP_ENTER) && alt && !ctrl)) {
+    if (key.repeat == 0) ToggleFullscreen();
+    return;
+  }
+  if (const auto result = KeyOfPress(key.keysym)) input_.AddKey(*result);
+}
+
+void SdlHost::HandleText(const char* text) {
+  // Printable ASCII only; the rest has no code in this keyboard layer.
+  for (const char* p = text; *p; ++p) {
+    const auto c = static_cast<unsigned char>(*p);
+    if (c >= 32 && c < 127) input_.AddKey({c, 0});
+  }
+}
+
+void SdlHost::Handle(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      close_requested_ = true;
+      break;
+    case SDL_KEYDOWN:
+      HandleKey(event.key);
+      break;
+    case SDL_TEXTINPUT:
+      if ((SDL_GetModState() & (KMOD_CTRL | KMOD_ALT)) == 0) HandleText(event.text.text);
+      break;
+    case SDL_MOUSEMOTION:
+      AddPointer(event.motion.x, event.motion.y);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      int bit = 0;
+      if (event.button.button == SDL_BUTTON_LEFT) bit = 1;
+      if (event.button.button == SDL_BUTTON_RIGHT) bit = 2;
+      if (event.button.button == SDL_BUTTON_MIDDLE) bit = 4;
+      if (event.type == SDL_MOUSEBUTTONDOWN)
+        buttons_ |= bit;
+      else
+        buttons_ &= ~bit;
+      AddPointer(event.button.x, event.button.y);
+      break;
+    }
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) close_requested_ = true;
+      if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+          event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          event.window.event == SDL_WINDOWEVENT_RESIZED)
+        presenter_.Invalidate();
+      break;
+    default:
+      break;
+  }
+}
+
+void SdlHost::Pump() {
+  if (!video_) return;
+  SDL_Event event;
+  while (SDL_PollEvent(&event)) Handle(event);
+}
+
+std::optional<KeyResult> SdlHost::TerminalKey() {
+  if (!isatty(0)) {
+    close_requested_ = true;  // nowhere to read a key from
+    return std::nullopt;
+  }
+  if (!terminal_raw_) {
+    tcgetattr(0, &saved_termios);
+    termios raw = saved_termios;
+    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(0, TCSANOW, &raw);
+    terminal_raw_ = true;
+  }
+  unsigned char c = 0;
+  if (::read(0, &c, 1) == 1) return KeyResult{c == '\n' ? std::uint8_t{13} : c, 0};
+  return std::nullopt;
+}
+
+std::optional<KeyResult> SdlHost::TakeKey() {
+  if (!video_) return TerminalKey();
+  Pump();
+  presenter_.ShowIfDue();
+  return input_.TakeKey();
+}
+
+PointerState SdlHost::TakePointer() {
+  Pump();
+  return input_.TakePointer();
+}
+
+void SdlHost::WaitForInput() {
+  if (!video_) {
+    pollfd fds[2] = {{0, POLLIN, 0}, {EndSignalFd(), POLLIN, 0}};
+    if (isatty(0)) ::poll(fds, 2, static_cast<int>(kTerminalWaitLimit.count()));
+    return;
+  }
+  Pump();
+  if (input_.Pending() || CloseRequested()) return;
+  presenter_.ShowIfDue();
+  // A held button repaints the same column every turn: once a frame is enough. A change
+  // not yet shown waits for its display refresh.
+  int timeout = buttons_ != 0 ? static_cast<int>(kFrameInterval.count()) : -1;
+  if (const int due = presenter_.MillisecondsUntilDue(); due >= 0)
+    timeout = timeout < 0 ? due : std::min(timeout, due);
+  SDL_Event event;  // an ending signal comes as an event too
+  if (timeout < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout)) Handle(event);
+  Pump();
+  presenter_.ShowIfDue();
+}
+
+bool SdlHost::CloseRequested() const {
+  return close_requested_ || EndSignal() != 0;
+}
+
+int SdlHost::EndSignal() const {
+  return marl::EndSignal();
+}
+
+void SdlHost::PointerVisible(bool visible) {
+  pointer_visible_ = visible;
+  presenter_.SetPointer(visible, std::clamp(input_.current().x2, 0, 639) / 2,
+                        std::clamp(input_.current().y, 0, 199));
+}
+
+bool SdlHost::OpenAudio() {
+  if (audio_) return true;
+  if (audio_failed_) return false;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    audio_failed_ = true;
+    return false;
+  }
+  SDL_AudioSpec want{};
+  want.freq = 22050;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 512;
+  audio_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  if (!audio_) {
+    audio_failed_ = true;
+    return false;
+  }
+  SDL_PauseAudioDevice(audio_, 0);
+  return true;
+}
+
+void SdlHost::Beep() {
+  if (!OpenAudio()) return;
+  // 800 Hz square wave for a quarter of a second, as the PC speaker gives it.
+  constexpr int kRate = 22050;
+  std::vector<std::int16_t> tone(kRate / 4);
+  for (std::size_t i = 0; i < tone.size(); ++i)
+    tone[i] = ((i * 800 * 2 / kRate) % 2) ? 6000 : -6000;
+  SDL_QueueAudio(audio_, tone.data(), static_cast<Uint32>(tone.size() * sizeof(std::int16_t)));
+}
+
+std::optional<std::uint8_t> SdlHost::ReadStdinByte() {
+  // Waits for the byte with the window live: it repaints, and a close or a signal ends the
+  // wait as the end of the input does.
+  for (;;) {
+    Pump();
+    Render();
+    if (CloseRequested()) return std::nullopt;
+    pollfd fds[2] = {{0, POLLIN, 0}, {EndSignalFd(), POLLIN, 0}};
+    const int timeout = video_ ? static_cast<int>(kFrameInterval.count()) : -1;
+    if (::poll(fds, 2, timeout) <= 0 || fds[0].revents == 0) continue;
+    unsigned char c = 0;
+    const ssize_t n = ::read(0, &c, 1);
+    if (n == 1) return c;
+    if (n == 0 || errno != EINTR) return std::nullopt;
+  }
+}
+
+void SdlHost::WriteDiagnostic(std::string_view line) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(line.size()), line.data());
+}
+
+void SdlHost::WriteStdout(std::string_view bytes) {
+  std::fwrite(bytes.data(), 1, bytes.size(), stdout);
+  std::fflush(stdout);
+}
+
+void SdlHost::ShowFatalReport(std::string_view, bool) {
+  Render();  // what the program shows of the report is on the page on view
+}
+
+CommandResult SdlHost::Spawn(const std::string& program, const std::string& tail,
+                             const std::function<void(std::string_view)>& output) {
+  // The window repaints and answers while the program runs; keys typed meanwhile wait.
+  return RunChild(program, tail, output, [this] {
+    if (!video_) return CommandStop::kNone;
+    Pump();
+    input_.DropPointers();
+    presenter_.ShowIfDue();
+    if (CloseRequested()) return CommandStop::kClose;  // the close button or an ending signal
+    return input_.TakeBreak() ? CommandStop::kBreak : CommandStop::kNone;
+  });
+}
+
+}  // namespace marl
+
+namespace marl {
+
+std::unique_ptr<Host> MakeDesktopHost(const DesktopOptions& options) {
+  return std::make_unique<SdlHost>(options);
+}
+
+}  // namespace marl

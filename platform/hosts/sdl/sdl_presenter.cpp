@@ -1,0 +1,416 @@
+#include "platform/hosts/sdl/sdl_presenter.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstring>
+
+#include "platform/hosts/desktop/pointer_arrow.h"
+
+namespace marl {
+namespace {
+
+constexpr int kWidth = 320;  // the picture in the pixels the pointer and the scale count in
+constexpr int kHeight = 200;
+constexpr int kDefaultRefreshRate = 60;
+
+// OpenGL drawn by the processor: presenting through it costs more than the whole program.
+bool SoftwareOpenGl(const SDL_RendererInfo& info) {
+  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  constexpr unsigned kGlRenderer = 0x1F01;
+  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  if (!get_string) return false;
+  const unsigned char* name = get_string(kGlRenderer);
+  if (!name) return false;
+  std::string lower;
+  for (const unsigned char* p = name; *p; ++p) lower += static_cast<char>(std::tolower(*p));
+  for (const char* software : {"llvmpipe", "softpipe", "swrast", "software rasterizer"})
+    if (lower.find(software) != std::string::npos) return true;
+  return false;
+}
+
+}  // namespace
+
+void SdlPresenter::RendererDeleter::operator()(SDL_Renderer* r) const {
+  SDL_DestroyRenderer(r);
+}
+void SdlPresenter::TextureDeleter::operator()(SDL_Texture* t) const {
+  SDL_DestroyTexture(t);
+}
+
+bool SdlPresenter::OpenRenderer(std::uint32_t flags) {
+  renderer_.reset(SDL_CreateRenderer(window_, -1, flags));
+  if (!renderer_) return false;
+  if (aspect_ == Aspect::kSquare) {  // SDL's letterbox; the 4:3 look places its own
+    SDL_RenderSetLogicalSize(renderer_.get(), kWidth, kHeight);
+    SDL_RenderSetIntegerScale(renderer_.get(), SDL_TRUE);
+  }
+  SDL_RendererInfo info;
+  path_name_ = "renderer ";
+  path_name_ += SDL_GetRendererInfo(renderer_.get(), &info) == 0 ? info.name : "?";
+  return true;
+}
+
+bool SdlPresenter::Open(SDL_Window* window, Aspect aspect) {
+  window_ = window;
+  aspect_ = aspect;
+  SDL_DisplayMode mode;
+  int rate = kDefaultRefreshRate;
+  if (SDL_GetCurrentDisplayMode(std::max(SDL_GetWindowDisplayIndex(window), 0), &mode) == 0 &&
+      mode.refresh_rate > 0)
+    rate = mode.refresh_rate;
+  interval_ = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(1.0 / rate));
+  whole_ = true;
+  pending_ = true;
+
+  if (OpenRenderer(SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC)) {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_.get(), &info) != 0 || !SoftwareOpenGl(info)) return true;
+    renderer_.reset();
+  }
+  // The window surface, written by the processor and sent to the display system as it is
+  // (not through OpenGL as SDL would otherwise do).
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (SDL_GetWindowSurface(window_)) {
+    path_name_ = "window surface";
+    return true;
+  }
+  if (OpenRenderer(SDL_RENDERER_SOFTWARE)) return true;
+  window_ = nullptr;
+  return false;
+}
+
+void SdlPresenter::Close() {
+  enlarged_.reset();
+  enlarged_width_ = enlarged_height_ = 0;
+  texture_.reset();
+  renderer_.reset();
+  window_ = nullptr;
+  shown_.clear();
+  texture_width_ = 0;
+  surface_width_ = surface_height_ = 0;
+}
+
+void SdlPresenter::SetPicture(std::span<const std::uint32_t> argb, int width, int height, int first,
+                              int last) {
+  if (width != width_ || height != height_ || picture_.size() != argb.size()) {
+    width_ = width;
+    height_ = height;
+    picture_.assign(argb.begin(), argb.end());
+    picture_changed_ = true;
+    pending_ = true;
+    whole_ = true;  // a picture of another size: painted anew, at its own scale
+    return;
+  }
+  first = std::max(first, 0);
+  last = std::min(last, height - 1);
+  if (first > last) return;
+  const auto at = static_cast<std::size_t>(first) * static_cast<std::size_t>(width);
+  const auto n = static_cast<std::size_t>(last - first + 1) * static_cast<std::size_t>(width);
+  std::copy_n(argb.begin() + static_cast<std::ptrdiff_t>(at), n,
+              picture_.begin() + static_cast<std::ptrdiff_t>(at));
+  picture_changed_ = true;
+  pending_ = true;
+}
+
+void SdlPresenter::SetPointer(bool visible, int x, int y) {
+  if (visible == pointer_visible_ && (!visible || (x == pointer_x_ && y == pointer_y_))) return;
+  pointer_visible_ = visible;
+  pointer_x_ = x;
+  pointer_y_ = y;
+  pending_ = true;
+}
+
+void SdlPresenter::Invalidate() {
+  whole_ = true;
+  pending_ = true;
+}
+
+void SdlPresenter::Compose() {
+  composed_ = picture_;
+  if (!pointer_visible_ || width_ < kWidth || height_ < kHeight) return;
+  const int across = width_ / kWidth;  // picture pixels to a pointer pixel
+  for (int ay = 0; ay < static_cast<int>(kArrow.size()); ++ay) {
+    const int y = pointer_y_ + ay;
+    if (y < 0 || y >= kHeight) continue;
+    for (int ax = 0; ax < kArrowWidth; ++ax) {
+      const int x = pointer_x_ + ax;
+      const char c = kArrow[static_cast<std::size_t>(ay)][ax];
+      if (x < 0 || x >= kWidth || c == '.') continue;
+      const std::uint32_t colour = c == 'X' ? 0xFF000000u : 0xFFFFFFFFu;
+      for (int i = 0; i < across; ++i)
+        composed_[static_cast<std::size_t>(y * width_ + x * across + i)] = colour;
+    }
+  }
+}
+
+void SdlPresenter::Show() {
+  pending_ = false;
+  if (!window_) return;
+  // The pointer hidden and shown again over the same picture: nothing to do.
+  if (!whole_ && !picture_changed_ && pointer_visible_ == shown_pointer_visible_ &&
+      (!pointer_visible_ || (pointer_x_ == shown_pointer_x_ && pointer_y_ == shown_pointer_y_)))
+    return;
+  picture_changed_ = false;
+  shown_pointer_visible_ = pointer_visible_;
+  shown_pointer_x_ = pointer_x_;
+  shown_pointer_y_ = pointer_y_;
+  Compose();
+  int first = 0;
+  int last = height_ - 1;
+  if (!whole_ && shown_.size() == composed_.size()) {
+    const auto width = static_cast<std::size_t>(width_);
+    first = height_;
+    last = -1;
+    for (int y = 0; y < height_; ++y) {
+      const auto at = static_cast<std::size_t>(y) * width;
+      if (std::memcmp(&composed_[at], &shown_[at], width * sizeof(std::uint32_t)) == 0) continue;
+      first = std::min(first, y);
+      last = y;
+    }
+    if (first > last) return;  // the screen already shows it
+  }
+  if (renderer_)
+    PresentWithRenderer(first, last);
+  else
+    PresentToSurface(first, last);
+  shown_ = composed_;
+  whole_ = false;
+  last_present_ = std::chrono::steady_clock::now();
+  ++presents_;
+}
+
+void SdlPresenter::ShowIfDue() {
+  if (pending_ && std::chrono::steady_clock::now() - last_present_ >= interval_) Show();
+}
+
+int SdlPresenter::MillisecondsUntilDue() const {
+  if (!pending_) return -1;
+  const auto left = interval_ - (std::chrono::steady_clock::now() - last_present_);
+  if (left <= std::chrono::steady_clock::duration::zero()) return 0;
+  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+}
+
+void SdlPresenter::PresentWithRenderer(int first, int last) {
+  if (!texture_ || texture_width_ != width_) {
+    texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_STREAMING, width_, height_));
+    texture_width_ = width_;
+    first = 0;
+    last = height_ - 1;
+  }
+  if (texture_ && first <= last) {
+    const SDL_Rect rows{0, first, width_, last - first + 1};
+    SDL_UpdateTexture(texture_.get(), &rows,
+                      composed_.data() + static_cast<std::size_t>(first * width_), width_ * 4);
+  }
+  SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
+  SDL_RenderClear(renderer_.get());
+  if (texture_ && aspect_ == Aspect::kSquare) {
+    const SDL_Rect dst{0, 0, kWidth, kHeight};
+    SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dst);
+  } else if (texture_ && width_ > 0 && height_ > 0) {
+    // Whole steps by nearest neighbour into a texture of their own, then that scaled
+    // linearly onto the 4:3 rectangle.
+    int w = 0;
+    int h = 0;
+    SDL_GetRendererOutputSize(renderer_.get(), &w, &h);
+    const PictureFit fit = FitPicture(w, h, Aspect::kFourThree, width_, height_);
+    const int ew = width_ * fit.across;
+    const int eh = height_ * fit.down;
+    if (!enlarged_ || ew != enlarged_width_ || eh != enlarged_height_) {
+      enlarged_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
+                                        SDL_TEXTUREACCESS_TARGET, ew, eh));
+      enlarged_width_ = ew;
+      enlarged_height_ = eh;
+      if (enlarged_) SDL_SetTextureScaleMode(enlarged_.get(), SDL_ScaleModeLinear);
+    }
+    SDL_SetTextureScaleMode(texture_.get(), SDL_ScaleModeNearest);
+    const SDL_Rect dst{fit.x, fit.y, fit.width, fit.height};
+    if (enlarged_ && SDL_SetRenderTarget(renderer_.get(), enlarged_.get()) == 0) {
+      SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, nullptr);
+      SDL_SetRenderTarget(renderer_.get(), nullptr);
+      SDL_RenderCopy(renderer_.get(), enlarged_.get(), nullptr, &dst);
+    } else {
+      SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dst);
+    }
+  }
+  SDL_RenderPresent(renderer_.get());
+}
+
+// The same picture as the renderer gives: the largest whole-number scale that fits, centred,
+// each window pixel the nearest picture pixel.
+void SdlPresenter::PresentToSurface(int first, int last) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (!surface) return;
+  if (surface->w != surface_width_ || surface->h != surface_height_) {
+    surface_width_ = surface->w;
+    surface_height_ = surface->h;
+    first = 0;
+    last = height_ - 1;
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    whole_ = true;
+  } else if (whole_) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  }
+  if (aspect_ == Aspect::kFourThree) {
+    if (width_ > 0 && height_ > 0) PresentFourThreeToSurface(surface, first, last);
+    if (whole_) SDL_UpdateWindowSurface(window_);
+    return;
+  }
+  const int scale = std::max(1, std::min(surface->w / kWidth, surface->h / kHeight));
+  const int left = (surface->w - kWidth * scale) / 2;
+  const int top = (surface->h - kHeight * scale) / 2;
+  const int x0 = std::max(0, -left);  // the visible part of a scaled row
+  const int x1 = std::min(kWidth * scale, surface->w - left);
+  if (x0 >= x1) return;
+  std::vector<std::uint32_t> row(static_cast<std::size_t>(x1 - x0));
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
+  const auto row_bytes = static_cast<std::size_t>(x1 - x0) * surface->format->BytesPerPixel;
+  for (int y = first; y <= last; ++y) {
+    const std::uint32_t* source = composed_.data() + static_cast<std::size_t>(y * width_);
+    for (int x = x0; x < x1; ++x)
+      row[static_cast<std::size_t>(x - x0)] = source[x * width_ / (kWidth * scale)];
+    std::uint8_t* first_line = nullptr;
+    for (int i = 0; i < scale; ++i) {
+      const int sy = top + y * scale + i;
+      if (sy < 0 || sy >= surface->h) continue;
+      std::uint8_t* line = pixels + static_cast<std::ptrdiff_t>(sy) * surface->pitch +
+                           static_cast<std::ptrdiff_t>(left + x0) * surface->format->BytesPerPixel;
+      if (first_line) {
+        std::memcpy(line, first_line, row_bytes);
+        continue;
+      }
+      SDL_ConvertPixels(x1 - x0, 1, SDL_PIXELFORMAT_ARGB8888, row.data(), (x1 - x0) * 4,
+                        surface->format->format, line, surface->pitch);
+      first_line = line;
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (whole_) {
+    SDL_UpdateWindowSurface(window_);
+    return;
+  }
+  SDL_Rect rect{left + x0, top + first * scale, x1 - x0, (last - first + 1) * scale};
+  rect.h = std::min(rect.h, surface->h - rect.y);
+  if (rect.y < 0) {
+    rect.h += rect.y;
+    rect.y = 0;
+  }
+  if (rect.h > 0) SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+}
+
+namespace {
+
+// For each of `target` positions, the two of `enlarged` positions (`source` pixels of
+// `step` each) that a linear scaling samples at its centre, as source pixels.
+void Taps(int target, int source, int step, std::vector<SdlPresenter::Tap>& taps) {
+  taps.resize(static_cast<std::size_t>(target));
+  const std::int64_t enlarged = static_cast<std::int64_t>(source) * step;
+  for (int i = 0; i < target; ++i) {
+    // The centre in enlarged pixels, in 1/256ths, less half a pixel.
+    std::int64_t at = ((2 * i + 1) * enlarged * 256) / (2 * target) - 128;
+    at = std::clamp<std::int64_t>(at, 0, (enlarged - 1) * 256);
+    const auto first = static_cast<int>(at / 256);
+    const int second = std::min(first + 1, static_cast<int>(enlarged - 1));
+    auto& tap = taps[static_cast<std::size_t>(i)];
+    tap.first = first / step;
+    tap.second = second / step;
+    tap.weight = tap.first == tap.second ? 0u : static_cast<std::uint32_t>(at % 256);
+  }
+}
+
+std::uint32_t Blend(std::uint32_t a, std::uint32_t b, std::uint32_t weight) {
+  const std::uint32_t keep = 256 - weight;
+  const std::uint32_t red_blue =
+      (((a & 0xFF00FFu) * keep + (b & 0xFF00FFu) * weight) >> 8) & 0xFF00FFu;
+  const std::uint32_t green =
+      (((a & 0x00FF00u) * keep + (b & 0x00FF00u) * weight) >> 8) & 0x00FF00u;
+  return 0xFF000000u | red_blue | green;
+}
+
+}  // namespace
+
+// The 4:3 look written by the processor, the same as the renderer gives: whole steps by
+// nearest neighbour, then linear onto the rectangle, done as the two taps of each window
+// column and row. Only the window rows that the changed picture rows reach are written.
+void SdlPresenter::PresentFourThreeToSurface(SDL_Surface* surface, int first, int last) {
+  const PictureFit fit = FitPicture(surface->w, surface->h, Aspect::kFourThree, width_, height_);
+  const auto width = static_cast<std::size_t>(fit.width);
+  if (whole_ || columns_.size() != width || rows_.size() != static_cast<std::size_t>(fit.height) ||
+      across_.size() != width * static_cast<std::size_t>(height_)) {
+    Taps(fit.width, width_, fit.across, columns_);
+    Taps(fit.height, height_, fit.down, rows_);
+    across_.resize(width * static_cast<std::size_t>(height_));
+    first = 0;
+    last = height_ - 1;
+  }
+  for (int y = first; y <= last; ++y) {
+    const std::uint32_t* source = composed_.data() + static_cast<std::size_t>(y * width_);
+    std::uint32_t* row = across_.data() + static_cast<std::size_t>(y) * width;
+    for (std::size_t x = 0; x < width; ++x) {
+      const Tap& tap = columns_[x];
+      row[x] = tap.weight == 0 ? source[tap.first]
+                               : Blend(source[tap.first], source[tap.second], tap.weight);
+    }
+  }
+  const int x0 = std::max(0, -fit.x);  // the visible part of the rectangle
+  const int x1 = std::min(fit.width, surface->w - fit.x);
+  if (x0 >= x1) return;
+  blended_.resize(width);
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
+  int top = fit.height;
+  int bottom = -1;
+  for (int wy = std::max(0, -fit.y); wy < fit.height && fit.y + wy < surface->h; ++wy) {
+    const Tap& tap = rows_[static_cast<std::size_t>(wy)];
+    if ((tap.first < first || tap.first > last) && (tap.second < first || tap.second > last))
+      continue;
+    const std::uint32_t* a = across_.data() + static_cast<std::size_t>(tap.first) * width;
+    const std::uint32_t* line = a;
+    if (tap.weight != 0) {
+      const std::uint32_t* b = across_.data() + static_cast<std::size_t>(tap.second) * width;
+      for (std::size_t x = 0; x < width; ++x)
+        blended_[x] = a[x] == b[x] ? a[x] : Blend(a[x], b[x], tap.weight);
+      line = blended_.data();
+    }
+    std::uint8_t* to = pixels + static_cast<std::ptrdiff_t>(fit.y + wy) * surface->pitch +
+                       static_cast<std::ptrdiff_t>(fit.x + x0) * surface->format->BytesPerPixel;
+    SDL_ConvertPixels(x1 - x0, 1, SDL_PIXELFORMAT_ARGB8888, line + x0, (x1 - x0) * 4,
+                      surface->format->format, to, surface->pitch);
+    top = std::min(top, wy);
+    bottom = wy;
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (whole_ || top > bottom) return;  // the whole window is sent by the caller
+  SDL_Rect rect{fit.x + x0, fit.y + top, x1 - x0, bottom - top + 1};
+  SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+}
+
+void SdlPresenter::ToPicture(int window_x, int window_y, int& x, int& y) const {
+  if ((renderer_ && aspect_ == Aspect::kSquare) || !window_) {
+    x = window_x;  // the renderer's logical size maps events already
+    y = window_y;
+    return;
+  }
+  int w = 0;
+  int h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  if (aspect_ == Aspect::kFourThree) {
+    const PictureFit fit = FitPicture(w, h, Aspect::kFourThree);
+    x = PictureColumn(fit, window_x);
+    y = PictureRow(fit, window_y);
+    return;
+  }
+  const int scale = std::max(1, std::min(w / kWidth, h / kHeight));
+  const auto floor_div = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+  x = floor_div(window_x - (w - kWidth * scale) / 2, scale);
+  y = floor_div(window_y - (h - kHeight * scale) / 2, scale);
+}
+
+}  // namespace marl

@@ -1,7 +1,10 @@
 // marledit in the browser: the terrain editor on the page's canvas.
 #include <emscripten.h>
 
+#include <cstdint>
+
 #include "editor/main_loop.h"
+#include "editor/state.h"
 #include "platform/hosts/web/web_host.h"
 #include "platform/program.h"
 
@@ -14,6 +17,11 @@ EM_JS(void, Ended, (int status), {
 // clang-format on
 
 }  // namespace
+
+// Where the editor keeps its heights, for the page's "Export terrain".
+extern "C" EMSCRIPTEN_KEEPALIVE const std::int16_t* marl_heights() {
+  return marl::Heights.data();
+}
 
 int main() {
   const auto host = marl::MakeWebHost();

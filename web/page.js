@@ -19,6 +19,7 @@ const page = window.page = {
   folder: new Map(),    // name -> bytes: the program's current folder between runs
   unsaved: new Set(),   // names written by the program and not yet downloaded
   program: null,        // the running module, if any
+  lastProgram: null,    // the module of the last run, ended or not
   running: false,
   square: false,        // square pixels; otherwise the 4:3 look of the old screens
   box: {width: kWidth, height: kHeight},  // the picture on screen, in device pixels
@@ -135,13 +136,25 @@ function watchWrites(FS) {
   };
   FS.close = function (stream) {
     const result = close.call(FS, stream);
-    if (stream.marlWritten && stream.path) {
+    if (stream.marlWritten && stream.path && !page.placing) {
       const name = stream.path.split('/').pop();
       offer(name, FS.readFile(stream.path));
     }
     return result;
   };
 }
+
+// A file put into the folder by the page itself: not offered, not unsaved work.
+page.place = (name, bytes) => {
+  page.folder.set(name, bytes);
+  if (!page.program) return;
+  page.placing = true;
+  try {
+    page.program.FS.writeFile(name, bytes);
+  } finally {
+    page.placing = false;
+  }
+};
 
 async function addFiles(files) {
   for (const file of files) {
@@ -185,7 +198,7 @@ async function start() {
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
   });
-  page.program = program;
+  page.program = page.lastProgram = program;
   for (const [name, bytes] of page.folder) program.FS.writeFile(name, bytes);
   watchWrites(program.FS);
   $('screen').focus();

@@ -2,7 +2,7 @@
 """End-to-end in the browser: serves the page's folder on 127.0.0.1, drives it in the
 system's headless Chromium (through cdp.py) and checks the canvas's pixels and the end of
 the program.
-    page_test.py SITE_DIR MKGAME EXPECTED_PAGE
+    page_test.py SITE_DIR MKGAME EXPECTED_PAGE [MARLTERRAIN]
 The tools may be the browser build's .js files, run here by node ($NODE, else `node`).
 EXPECTED_PAGE renders what the headless host shows after the same steps; the canvas must
 show exactly that. The steps run in the order of STEPS, each on the same page.
@@ -23,7 +23,10 @@ import typing
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / 'terrain'))
 import cdp  # noqa: E402
+import patch_reader  # noqa: E402
+import png_files  # noqa: E402
 
 BLOCK = 42563
 COLUMNS = 3000
@@ -69,8 +72,9 @@ def settled(what, errors_now, timeout=5.0):
 class Run:
     """What the steps share: the tab, the work folder, the tools and the script so far."""
 
-    def __init__(self, tab, url, work, mkgame, expected_tool):
+    def __init__(self, tab, url, work, mkgame, expected_tool, marlterrain=None):
         self.tab, self.url, self.work = tab, url, work
+        self.marlterrain = marlterrain
         self.mkgame, self.expected_tool = mkgame, expected_tool
         self.game = work / 'vandrel2.exe'
         self.heights = []  # the terrain the view should show after the drag
@@ -358,6 +362,119 @@ def saved_link(run):
         raise Failure(f'saved link: {got}')
 
 
+def link_bytes(run, selector):
+    """Clicks the link (the page makes its bytes then) and reads them back, with its name."""
+    got = run.tab.call('''async (selector) => {
+        const link = document.querySelector(selector);
+        if (!link) return null;
+        link.click();
+        const bytes = new Uint8Array(await (await fetch(link.href)).arrayBuffer());
+        let text = '';
+        for (let i = 0; i < bytes.length; i += 0x8000)
+          text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+        return [link.download, btoa(text)];
+    }''', selector)
+    if got is None:
+        raise Failure(f'no link {selector}')
+    return got[0], base64.b64decode(got[1])
+
+
+def exported_terrain(run):
+    """The page's TER export of the editor's terrain now."""
+    return list(link_bytes(run, '#export-ter')[1])
+
+
+def terrain_exports(run):
+    """The export links give the editor's terrain now; the PNG, imported by marlterrain on
+    the command line, gives the same block."""
+    until('the terrain module', lambda: run.tab.evaluate(
+        "document.body.classList.contains('terrain-ready')"))
+    name, ter = link_bytes(run, '#export-ter')
+    if name != 'terrain.ter' or list(ter) != run.heights:
+        raise Failure(f'TER export {name}: not the terrain in the editor')
+    name, csv = link_bytes(run, '#export-csv')
+    expected = 'column,height\n' + ''.join(f'{c},{h}\n' for c, h in enumerate(run.heights))
+    if name != 'terrain.csv' or csv.decode() != expected:
+        raise Failure(f'CSV export {name}: not the terrain in the editor')
+    name, png = link_bytes(run, '#export-png')
+    (run.work / 'page.png').write_bytes(png)
+    if run.marlterrain and Path(run.marlterrain).exists():
+        run.tool(run.marlterrain, 'import', 'page.png', run.game, 'from_page.exe')
+        block = list((run.work / 'from_page.exe').read_bytes()[BLOCK:BLOCK + COLUMNS])
+        (run.work / 'from_page.exe').unlink()
+    else:  # no native build beside this one: the profile read by the tests' own reader
+        print('page_test: no marlterrain; the exported PNG is read by png_files.py')
+        _, _, rows = png_files.read_grey8(png)
+        block = [255 - next(r for r in range(256) if rows[r][c] >= 128) for c in range(COLUMNS)]
+    if name != 'terrain.png' or block != run.heights:
+        raise Failure(f'PNG export {name}: the command line reads another terrain from it')
+
+
+def import_status(run, path, says):
+    run.tab.set_files('#import', [path])
+    status = lambda: run.tab.evaluate("document.getElementById('import-status').textContent")
+    try:
+        until(f'the import of {path.name}', lambda: says in status())
+    except Failure as error:
+        raise Failure(f'{error}: the page says {status()!r}, not {says!r}') from None
+
+
+def terrain_imports(run):
+    """A terrain file becomes a copy of the game under its stem, listed but not offered;
+    F3 of that name loads it. The game's own name and a name in the folder are refused."""
+    rng = __import__('random').Random(22)
+    block = [rng.randrange(256) for _ in range(COLUMNS)]
+    for h, c in enumerate(rng.sample(range(COLUMNS), 256)):
+        block[c] = h
+    rows = [b''.join(bytes([40, 220, 90, 255]) if row >= 255 - h else bytes([200, 30, 10, 255])
+                     for h in block) for row in range(256)]
+    picture = run.work / 'TerrainOne.png'
+    picture.write_bytes(png_files.write_png(COLUMNS, 256, 6, 8, rows))
+    import_status(run, picture, 'F3 terraino loads it')
+    game = run.game.read_bytes()
+    copy = run.saved('terraino.exe')
+    if copy != game[:BLOCK] + bytes(block) + game[BLOCK + COLUMNS:]:
+        raise Failure('terraino.exe is not the game file with the picture\'s terrain')
+    if run.tab.evaluate("window.page.unsaved.has('terraino.exe')"):
+        raise Failure('an imported copy counts as unsaved work')
+    run.tab.focus('#screen')
+    run.tab.press('F3')
+    run.tab.type('terraino')
+    run.tab.press('Enter')
+    until('F3 of the imported copy', lambda: exported_terrain(run) == block)
+    flat = run.work / 'Level.csv'
+    flat.write_bytes(b'\xef\xbb\xbf' + b''.join(f'{c} , 77\r\n'.encode() for c in range(COLUMNS)))
+    import_status(run, flat, 'F3 level loads it')
+    raw = run.work / 'raw.ter'
+    raw.write_bytes(bytes(block[::-1]))
+    import_status(run, raw, 'F3 raw loads it')
+    if run.saved('raw.exe')[BLOCK:BLOCK + COLUMNS] != bytes(block[::-1]):
+        raise Failure('raw.exe does not hold the raw terrain')
+    game_stem = run.work / 'Vandrel2.ter'
+    game_stem.write_bytes(bytes(COLUMNS))
+    import_status(run, game_stem, 'vandrel2.exe is the game file itself')
+    again = run.work / 'terraino.csv'
+    again.write_bytes(b'0,1\n')
+    import_status(run, again, 'terraino.exe is in the folder already')
+    bad = run.work / 'bad.csv'
+    bad.write_bytes(b'column,height\n0,1\n1,2\n2,3\n3,300\n')
+    import_status(run, bad, 'bad.csv:5: height 300 is outside 0 to 255')
+    if run.saved('bad.exe') is not None:
+        raise Failure('a refused import left a copy')
+
+
+def patch_links(run):
+    """Each saved copy has a second link, its BPS patch against vandrel2.exe, which an
+    independent reader applies to the game file to give the copy back."""
+    game = run.game.read_bytes()
+    for copy in ('copy1.exe', 'terraino.exe'):
+        name, patch = link_bytes(run, f'#saved li:has(a[download="{copy}"]) a.patch')
+        if name != copy.replace('.exe', '.bps'):
+            raise Failure(f'the patch of {copy} downloads as {name}')
+        if patch_reader.apply_bps(patch, game) != run.saved(copy):
+            raise Failure(f'the patch of {copy} does not give it back')
+
+
 def end_program(run, what='the end'):
     """Esc and one more key end the program with status 0; the page offers to start again."""
     run.tab.press('Escape')
@@ -422,7 +539,8 @@ def leave_asks(run):
 
 
 STEPS = [open_game, drag_and_overview, four_by_three_look, save_copy, load_dropped_copy,
-         load_saved_copy, saved_link, end_keeps_last_screen, start_again_to_a_break,
+         load_saved_copy, saved_link, terrain_exports, terrain_imports, patch_links,
+         end_keeps_last_screen, start_again_to_a_break,
          no_page_errors, leave_asks]
 
 
@@ -435,10 +553,11 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
 
 
 def main(argv):
-    if len(argv) != 4:
+    if len(argv) not in (4, 5):
         print(__doc__, file=sys.stderr)
         return 2
-    site, mkgame, expected_tool = (Path(a).resolve() for a in argv[1:])
+    site, mkgame, expected_tool = (Path(a).resolve() for a in argv[1:4])
+    marlterrain = Path(argv[4]).resolve() if len(argv) == 5 else None
     handler = functools.partial(_QuietHandler, directory=str(site))
     server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
     threading.Thread(target=server.serve_forever, daemon=True).start()
@@ -450,7 +569,7 @@ def main(argv):
                                   ['--window-size=1024,768'])
             browser.send('Browser.setDownloadBehavior', behavior='deny')
             run = Run(browser.new_tab(1024, 768), f'http://127.0.0.1:{server.server_port}/',
-                      Path(work), mkgame, expected_tool)
+                      Path(work), mkgame, expected_tool, marlterrain)
             for done, step in enumerate(STEPS):
                 step(run)
             done = len(STEPS)

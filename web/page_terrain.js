@@ -1,7 +1,7 @@
 // The page's terrain forms: "Export terrain" as PNG, CSV and TER of the terrain in the editor
 // now, "Import terrain" into a copy of the game in the page's folder, and for each saved copy
-// its BPS patch against the game file. The forms themselves are the tool's own code, in the
-// module terrain.js/terrain.wasm; pictures are decoded by the browser.
+// its BPS patch against the game file. The forms themselves are marlterrain's own code, in the
+// program's module (terrain_exports.cpp); pictures are decoded by the browser.
 'use strict';
 
 (() => {
@@ -10,13 +10,14 @@
   const kKinds = {ter: 0, csv: 1, png: 2};
   const kTypes = {ter: 'application/octet-stream', csv: 'text/csv', png: 'image/png'};
   const $ = (id) => document.getElementById(id);
-  let forms = null;  // the module, once loaded
+  // The running program's module, or the last one's: it holds the forms' code.
+  const module = () => window.page.program || window.page.lastProgram;
 
   const gameName = () =>
     [...window.page.folder.keys()].find((name) => name.toLowerCase() === 'vandrel2.exe');
 
   // Bytes into the module's memory for the length of `use`.
-  function withBytes(bytes, use) {
+  function withBytes(forms, bytes, use) {
     const at = forms._malloc(Math.max(1, bytes.length));
     forms.HEAPU8.set(bytes, at);
     try {
@@ -26,14 +27,14 @@
     }
   }
 
-  const result = () => forms.HEAPU8.slice(forms._marl_result(),
-                                          forms._marl_result() + forms._marl_result_size());
+  const result = (forms) => forms.HEAPU8.slice(forms._marl_result(),
+                                               forms._marl_result() + forms._marl_result_size());
 
   // The terrain as the editor has it now: the running (or last) program's heights, else the
   // game file's block; null before there is either.
   function currentTerrain() {
-    const program = window.page.program || window.page.lastProgram;
-    if (program && program._marl_heights) {
+    const program = module();
+    if (program) {
       const at = program._marl_heights() / 2;
       return Uint8Array.from(program.HEAP16.subarray(at, at + kColumns), (h) => h & 255);
     }
@@ -52,6 +53,7 @@
   function exportLink(kind) {
     const link = $(`export-${kind}`);
     link.addEventListener('click', (event) => {
+      const forms = module();
       const terrain = forms && currentTerrain();
       if (!terrain) {
         event.preventDefault();
@@ -61,7 +63,7 @@
       forms.HEAPU8.set(terrain, forms._marl_terrain());
       forms._marl_export(kKinds[kind]);
       if (link.href.startsWith('blob:')) URL.revokeObjectURL(link.href);
-      link.href = URL.createObjectURL(new Blob([result()], {type: kTypes[kind]}));
+      link.href = URL.createObjectURL(new Blob([result(forms)], {type: kTypes[kind]}));
     });
   }
 
@@ -77,19 +79,6 @@
     return context.getImageData(0, 0, canvas.width, canvas.height);
   }
 
-  function listCopy(name, bytes) {
-    const list = $('saved');
-    for (const old of [...list.querySelectorAll('a:not(.patch)')])
-      if (old.download === name) old.parentElement.remove();
-    const link = document.createElement('a');
-    link.download = name;
-    link.href = URL.createObjectURL(new Blob([bytes], {type: 'application/octet-stream'}));
-    link.textContent = `${name} (${bytes.length} bytes)`;
-    const item = document.createElement('li');
-    item.append(link);
-    list.append(item);
-  }
-
   async function importTerrain(file) {
     const dot = file.name.lastIndexOf('.');
     const extension = dot < 0 ? '' : file.name.slice(dot + 1).toLowerCase();
@@ -99,7 +88,8 @@
     }
     const stem = file.name.slice(0, dot).slice(0, 8).toLowerCase();
     const name = `${stem}.exe`;
-    if (!gameName()) {
+    const forms = module();
+    if (!gameName() || !forms) {
       say('Open vandrel2.exe first: the copy is made from it.');
       return;
     }
@@ -124,11 +114,11 @@
         say(`${file.name}: not a picture the browser can read.`);
         return;
       }
-      ok = withBytes(picture.data, (at) => forms._marl_import(2, at, picture.data.length,
+      ok = withBytes(forms, picture.data, (at) => forms._marl_import(2, at, picture.data.length,
                                                                 picture.width, picture.height));
     } else {
       const bytes = new Uint8Array(await file.arrayBuffer());
-      ok = withBytes(bytes, (at) => forms._marl_import(kKinds[extension], at, bytes.length, 0, 0));
+      ok = withBytes(forms, bytes, (at) => forms._marl_import(kKinds[extension], at, bytes.length, 0, 0));
     }
     if (!ok) {
       const line = forms._marl_problem_line();
@@ -136,13 +126,12 @@
       return;
     }
     const game = window.page.folder.get(gameName());
-    if (!withBytes(game, (at) => forms._marl_with_terrain(at, game.length))) {
+    if (!withBytes(forms, game, (at) => forms._marl_with_terrain(at, game.length))) {
       say(`${gameName()}: ${forms.UTF8ToString(forms._marl_problem())}.`);
       return;
     }
-    const copy = result();
-    window.page.place(name, copy);
-    listCopy(name, copy);
+    const copy = result(forms);
+    window.page.put(name, copy, true);
     say(`F3 ${stem} loads it`);
   }
 
@@ -162,14 +151,15 @@
       patch.addEventListener('click', (event) => {
         const game = gameName() && window.page.folder.get(gameName());
         const target = window.page.folder.get(copy.download);
+        const forms = module();
         if (!forms || !game || !target) {
           event.preventDefault();
           return;
         }
-        withBytes(game, (from) => withBytes(target, (to) =>
+        withBytes(forms, game, (from) => withBytes(forms, target, (to) =>
           forms._marl_bps(from, game.length, to, target.length)));
         if (patch.href.startsWith('blob:')) URL.revokeObjectURL(patch.href);
-        patch.href = URL.createObjectURL(new Blob([result()], {type: 'application/octet-stream'}));
+        patch.href = URL.createObjectURL(new Blob([result(forms)], {type: 'application/octet-stream'}));
       });
       item.append(' ', patch);
     }
@@ -182,8 +172,4 @@
     if (file) importTerrain(file).catch((error) => say(`${file.name}: ${error.message}`));
   });
   new MutationObserver(addPatchLinks).observe($('saved'), {childList: true});
-  MarlTerrain().then((module) => {
-    forms = module;
-    document.body.classList.add('terrain-ready');
-  });
 })();

@@ -206,10 +206,12 @@ class Tab:
             self.send(domain)
         self.viewport(width, height, 1)
 
-    def viewport(self, width, height, ratio):
-        """The window's size in CSS pixels and its device pixel ratio."""
+    def viewport(self, width, height, ratio, mobile=False):
+        """The window's size in CSS pixels and its device pixel ratio; `mobile` as a phone's,
+        with a touch screen."""
         self.send('Emulation.setDeviceMetricsOverride', width=width, height=height,
-                  deviceScaleFactor=ratio, mobile=False)
+                  deviceScaleFactor=ratio, mobile=mobile)
+        self.send('Emulation.setTouchEmulationEnabled', enabled=mobile, maxTouchPoints=1)
 
     def send(self, method, **params):
         return self.browser.send(method, session=self.session, **params)
@@ -297,6 +299,12 @@ class Tab:
         x, y = self._at
         self.send('Input.dispatchMouseEvent', type=kind, x=x, y=y, button=button,
                   buttons=self._buttons, **more)
+
+    def touch(self, kind, points):
+        """One touch event: kind 'touchStart', 'touchMove', 'touchEnd' or 'touchCancel', with
+        the (x, y) of each finger still on the screen."""
+        self.send('Input.dispatchTouchEvent', type=kind,
+                  touchPoints=[{'x': x, 'y': y, 'id': i} for i, (x, y) in enumerate(points)])
 
     def click(self, selector):
         r = self.box(selector)

@@ -266,6 +266,7 @@ function workAtStake() {
 }
 
 function trySample() {
+  if (page.running && !page.program) return;  // a run is on its way already
   if (workAtStake() &&
       !confirm('Start the sample landscape? The editor\'s work and the files not downloaded ' +
                'are lost.'))

@@ -135,7 +135,9 @@ class Browser:
     def new_tab(self, width, height):
         target = self.send('Target.createTarget', url='about:blank')['targetId']
         session = self.send('Target.attachToTarget', targetId=target, flatten=True)['sessionId']
-        return Tab(self, session, width, height)
+        tab = Tab(self, session, width, height)
+        tab.target = target
+        return tab
 
     def log(self):
         self._log.seek(0)
@@ -215,6 +217,16 @@ class Tab:
 
     def send(self, method, **params):
         return self.browser.send(method, session=self.session, **params)
+
+    def close(self):
+        """Closes the page, as its window's close button does, without its leave prompt, and
+        waits until it is gone."""
+        self.browser.send('Target.setDiscoverTargets', discover=True)
+        since = self.browser.mark()
+        self.browser.send('Target.closeTarget', targetId=self.target)
+        self.browser._wait('the page to close', lambda: True if any(
+            e['targetId'] == self.target
+            for e in self.browser.events('Target.targetDestroyed', since=since)) else None, None)
 
     def mark(self):
         return self.browser.mark()

@@ -847,6 +847,43 @@ def installable_offline(run):
                      downloadThroughput=-1, uploadThroughput=-1)
 
 
+def new_version_takes_over(run):
+    """A new version of the site (another worker: the build names it for the site's files)
+    is fetched beside the old one at the next visit, and serves the page once the old one is
+    closed; the old version's cache is gone then."""
+    caches = 'caches.keys()'
+    old = run.tab.evaluate(caches)
+    worker = run.site / 'sw.js'
+    text = worker.read_text()
+    name = re.search(r"'(marledit-[^']*)'", text).group(1)
+    worker.write_text(text.replace(name, name + '-new'))
+    page = run.site / 'page.js'
+    page.write_text(page.read_text() + '\n// the new version\n')
+    run.tab.reload(lambda dialog: True)
+    until('the new version beside the old', lambda: sorted(run.tab.evaluate(caches)) ==
+          sorted(old + [name + '-new']))
+    run.tab.close()
+    run.tab = run.tab.browser.new_tab(1024, 768)
+    # The next visit once the new worker has taken over (the old one ends only when no page
+    # of it is left; a visit before that would keep it).
+    since = run.tab.mark()
+    run.tab.send('ServiceWorker.enable')
+
+    def statuses():
+        last = {}
+        for event in run.tab.events('ServiceWorker.workerVersionUpdated', since):
+            for version in event['versions']:
+                last[version['versionId']] = version['status']
+        return sorted(last.values())
+
+    until('the new worker in charge', lambda: statuses() == ['activated', 'redundant'])
+    run.tab.goto(run.url)
+    until('the old version gone', lambda: run.tab.evaluate(caches) == [name + '-new'])
+    served = run.tab.evaluate("fetch('page.js').then((r) => r.text())")
+    if not served.endswith('// the new version\n'):
+        raise Failure('the new version does not serve the page')
+
+
 # Every file the program wrote, downloaded once; the files the page put in, never.
 DOWNLOADS = [('copy1.exe', 1), ('tapped.exe', 1), ('written.exe', 1), ('flat.exe', 0),
              ('terraino.exe', 0), ('level.exe', 0), ('raw.exe', 0), ('terrain.png', 1),
@@ -885,7 +922,7 @@ STEPS = [open_game, dropped_file_not_offered, drag_and_overview, touch_drag_and_
          tab_moves_focus_on, load_saved_copy, terrain_exports, terrain_imports, patch_links,
          layout_fits, controls_contrast,
          end_keeps_last_screen, start_again_to_a_break, sample_asks_first, each_download_once,
-         no_page_errors, leave_asks, installable_offline]
+         no_page_errors, leave_asks, installable_offline, new_version_takes_over]
 
 
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -911,21 +948,26 @@ def main(argv):
     if len(argv) not in (4, 5):
         print(__doc__, file=sys.stderr)
         return 2
-    site, mkgame, expected_tool = (Path(a).resolve() for a in argv[1:4])
+    built, mkgame, expected_tool = (Path(a).resolve() for a in argv[1:4])
     marlterrain = Path(argv[4]).resolve() if len(argv) == 5 else None
-    handler = functools.partial(_QuietHandler, directory=str(site))
-    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
-    server.refusing = False
-    server.served_while_refusing = []
-    threading.Thread(target=server.serve_forever, daemon=True).start()
     browser = None
     done = None
+    server = None
     try:
         with tempfile.TemporaryDirectory(prefix='marledit-web-') as work:
+            # A copy of the site is served, which a step changes into a new version.
+            site = Path(work) / 'site'
+            shutil.copytree(built, site)
+            handler = functools.partial(_QuietHandler, directory=str(site))
+            server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+            server.refusing = False
+            server.served_while_refusing = []
+            threading.Thread(target=server.serve_forever, daemon=True).start()
             browser = cdp.Browser(os.environ.get('CHROMIUM', '/usr/bin/chromium'),
                                   ['--window-size=1024,768'])
             run = Run(browser.new_tab(1024, 768), f'http://127.0.0.1:{server.server_port}/',
                       Path(work), mkgame, expected_tool, server, marlterrain)
+            run.site = site
             run.downloads.mkdir()
             browser.send('Browser.setDownloadBehavior', behavior='allowAndName',
                          downloadPath=str(run.downloads), eventsEnabled=True)
@@ -943,8 +985,9 @@ def main(argv):
     finally:
         if browser:
             browser.close()
-        server.shutdown()
-        server.server_close()
+        if server:
+            server.shutdown()
+            server.server_close()
     ms = {k: round(v * 1000) for k, v in run.timings.items()}
     print(f"page load {ms['load']} ms, first picture {ms['first picture']} ms, "
           f"run {round(total * 1000)} ms")

@@ -4,7 +4,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh"
 cmake --preset app -S "$root" >/dev/null
-cmake --build "$root/build/app" -j "$(nproc)" --target marledit marlcmd mkgame icon
+cmake --build "$root/build/app" -j "$(nproc)" --target marledit marlcmd marlterrain mkgame icon
 cmake --install "$root/build/app" --prefix "$root/build/install" >/dev/null
 demo="$root/build/demo"
 mkdir -p "$demo"

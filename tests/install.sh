@@ -90,6 +90,12 @@ need(root.findtext("developer_name") == "marledit developers", "developer_name")
 releases = root.findall("releases/release")
 need(releases and releases[0].get("version") == sys.argv[2], f"newest release is not {sys.argv[2]}")
 need("marledit-sample" in [b.text for b in root.findall("provides/binary")], "marledit-sample")
+shots = root.findall("screenshots/screenshot")
+need(len(shots) == 1 and shots[0].get("type") == "default", "one default screenshot")
+image = shots[0].find("image")
+need(image is not None and image.text == "https://marledit.github.io/screenshot.png" and
+     image.get("width") == "1280" and image.get("height") == "960", "the screenshot's image")
+need((shots[0].findtext("caption") or "").strip(), "the screenshot's caption")
 PY
 grep -m1 "^## \[" "$usr/share/doc/marledit/CHANGELOG.md" | grep -qF "## [$version] - " ||
   fail "CHANGELOG.md does not start with $version"

@@ -227,6 +227,34 @@ def open_game(run):
     run.timings['first picture'] = time.monotonic() - opened
 
 
+def status_text(run):
+    return run.tab.evaluate("document.getElementById('status').textContent")
+
+
+def expect_status(run, want):
+    try:
+        until(f'the status {want!r}', lambda: status_text(run) == want, timeout=5.0)
+    except Failure:
+        raise Failure(f'the status reads {status_text(run)!r}, not {want!r}') from None
+
+
+def status_line(run):
+    """The line under the canvas names the game file as it is spelled and, over the view, the
+    column and height under the pointer, checked at three places; below the view, the file
+    alone."""
+    start = run.game.read_bytes()[BLOCK:BLOCK + COLUMNS]
+    for x, y in ((0, 10), (157, 90), (319, 179)):
+        run.point_at(x, y)
+        expect_status(run, f'VANDREL2.EXE \u2014 column {100 + x}, height {start[100 + x]}')
+    run.point_at(200, 190)
+    expect_status(run, 'VANDREL2.EXE')
+
+
+def unsaved_status(run):
+    """After the drag the terrain is unsaved: a star before the name."""
+    expect_status(run, '*VANDREL2.EXE')
+
+
 def drag_and_overview(run):
     """A drag across the main view at row 40 paints columns 150 to 160 of the terrain (the view
     starts at ViewLeft 100), then a click in the overview box goes to ViewLeft 0."""
@@ -917,12 +945,13 @@ def leave_asks(run):
         raise Failure(f'leaving with a file not downloaded did not ask (dialogs: {asked})')
 
 
-STEPS = [open_game, dropped_file_not_offered, drag_and_overview, touch_drag_and_tap,
-         four_by_three_look, save_copy, load_dropped_copy, key_buttons_save_and_load,
-         tab_moves_focus_on, load_saved_copy, terrain_exports, terrain_imports, patch_links,
-         layout_fits, controls_contrast,
-         end_keeps_last_screen, start_again_to_a_break, sample_asks_first, each_download_once,
-         no_page_errors, leave_asks, installable_offline, new_version_takes_over]
+STEPS = [open_game, status_line, dropped_file_not_offered, drag_and_overview, unsaved_status,
+         touch_drag_and_tap, four_by_three_look, save_copy, load_dropped_copy,
+         key_buttons_save_and_load, tab_moves_focus_on, load_saved_copy, terrain_exports,
+         terrain_imports, patch_links, layout_fits,
+         controls_contrast, end_keeps_last_screen, start_again_to_a_break, sample_asks_first,
+         each_download_once, no_page_errors, leave_asks, installable_offline,
+         new_version_takes_over]
 
 
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):

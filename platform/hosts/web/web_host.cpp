@@ -48,6 +48,12 @@ EM_JS(void, ShowPointer, (int x, int y, int visible), {
   if (Module.marlPointer) Module.marlPointer(x, y, !!visible);
 });
 
+// The status line: the page puts it up at its next animation frame.
+EM_JS(void, PutStatus, (const char* text, int length), {
+  const s = new TextDecoder('utf-8').decode(HEAPU8.subarray(text, text + length));
+  if (Module.marlStatus) Module.marlStatus(s);
+});
+
 EM_JS(void, Tone, (), {
   try {
     const audio = Module.marlAudio || (Module.marlAudio = new AudioContext());
@@ -211,6 +217,9 @@ class WebHost final : public Host {
   }
 
   void Beep() override { Tone(); }
+  void ShowStatus(std::string_view status) override {
+    PutStatus(status.data(), static_cast<int>(status.size()));
+  }
 
   bool StdinRedirected() const override { return false; }
   bool StdoutRedirected() const override { return false; }
@@ -278,8 +287,16 @@ class WebHost final : public Host {
     const double x = client_x - box[0];
     const double y = client_y - box[1];
     const bool inside = x >= 0 && y >= 0 && x < box[2] && y < box[3];
-    // Outside the canvas only a drag that began on it counts, as a window captures it.
-    if (!inside && buttons_ == 0 && !press) return false;
+    // Outside the canvas only a drag that began on it counts, as a window captures it; the
+    // first move out says the pointer left.
+    if (!inside && buttons_ == 0 && !press) {
+      if (!current_.away) {
+        current_.away = true;
+        pointers_.push_back(current_);
+        Wake();
+      }
+      return false;
+    }
     buttons_ = buttons;
     current_ = WebPointer(buttons_, x, y, box[2], box[3]);
     pointers_.push_back(current_);
@@ -300,7 +317,7 @@ class WebHost final : public Host {
 
   std::deque<KeyResult> keys_;
   std::deque<PointerState> pointers_;
-  PointerState current_{};
+  PointerState current_{0, 0, 0, true};  // not on the canvas until it moves there
   int buttons_ = 0;
   long touch_ = kNoTouch;  // the finger that is the button
   bool pointer_visible_ = false;

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/frame.h"
@@ -27,6 +28,7 @@
 #include "platform/hosts/desktop/pointer_arrow.h"
 #include "platform/hosts/win32/win32_keys.h"
 #include "platform/hosts/win32/win32_streams.h"
+#include "platform/hosts/win32/win32_text.h"
 
 namespace marl {
 namespace {
@@ -166,6 +168,8 @@ class Win32Host final : public Host {
   bool PointerPending() const override { return input_.PointerPending(); }
   void PointerVisible(bool visible) override;
   void Beep() override;
+  void ShowStatus(std::string_view status) override;
+  bool IsDesktopWindow() const override { return true; }
   bool StdinRedirected() const override { return IsRedirected(GetStdHandle(STD_INPUT_HANDLE)); }
   bool StdoutRedirected() const override { return !IsConsole(GetStdHandle(STD_OUTPUT_HANDLE)); }
   bool StdinIsConsole() const override { return IsConsole(GetStdHandle(STD_INPUT_HANDLE)); }
@@ -211,6 +215,9 @@ class Win32Host final : public Host {
   StepBitmap steps_;  // the 4:3 look's whole steps
   bool render_pending_ = false;
   std::chrono::steady_clock::time_point last_render_{};
+  std::wstring title_ = L"marledit";  // put up with the next render
+  std::wstring shown_title_ = L"marledit";
+  bool tracking_leave_ = false;
 
   InputQueue input_;
   int buttons_ = 0;
@@ -341,8 +348,19 @@ LRESULT Win32Host::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         input_.AddKey(*key);
       return 0;
     case WM_MOUSEMOVE:
+      if (!tracking_leave_) {
+        TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, window_, 0};
+        tracking_leave_ = TrackMouseEvent(&track) != 0;
+      }
       AddPointer(lparam);
       return 0;
+    case WM_MOUSELEAVE: {
+      tracking_leave_ = false;
+      PointerState away = input_.current();
+      away.away = true;
+      input_.AddPointer(away);
+      return 0;
+    }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
       SetButton(1, message == WM_LBUTTONDOWN, lparam);
@@ -436,9 +454,19 @@ void Win32Host::Paint(HDC dc) {
                 shown_.data(), bits, DIB_RGB_COLORS, SRCCOPY);
 }
 
+void Win32Host::ShowStatus(std::string_view status) {
+  title_ = WideFromUtf8(WindowTitle(status));
+  render_pending_ = true;
+  RenderIfDue();
+}
+
 void Win32Host::Render() {
   if (!window_ || !render_pending_) return;
   render_pending_ = false;
+  if (title_ != shown_title_) {
+    SetWindowTextW(window_, title_.c_str());
+    shown_title_ = title_;
+  }
   last_render_ = std::chrono::steady_clock::now();
   InvalidateRect(window_, nullptr, FALSE);
   UpdateWindow(window_);

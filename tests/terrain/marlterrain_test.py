@@ -26,10 +26,10 @@ OFFSET, COLUMNS = 42563, 3000
 def run(*args):
     result = subprocess.run(COMMAND + list(args), capture_output=True, stdin=subprocess.DEVNULL,
                             timeout=120)
-    out = result.stdout.decode()
-    if ON_WINDOWS:
-        out = out.replace("\r\n", "\n")  # a Windows console program's text lines
-    return result.returncode, out, result.stderr.decode()
+    out, err = result.stdout.decode(), result.stderr.decode()
+    if ON_WINDOWS:  # a Windows console program's text lines
+        out, err = out.replace("\r\n", "\n"), err.replace("\r\n", "\n")
+    return result.returncode, out, err
 
 
 def pattern(size, seed):
@@ -105,6 +105,16 @@ class RoundTrips(Folder):
                     os.remove("out.exe")
                 for name in os.listdir("."):
                     os.remove(name)
+
+    def test_names_outside_ascii(self):
+        block = seeded_block(6)
+        Path("Höhe ✓.exe").write_bytes(with_block(pattern(46000, 6), block))
+        self.ok("export", "Höhe ✓.exe", "Landschaft ü.csv")
+        self.ok("import", "Landschaft ü.csv", "Höhe ✓.exe", "Wüste ✓.exe")
+        self.assertEqual(Path("Wüste ✓.exe").read_bytes(), Path("Höhe ✓.exe").read_bytes())
+        status, _, err = run("export", "Höhe ✓.exe", "Landschaft ü.csv")
+        self.assertEqual((status, err), (1, "marlterrain: Landschaft ü.csv: exists already "
+                                            "(--force replaces it)\n"))
 
     def test_a_short_game_reads_zeros_past_its_end(self):
         game = pattern(44000, 5)

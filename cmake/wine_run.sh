@@ -25,20 +25,4 @@ if [ ! -e "$prefix/.ready" ]; then
   fi
   exec 9>&-
 fi
-# A program that wine could not start, or that died at once, writes nothing: its status and
-# time are said here, so that a log shows at least that much. A stop for this script is
-# passed on to the program.
-started="$EPOCHREALTIME"
-"$loader" "$@" <&0 &
-child=$!
-trap 'kill -TERM "$child" 2>/dev/null' TERM INT HUP
-status=0
-while :; do
-  if wait "$child"; then status=0; else status=$?; fi
-  kill -0 "$child" 2>/dev/null || break
-done
-if [ "$status" -ne 0 ]; then
-  echo "wine_run.sh: $(basename "$1") ended with status $status after" \
-    "$(awk -v a="$started" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }') s" >&2
-fi
-exit "$status"
+exec "$loader" "$@"

@@ -54,10 +54,10 @@ std::string AskFileStem() {
   return stem;
 }
 
-bool SaveCommand() {
+std::optional<std::string> SaveCommand() {
   const std::string stem = AskFileStem();
   const std::string name = stem + std::string(kExtension);
-  bool saved = false;
+  std::optional<std::string> saved;
   try {
     if (!HasCommandCharacter(stem)) {
       const int status = RunCommand("copy " + std::string(kGameFile) + " " + CommandLineName(name));
@@ -68,7 +68,7 @@ bool SaveCommand() {
     // A copy that left no file is no save: the terrain stays in memory only.
     if (!FileExists(name)) RaiseError(kFileNotFound);
     SaveTerrain(name);
-    saved = true;
+    saved = name;
   } catch (const RuntimeError& error) {
     ShowCommandError(error);
   }
@@ -76,12 +76,13 @@ bool SaveCommand() {
   return saved;
 }
 
-bool LoadCommand() {
+std::optional<std::string> LoadCommand() {
   const std::string stem = AskFileStem();
-  bool loaded = false;
+  const std::string name = stem + std::string(kExtension);
+  std::optional<std::string> loaded;
   try {
-    LoadTerrain(stem + std::string(kExtension));
-    loaded = true;
+    LoadTerrain(name);
+    loaded = name;
   } catch (const RuntimeError& error) {
     ShowCommandError(error);
   }

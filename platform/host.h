@@ -28,8 +28,13 @@ struct PointerState {
   int buttons = 0;  // bit 0 left, bit 1 right, bit 2 middle
   int x2 = 0;
   int y = 0;
+  bool away = false;  // the pointer has left the window (x2 and y are where it was last)
   friend bool operator==(const PointerState&, const PointerState&) = default;
 };
+
+// What the program waits for input in: the main loop's wait for an event, the line editor,
+// or anything else (a question, a key to go on, a report).
+enum class InputWait { kOther, kEvent, kLine };
 
 // Why a running command was stopped before it ended.
 enum class CommandStop { kNone, kClose, kBreak };
@@ -41,6 +46,16 @@ struct CommandResult {
   int exit_status = 0;
   CommandStop stopped = CommandStop::kNone;  // the user closed the window or pressed Ctrl-Break
 };
+
+inline constexpr std::string_view kProgramName = "marledit";
+// What separates the parts of a status line and a window's title: an em dash between blanks.
+inline constexpr std::string_view kStatusDash = " \xE2\x80\x94 ";
+
+// A window's title for a status line: the status, a dash and the program's name.
+inline std::string WindowTitle(std::string_view status) {
+  if (status.empty()) return std::string(kProgramName);
+  return std::string(status) + std::string(kStatusDash) + std::string(kProgramName);
+}
 
 class Host {
  public:
@@ -61,6 +76,9 @@ class Host {
   // Called when a poll found nothing: returns at once if input is waiting; while a button
   // is held, sleeps until the next display frame or input; otherwise sleeps until input.
   virtual void WaitForInput() = 0;
+  // The program's waits for input are now `wait` (kOther until it says otherwise); a host
+  // may treat keys by it or show it.
+  virtual void WaitingIn(InputWait wait) { (void)wait; }
   // The user closed the window.
   virtual bool CloseRequested() const = 0;
   // The program answered the close and goes on; the next close asks again.
@@ -76,6 +94,14 @@ class Host {
   virtual void PointerVisible(bool visible) = 0;
 
   virtual void Beep() = 0;
+
+  // The status line: what the program holds and where the pointer is, in UTF-8. A window
+  // shows it in its title (WindowTitle), a page in a line of its own; the host puts the
+  // latest one up at most once a displayed frame.
+  virtual void ShowStatus(std::string_view status) { (void)status; }
+  // The picture is in a desktop window, which has keys of its own (Alt+Enter and F11 for
+  // fullscreen) and a close button.
+  virtual bool IsDesktopWindow() const { return false; }
 
   // Standard streams of the program. Standard input is redirected when it carries keys
   // someone sent on purpose (a file or a pipe); standard output when it is not the console.

@@ -2,8 +2,9 @@
 # Sourced by the end-to-end scripts: waits for a state, never for a fixed time. Each wait has
 # a deadline; one that runs out says on standard error what it waited for and returns 1.
 #   wait_until SECONDS WHAT COMMAND...   until COMMAND succeeds
-#   wait_for_window SECONDS [PID [NAME]] until a window named NAME (marledit) is on the
-#                                        screen; fails at once when PID has ended; sets wid
+#   wait_for_window SECONDS [PID [NAME]] until a window whose title matches NAME (marledit's,
+#                                        which may lead with its status) is on the screen;
+#                                        fails at once when PID has ended; sets wid
 #   wait_focus SECONDS WINDOW            until WINDOW has the keyboard focus
 #   wait_picture SECONDS WHAT SHOT CHECK...
 #                                        takes screenshots into SHOT until CHECK... passes,
@@ -56,7 +57,7 @@ _window_named() {
 }
 
 wait_for_window() {
-  local seconds="$1" pid="${2:-}" name="${3:-marledit}"
+  local seconds="$1" pid="${2:-}" name="${3:-(.* )?marledit}"
   wait_until "$seconds" "the window \"$name\"" _window_named "$pid" "$name" && [ -n "$wid" ]
 }
 

@@ -20,7 +20,7 @@ start_xvfb "$work/xvfb.log" || fail "Xvfb did not start"
 
 # Starts host_check and waits for its window (the first start also makes the wine prefix)
 # and for the first pointer state it reports: it then takes input.
-window_named() { wid="$(xdotool search --name '^marledit$' 2>/dev/null | head -1 || true)"; [ -n "$wid" ]; }
+window_named() { wid="$(xdotool search --name '^(.* )?marledit$' 2>/dev/null | head -1 || true)"; [ -n "$wid" ]; }
 start_host_check() {
   "$wine_run" "$loader" "$work/wine" "$host_check" </dev/null >"$work/out" 2>"$work/err" &
   editor_pid=$!

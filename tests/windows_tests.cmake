@@ -18,9 +18,11 @@ add_executable(marl_tests
   console_test.cpp
   desktop_options_test.cpp
   display_test.cpp
+  four_three_test.cpp
   history_test.cpp
   interp_test.cpp
   main_loop_test.cpp
+  merged_moves_test.cpp
   picture_fit_test.cpp
   mouse_test.cpp
   present_test.cpp

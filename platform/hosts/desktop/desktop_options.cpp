@@ -2,7 +2,13 @@
 
 #include <getopt.h>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <cstdlib>
+#include <system_error>
+
+#include "platform/key_list.h"
 
 namespace marl {
 
@@ -26,6 +32,40 @@ bool ParseAspect(std::string_view text, Aspect& aspect) {
   return true;
 }
 
+std::optional<std::filesystem::path> GameFolder(const std::filesystem::path& path) {
+  std::error_code error;
+  const auto status = std::filesystem::status(path, error);
+  if (error) return std::nullopt;
+  if (std::filesystem::is_directory(status)) return path;
+  const std::string name = path.filename().string();
+  const bool game = name.size() == kGameFileName.size() &&
+                    std::equal(name.begin(), name.end(), kGameFileName.begin(), [](char a, char b) {
+                      return std::tolower(static_cast<unsigned char>(a)) == b;
+                    });
+  if (!game || !std::filesystem::is_regular_file(status)) return std::nullopt;
+  const std::filesystem::path folder = path.parent_path();
+  return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+std::string ExpandHome(std::string_view dir) {
+  if (dir.empty() || dir.front() != '~') return std::string(dir);
+  const bool separator = dir.size() > 1 && (dir[1] == '/'
+#ifdef _WIN32
+                                            || dir[1] == '\\'
+#endif
+                                           );
+  if (dir.size() > 1 && !separator) return std::string(dir);  // ~user is not ours to read
+  const char* home = nullptr;
+#ifdef _WIN32
+  home = std::getenv("USERPROFILE");
+  if (!home || !*home) home = std::getenv("HOME");
+#else
+  home = std::getenv("HOME");
+#endif
+  if (!home || !*home) return std::string(dir);
+  return std::string(home) + std::string(dir.substr(1));
+}
+
 std::string_view ProgramVersion() {
   return MARLEDIT_VERSION;
 }
@@ -35,7 +75,8 @@ std::string HelpText() {
   text +=
       "Edits the terrain of vandrel2.exe in the current folder.\n"
       "\n"
-      "  --dir=PATH        change to PATH first\n"
+      "  --dir=PATH        change to the folder PATH first (~ is the home folder)\n"
+      "  PATH              the game's folder, or vandrel2.exe in it\n"
       "  --fullscreen      start fullscreen (Alt+Enter or F11 toggles)\n"
       "  --window          start in a window (the default)\n"
       "  --scale=N         window of N whole steps: 320N x 240N in 4:3, 320N x 200N\n"
@@ -48,7 +89,14 @@ std::string HelpText() {
       "\n"
       "Settings: $XDG_CONFIG_HOME/marledit/marledit.conf (default ~/.config), lines of\n"
       "key = value with the long option names: dir, fullscreen (yes|no), scale, aspect.\n"
-      "The command line wins.\n";
+      "The command line wins.\n"
+      "\n"
+      "The mouse and the keys (F1 shows them in the window too):\n";
+  for (const KeyLine& line : kKeyLines) {
+    std::string row = "  " + std::string(line.keys);
+    row.resize(2 + kKeyColumnWidth + 2, ' ');
+    text += row + std::string(line.action) + "\n";
+  }
   return text;
 }
 
@@ -68,6 +116,7 @@ StartAction ParseCommandLine(int argc, char** argv, DesktopOptions& options, std
   optind = 0;  // a full new scan, so that a second parse starts afresh
   opterr = 0;  // the messages are ours
   StartAction action = StartAction::kRun;
+  bool dir_given = false;
   auto bad = [&](std::string message) {
     errors += "marledit: " + message + "\n";
     action = StartAction::kBadUsage;
@@ -82,7 +131,8 @@ StartAction ParseCommandLine(int argc, char** argv, DesktopOptions& options, std
     switch (c) {
       case kDir:
         if (*optarg == '\0') bad("--dir needs a folder");
-        options.dir = optarg;
+        options.dir = ExpandHome(optarg);
+        dir_given = true;
         break;
       case kFullscreen:
         options.fullscreen = true;
@@ -119,7 +169,21 @@ StartAction ParseCommandLine(int argc, char** argv, DesktopOptions& options, std
         break;
     }
   }
-  if (optind < argc) bad("unexpected argument '" + std::string(argv[optind]) + "'");
+  if (argc - optind > 1) {
+    bad("one folder or game file, not '" + std::string(argv[optind]) + "' and '" +
+        std::string(argv[optind + 1]) + "'");
+  } else if (optind < argc && dir_given) {
+    bad("'" + std::string(argv[optind]) + "' and --dir both name the folder: give one");
+  } else if (optind < argc) {
+    const std::string path = argv[optind];
+    std::error_code error;
+    if (const auto folder = GameFolder(path))
+      options.dir = folder->string();
+    else if (!std::filesystem::exists(path, error))
+      bad("no folder or file '" + path + "'");
+    else
+      bad("'" + path + "' is neither a folder nor " + std::string(kGameFileName));
+  }
   if (action == StartAction::kBadUsage) errors += kUsage;
   return action;
 }

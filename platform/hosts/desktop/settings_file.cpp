@@ -18,7 +18,7 @@ std::string_view Trim(std::string_view text) {
 std::string ApplyLine(std::string_view key, std::string_view value, DesktopOptions& options) {
   if (key == "dir") {
     if (value.empty()) return "dir needs a folder";
-    options.dir = value;
+    options.dir = ExpandHome(value);
   } else if (key == "fullscreen") {
     if (value == "yes") {
       options.fullscreen = true;
@@ -58,7 +58,7 @@ std::string StartHint() {
   if (settings.empty()) settings = "~/.config/marledit/marledit.conf";
   return "marledit works on vandrel2.exe in the folder it starts in: choose the folder with "
          "--dir=PATH, or with a line dir = PATH in " +
-         settings + ".";
+         settings + ". No game at hand? marledit-sample makes a sample landscape.";
 }
 
 void ApplySettings(std::string_view text, std::string_view name, DesktopOptions& options,

@@ -30,8 +30,10 @@ window_named() { wid="$(xdotool search --name '^(.* )?marledit$' 2>/dev/null | h
 wine "$marledit" --aspect=square --scale=3 </dev/null >"$work/editor.out" 2>&1 &
 editor_pid=$!
 wait_until 60 "the window of marledit.exe" window_named || fail "no marledit window"
-eval "$(xdotool getwindowgeometry --shell "$wid")"
-[ "$WIDTH" -eq 960 ] && [ "$HEIGHT" -eq 600 ] || fail "window ${WIDTH}x${HEIGHT} at --scale=3"
+# The window's client area comes to its size once wine has placed the window.
+sized() { eval "$(xdotool getwindowgeometry --shell "$wid")"; [ "${WIDTH}x${HEIGHT}" = "$1" ]; }
+window_size() { wait_until 5 "the window at $1" sized "$1" || fail "window ${WIDTH}x${HEIGHT}"; }
+window_size 960x600
 scale=3
 
 at() { xdotool mousemove --window "$wid" $(($1 * scale + scale / 2)) $(($2 * scale + scale / 2)); }
@@ -115,8 +117,6 @@ wait_window_shot 10 "the saved heights back after F3" "$work/loaded.ppm" \
 
 # F11 makes the window cover the screen, Alt+Enter brings it back; neither reaches the editor:
 # the picture is the page after the same steps without them.
-sized() { eval "$(xdotool getwindowgeometry --shell "$wid")"; [ "${WIDTH}x${HEIGHT}" = "$1" ]; }
-window_size() { wait_until 5 "the window at $1" sized "$1" || fail "window ${WIDTH}x${HEIGHT}"; }
 xdotool key F11
 window_size 1280x1024
 xdotool key alt+Return
@@ -140,8 +140,7 @@ wine "$marledit" --scale=2 </dev/null >"$work/editor.out" 2>&1 &
 editor_pid=$!
 wait_until 60 "the window of marledit.exe in the 4:3 look" window_named ||
   fail "no marledit window in the 4:3 look"
-eval "$(xdotool getwindowgeometry --shell "$wid")"
-[ "$WIDTH" -eq 640 ] && [ "$HEIGHT" -eq 480 ] || fail "4:3 window ${WIDTH}x${HEIGHT} at --scale=2"
+window_size 640x480
 at() { xdotool mousemove --window "$wid" $((2 * $1 + 1)) $(((2 * $2 + 1) * 6 / 5)); }  # pixel middles
 arrow_box="640,480"
 at 50 40

@@ -32,6 +32,12 @@ bool ParseAspect(std::string_view text, Aspect& aspect) {
   return true;
 }
 
+bool ParseStrokes(std::string_view text, bool& joined) {
+  if (text != "joined" && text != "points") return false;
+  joined = text == "joined";
+  return true;
+}
+
 std::optional<std::filesystem::path> GameFolder(const std::filesystem::path& path) {
   std::error_code error;
   const auto status = std::filesystem::status(path, error);
@@ -83,12 +89,16 @@ std::string HelpText() {
       "                    with square pixels, N from 1 to 16\n"
       "  --aspect=4:3|square  pixel shape: the 4:3 screen of the time (the default)\n"
       "                    or square pixels\n"
+      "  --strokes=joined|points  joined: a fast drag sets the columns between two\n"
+      "                    samples too, on the line between them; points (the\n"
+      "                    default): only the columns sampled, as of old\n"
       "  --desktop         started from the desktop entry: reports show in the window\n"
       "  -h, --help        show this help and end\n"
       "  --version         show the version and end\n"
       "\n"
       "Settings: $XDG_CONFIG_HOME/marledit/marledit.conf (default ~/.config), lines of\n"
-      "key = value with the long option names: dir, fullscreen (yes|no), scale, aspect.\n"
+      "key = value with the long option names: dir, fullscreen (yes|no), scale, aspect,\n"
+      "strokes.\n"
       "The command line wins.\n"
       "\n"
       "The mouse and the keys (F1 shows them in the window too):\n";
@@ -101,13 +111,14 @@ std::string HelpText() {
 }
 
 StartAction ParseCommandLine(int argc, char** argv, DesktopOptions& options, std::string& errors) {
-  enum : int { kDir = 256, kFullscreen, kWindow, kScale, kAspect, kDesktop, kVersion };
+  enum : int { kDir = 256, kFullscreen, kWindow, kScale, kAspect, kStrokes, kDesktop, kVersion };
   static const option kLong[] = {
       {"dir", required_argument, nullptr, kDir},
       {"fullscreen", no_argument, nullptr, kFullscreen},
       {"window", no_argument, nullptr, kWindow},
       {"scale", required_argument, nullptr, kScale},
       {"aspect", required_argument, nullptr, kAspect},
+      {"strokes", required_argument, nullptr, kStrokes},
       {"desktop", no_argument, nullptr, kDesktop},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, kVersion},
@@ -147,6 +158,10 @@ StartAction ParseCommandLine(int argc, char** argv, DesktopOptions& options, std
       case kAspect:
         if (!ParseAspect(optarg, options.aspect))
           bad("bad --aspect '" + std::string(optarg) + "' (4:3 or square)");
+        break;
+      case kStrokes:
+        if (!ParseStrokes(optarg, options.joined_strokes))
+          bad("bad --strokes '" + std::string(optarg) + "' (joined or points)");
         break;
       case kDesktop:
         options.desktop = true;

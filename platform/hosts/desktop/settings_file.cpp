@@ -33,6 +33,9 @@ std::string ApplyLine(std::string_view key, std::string_view value, DesktopOptio
   } else if (key == "aspect") {
     if (!ParseAspect(value, options.aspect))
       return "aspect is 4:3 or square, not '" + std::string(value) + "'";
+  } else if (key == "strokes") {
+    if (!ParseStrokes(value, options.joined_strokes))
+      return "strokes is joined or points, not '" + std::string(value) + "'";
   } else {
     return "unknown setting '" + std::string(key) + "'";
   }

@@ -35,14 +35,8 @@ share/icons/hicolor/64x64/apps/marledit.png
 share/man/man6/marledit-sample.6.gz
 share/man/man6/marledit.6.gz
 share/metainfo/io.github.marledit.metainfo.xml"
-# The terrain tool, where the build makes it, with its manual page.
-if [ -e "$build/marlterrain" ]; then
-  expected+=$'\nbin/marlterrain'
-  for page in "$here"/../data/marlterrain.[1-9]; do
-    [ -e "$page" ] && expected+=$'\n'"share/man/man${page##*.}/marlterrain.${page##*.}.gz"
-  done
-  expected="$(sort <<<"$expected")"
-fi
+# The terrain tool, with its manual page.
+expected="$(sort <<<"$expected"$'\nbin/marlterrain\nshare/man/man1/marlterrain.1.gz')"
 
 DESTDIR="$work/dest" cmake --install "$build" --prefix /usr >/dev/null
 got="$(cd "$work/dest/usr" && find . -type f -o -type l | sed 's|^\./||' | sort)"
@@ -79,6 +73,14 @@ done
 [ "$(run "$usr/bin/marledit" --version)" = "marledit $version" ] || fail "installed marledit --version"
 [ "$(run "$usr/bin/marledit-sample" --version)" = "marledit-sample $version" ] ||
   fail "installed marledit-sample --version"
+[ "$(run "$usr/bin/marlterrain" --version)" = "marlterrain $version" ] || fail "installed marlterrain --version"
+grep -q -- "--force" <<<"$(MANWIDTH=80 man -l "$usr/share/man/man1/marlterrain.1.gz")" ||
+  fail "marlterrain's man page without its options"
+# The installed marlterrain with the system's libpng: a terrain out to a picture and back.
+mkdir "$work/terrain"
+(cd "$work/terrain" && run "$mkgame" vandrel2.exe && run "$usr/bin/marlterrain" export vandrel2.exe t.png &&
+  run "$usr/bin/marlterrain" import t.png vandrel2.exe back.exe && cmp -s back.exe vandrel2.exe) ||
+  fail "the installed marlterrain's round trip through a PNG"
 
 # The metadata a software centre shows, and one version everywhere.
 metainfo="$usr/share/metainfo/io.github.marledit.metainfo.xml"
@@ -147,16 +149,13 @@ cd "$work/game"
 unset COMSPEC
 start_editor "$usr/bin/marledit" "$work/editor.out" --aspect=square --scale=1
 wait_window || fail "no window of the installed marledit"
-xdotool windowfocus --sync "$wid" >/dev/null 2>&1 || true
-sleep 0.3
+wait_focus 5 "$wid" || fail "no focus on the window of the installed marledit"
 xdotool key F2
-sleep 0.3
-xdotool type --delay 50 inst
+xdotool type --delay 20 inst
 xdotool key Return
-for _ in $(seq 100); do cmp -s inst.exe vandrel2.exe && break; sleep 0.1; done
-cmp -s inst.exe vandrel2.exe || fail "no copy from the installed interpreter: $(cat "$work/editor.out")"
+wait_file 10 inst.exe cmp -s inst.exe vandrel2.exe ||
+  fail "no copy from the installed interpreter: $(cat "$work/editor.out")"
 xdotool key Escape
-sleep 0.3
 xdotool key space
 wait_editor
 [ "$editor_status" -eq 0 ] || fail "installed marledit: exit status $editor_status"
@@ -191,6 +190,7 @@ for field in Version:$version Section:games Priority:optional \
 done
 depends="$(dpkg-deb -f "$deb" Depends)"
 grep -q "libsdl2" <<<"$depends" || fail ".deb depends without SDL2: $depends"
+grep -q "libpng" <<<"$depends" || fail ".deb depends without libpng (marlterrain reads PNGs): $depends"
 mkdir "$work/deb"
 dpkg-deb -x "$deb" "$work/deb"
 zcat "$work/deb/usr/share/doc/marledit/changelog.gz" | head -1 | grep -qF "marledit ($version) " ||

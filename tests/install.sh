@@ -73,7 +73,8 @@ done
 [ "$(run "$usr/bin/marledit" --version)" = "marledit $version" ] || fail "installed marledit --version"
 [ "$(run "$usr/bin/marledit-sample" --version)" = "marledit-sample $version" ] ||
   fail "installed marledit-sample --version"
-[ "$(run "$usr/bin/marlterrain" --version)" = "marlterrain $version" ] || fail "installed marlterrain --version"
+[ "$(run "$usr/bin/marlterrain" --version)" = "marlterrain $version" ] ||
+  fail "installed marlterrain --version"
 grep -q -- "--force" <<<"$(MANWIDTH=80 man -l "$usr/share/man/man1/marlterrain.1.gz")" ||
   fail "marlterrain's man page without its options"
 # The installed marlterrain with the system's libpng: a terrain out to a picture and back.

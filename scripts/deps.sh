@@ -11,7 +11,7 @@ if [ "${1:-}" = "--test" ]; then
              desktop-file-utils appstream man-db file dpkg-dev lintian
              emscripten node-acorn googletest chromium
              g++-mingw-w64-x86-64-posix wine64 unzip nsis
-             g++-aarch64-linux-gnu qemu-user)
+             g++-aarch64-linux-gnu qemu-user clang libclang-rt-14-dev)
   foreign=(libsdl2-dev:arm64 libx11-dev:arm64 libpng-dev:arm64)
 fi
 missing=()

@@ -2,12 +2,12 @@
 # Sets up, builds and runs every test: the debug build, the sanitizer build, the page
 # (Emscripten; its unit tests in node, the page in headless Chromium), the Windows build
 # (MinGW-w64; its tests, the program and its installer in wine), then the arm64 build (its
-# unit tests in qemu-user, its packages checked).
+# unit tests in qemu-user, its packages checked), and the fuzz targets over their corpora.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh" --test
 jobs="$(nproc)"
-for preset in debug asan web windows arm64; do
+for preset in debug asan web windows arm64 fuzz; do
   echo "== $preset"
   cmake --preset "$preset" -S "$root" >/dev/null
   (cd "$root" && cmake --build --preset "$preset" -j "$jobs")

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "editor/layout.h"
 #include "editor/state.h"
 #include "editor/terrain.h"
 #include "editor/view.h"
@@ -15,7 +16,6 @@
 namespace marl {
 namespace {
 
-constexpr int kPromptRow = 25;
 constexpr std::string_view kExtension = ".exe";
 constexpr std::string_view kBlanks = "        ";
 

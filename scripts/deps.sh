@@ -8,7 +8,7 @@ if [ "${1:-}" = "--test" ]; then
   packages+=(libgtest-dev libbenchmark-dev xvfb xauth x11-utils xdotool openbox imagemagick python3
              desktop-file-utils appstream man-db file dpkg-dev
              emscripten node-acorn googletest chromium
-             g++-mingw-w64-x86-64-posix wine64 unzip)
+             g++-mingw-w64-x86-64-posix wine64 unzip clang-16 libclang-rt-16-dev)
 fi
 missing=()
 for p in "${packages[@]}"; do

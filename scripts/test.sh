@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the debug build, the sanitizer build, the page
 # (Emscripten; its unit tests in node, the page in headless Chromium), then the Windows build
-# (MinGW-w64; its tests and the program in wine).
+# (MinGW-w64; its tests and the program in wine), and a short, repeatable run of every fuzz
+# target.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh" --test
@@ -12,3 +13,7 @@ for preset in debug asan web windows; do
   (cd "$root" && cmake --build --preset "$preset" -j "$jobs")
   (cd "$root" && ctest --preset "$preset" -j "$jobs")
 done
+echo "== fuzz"
+cmake --preset fuzz -S "$root" >/dev/null
+(cd "$root" && cmake --build --preset fuzz -j "$jobs")
+"$root/fuzz/run.sh" --build "$root/build/fuzz" --jobs 3

@@ -30,6 +30,20 @@ target_link_libraries(marledit PRIVATE marl_editor marl_win32_host)
 add_executable(marlcmd interp/marlcmd.cpp)
 target_link_libraries(marlcmd PRIVATE marl_platform)
 
+# marledit.exe's icon, with the hicolor theme's sizes, drawn by mkicon.exe (run in wine).
+if(CMAKE_CROSSCOMPILING_EMULATOR)
+  enable_language(RC)
+  set(icon_file ${CMAKE_BINARY_DIR}/marledit.ico)
+  add_custom_command(OUTPUT ${icon_file} COMMAND mkicon --ico ${icon_file} ${MARLEDIT_ICON_SIZES}
+    DEPENDS mkicon COMMENT "Drawing the program's icon")
+  file(WRITE ${CMAKE_BINARY_DIR}/marledit_icon.rc "1 ICON \"${icon_file}\"\n")
+  set_source_files_properties(${CMAKE_BINARY_DIR}/marledit_icon.rc PROPERTIES
+    OBJECT_DEPENDS ${icon_file})
+  target_sources(marledit PRIVATE ${CMAKE_BINARY_DIR}/marledit_icon.rc)
+else()
+  message(STATUS "No wine to draw the icon with: marledit.exe is built without one")
+endif()
+
 # The ZIP: both programs at its top, with the README and the LICENSE.
 install(TARGETS marledit marlcmd RUNTIME DESTINATION .)
 install(FILES README.md LICENSE DESTINATION .)

@@ -16,6 +16,11 @@ libexec/marledit/marlcmd
 share/applications/marledit.desktop
 share/doc/marledit/LICENSE
 share/doc/marledit/README.md
+share/icons/hicolor/128x128/apps/marledit.png
+share/icons/hicolor/16x16/apps/marledit.png
+share/icons/hicolor/256x256/apps/marledit.png
+share/icons/hicolor/32x32/apps/marledit.png
+share/icons/hicolor/48x48/apps/marledit.png
 share/icons/hicolor/64x64/apps/marledit.png
 share/man/man6/marledit.6
 share/metainfo/io.github.marledit.metainfo.xml"
@@ -38,8 +43,13 @@ grep -qE "^[EW]:" "$work/appstream.out" && { cat "$work/appstream.out"; fail "ap
 man_out="$(MANWIDTH=80 man -l "$usr/share/man/man6/marledit.6" 2>&1)" || fail "man -l"
 grep -q "warning" <<<"$man_out" && fail "man warnings: $man_out"
 grep -q -- "--scale=N" <<<"$man_out" || fail "man page without its options"
-file "$usr/share/icons/hicolor/64x64/apps/marledit.png" | grep -q "PNG image data, 64 x 64" ||
-  fail "icon is not a 64x64 PNG"
+for size in 16 32 48 64 128 256; do
+  icon="$usr/share/icons/hicolor/${size}x${size}/apps/marledit.png"
+  file "$icon" | grep -q "PNG image data, $size x $size, 8-bit/color RGBA" ||
+    fail "icon is not a ${size}x${size} PNG: $(file "$icon")"
+  # Read back whole by an independent decoder.
+  [ "$(identify -format '%wx%h' "$icon")" = "${size}x${size}" ] || fail "ImageMagick cannot read $icon"
+done
 [ "$("$usr/bin/marledit" --version)" = "marledit $(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")" ] ||
   fail "installed marledit --version"
 

@@ -26,4 +26,19 @@ for program in marledit.exe marlcmd.exe; do
     esac
   done
 done
+# marledit.exe carries the icon of every size the Linux packages have, each as drawn.
+python3 - "$build/marledit.ico" "$work/$folder/marledit.exe" <<'PY' || fail "marledit.exe's icon"
+import struct, sys
+icon = open(sys.argv[1], "rb").read()
+program = open(sys.argv[2], "rb").read()
+count = struct.unpack_from("<HHH", icon)[2]
+sizes = []
+for i in range(count):
+    width, _, _, _, _, _, length, offset = struct.unpack_from("<BBBBHHII", icon, 6 + 16 * i)
+    sizes.append(width or 256)
+    if icon[offset:offset + length] not in program:
+        sys.exit(f"the {width or 256} pixel image is not in the program")
+if sizes != [16, 32, 48, 64, 128, 256]:
+    sys.exit(f"icon sizes {sizes}")
+PY
 echo "ZIP: $listed"

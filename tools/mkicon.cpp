@@ -1,61 +1,90 @@
-// Writes the program's icon as a PNG file: mkicon SIZE FILE.
-#include <png.h>
-
+// Writes the program's icon, drawn afresh at each size:
+//   mkicon SIZE FILE             one PNG of SIZE x SIZE pixels
+//   mkicon --ico FILE SIZE...    a Windows icon holding each size as a PNG
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/hosts/window_icon.h"
+#include "tools/png_writer.h"
 
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
+constexpr int kSmallest = 16;
+constexpr int kLargest = 512;
 
-bool WritePng(const char* name, int size, const std::vector<std::uint32_t>& argb) {
-  std::unique_ptr<std::FILE, FileCloser> file(std::fopen(name, "wb"));
-  if (!file) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (!info) {
-    png_destroy_write_struct(&png, nullptr);
-    return false;
+int Size(const char* text) {
+  char* end = nullptr;
+  const long size = std::strtol(text, &end, 10);
+  return *end == '\0' && size >= kSmallest && size <= kLargest ? static_cast<int>(size) : 0;
+}
+
+std::vector<std::uint8_t> IconPng(int size) {
+  return marl::EncodePng(size, size, marl::PngColour::kRgba,
+                         marl::ArgbSamples(marl::DrawIcon(size), marl::PngColour::kRgba));
+}
+
+void Little(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+// The icon directory, then each image as a PNG (as Windows reads them since Vista).
+std::vector<std::uint8_t> IconFile(const std::vector<int>& sizes) {
+  std::vector<std::vector<std::uint8_t>> images;
+  for (const int size : sizes) images.push_back(IconPng(size));
+  std::vector<std::uint8_t> out;
+  Little(out, 0, 2);
+  Little(out, 1, 2);  // an icon, not a cursor
+  Little(out, static_cast<std::uint32_t>(sizes.size()), 2);
+  auto offset = static_cast<std::uint32_t>(6 + 16 * sizes.size());
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    const auto side = static_cast<std::uint32_t>(sizes[i] >= 256 ? 0 : sizes[i]);  // 0 is 256
+    Little(out, side, 1);
+    Little(out, side, 1);
+    Little(out, 0, 1);   // no palette
+    Little(out, 0, 1);   // reserved
+    Little(out, 1, 2);   // planes
+    Little(out, 32, 2);  // bits a pixel
+    Little(out, static_cast<std::uint32_t>(images[i].size()), 4);
+    Little(out, offset, 4);
+    offset += static_cast<std::uint32_t>(images[i].size());
   }
-  std::vector<png_byte> rgba(argb.size() * 4);
-  for (std::size_t i = 0; i < argb.size(); ++i) {
-    rgba[4 * i + 0] = static_cast<png_byte>(argb[i] >> 16);
-    rgba[4 * i + 1] = static_cast<png_byte>(argb[i] >> 8);
-    rgba[4 * i + 2] = static_cast<png_byte>(argb[i]);
-    rgba[4 * i + 3] = static_cast<png_byte>(argb[i] >> 24);
-  }
-  std::vector<png_bytep> rows(static_cast<std::size_t>(size));
-  for (std::size_t y = 0; y < rows.size(); ++y) rows[y] = rgba.data() + y * rows.size() * 4;
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return false;
-  }
-  png_init_io(png, file.get());
-  const auto side = static_cast<png_uint_32>(size);
-  png_set_IHDR(png, info, side, side, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_rows(png, info, rows.data());
-  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return true;
+  for (const auto& image : images) out.insert(out.end(), image.begin(), image.end());
+  return out;
+}
+
+int Usage() {
+  std::fprintf(stderr,
+               "usage: mkicon SIZE FILE\n"
+               "       mkicon --ico FILE SIZE...\n"
+               "SIZE from %d to %d (at most 256 in an icon file)\n",
+               kSmallest, kLargest);
+  return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int size = argc == 3 ? std::atoi(argv[1]) : 0;
-  if (size < 16 || size > 512) {
-    std::fprintf(stderr, "usage: mkicon SIZE FILE (SIZE from 16 to 512)\n");
-    return 2;
+  std::vector<std::uint8_t> bytes;
+  std::string file;
+  if (argc >= 4 && std::string(argv[1]) == "--ico") {
+    std::vector<int> sizes;
+    for (int i = 3; i < argc; ++i) {
+      const int size = Size(argv[i]);
+      if (size == 0 || size > 256) return Usage();
+      sizes.push_back(size);
+    }
+    file = argv[2];
+    bytes = IconFile(sizes);
+  } else if (argc == 3 && Size(argv[1]) != 0) {
+    file = argv[2];
+    bytes = IconPng(Size(argv[1]));
+  } else {
+    return Usage();
   }
-  if (!WritePng(argv[2], size, marl::DrawIcon(size))) {
-    std::fprintf(stderr, "mkicon: cannot write %s\n", argv[2]);
+  if (!marl::WriteFileBytes(file, bytes)) {
+    std::fprintf(stderr, "mkicon: cannot write %s\n", file.c_str());
     return 1;
   }
   return 0;

@@ -228,7 +228,9 @@ bool Win32Host::OpenDisplay() {
   window_class.style = CS_HREDRAW | CS_VREDRAW;
   window_class.lpfnWndProc = WindowProc;
   window_class.hInstance = instance;
-  window_class.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
+  // The program's own icon (resource 1), where the build gave it one.
+  window_class.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(1));
+  if (!window_class.hIcon) window_class.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
   window_class.lpszClassName = kWindowClass;
   if (!RegisterClassExW(&window_class)) return false;
   class_registered_ = true;

@@ -20,6 +20,7 @@ while [ $# -gt 0 ]; do
     *) names+=("$1"); shift ;;
   esac
 done
+build="$(cd "$build" && pwd)"  # the targets change folder
 manifest="$build/fuzz/targets.txt"
 [ -f "$manifest" ] || { echo "fuzz/run.sh: no $manifest (cmake --preset fuzz first)" >&2; exit 2; }
 mkdir -p "$build/fuzz/findings" "$build/fuzz/logs"

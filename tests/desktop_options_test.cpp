@@ -278,26 +278,39 @@ TEST_P(OddSettingsFile, IsReadOrSkippedWithOneMessage) {
 INSTANTIATE_TEST_SUITE_P(Settings, OddSettingsFile, ::testing::ValuesIn(kOddFiles),
                          [](const auto& test) { return std::string(test.param.name); });
 
+// The variable that gives the settings' place when XDG_CONFIG_HOME does not, with a value.
+#ifdef _WIN32
+constexpr const char* kHomeVariable = "APPDATA";
+constexpr const char* kHome = "C:\\Users\\u\\AppData\\Roaming";
+constexpr const char* kXdg = "C:\\xdg";
+const std::filesystem::path kFromHome = std::filesystem::path(kHome) / "marledit" / "marledit.conf";
+#else
+constexpr const char* kHomeVariable = "HOME";
+constexpr const char* kHome = "/home/u";
+constexpr const char* kXdg = "/xdg";
+const std::filesystem::path kFromHome = "/home/u/.config/marledit/marledit.conf";
+#endif
+
 TEST(Settings, PathFollowsXdgConfigHomeThenHome) {
   const char* saved_config = std::getenv("XDG_CONFIG_HOME");
-  const char* saved_home = std::getenv("HOME");
+  const char* saved_home = std::getenv(kHomeVariable);
   const std::string config = saved_config ? saved_config : "";
   const std::string home = saved_home ? saved_home : "";
-  setenv("XDG_CONFIG_HOME", "/xdg", 1);
-  setenv("HOME", "/home/u", 1);
-  EXPECT_EQ(SettingsPath(), "/xdg/marledit/marledit.conf");
+  setenv("XDG_CONFIG_HOME", kXdg, 1);
+  setenv(kHomeVariable, kHome, 1);
+  EXPECT_EQ(SettingsPath(), std::filesystem::path(kXdg) / "marledit" / "marledit.conf");
   unsetenv("XDG_CONFIG_HOME");
-  EXPECT_EQ(SettingsPath(), "/home/u/.config/marledit/marledit.conf");
+  EXPECT_EQ(SettingsPath(), kFromHome);
   setenv("XDG_CONFIG_HOME", "relative", 1);  // not absolute: ignored, as the XDG rules say
-  EXPECT_EQ(SettingsPath(), "/home/u/.config/marledit/marledit.conf");
+  EXPECT_EQ(SettingsPath(), kFromHome);
   if (saved_config)
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   else
     unsetenv("XDG_CONFIG_HOME");
   if (saved_home)
-    setenv("HOME", home.c_str(), 1);
+    setenv(kHomeVariable, home.c_str(), 1);
   else
-    unsetenv("HOME");
+    unsetenv(kHomeVariable);
 }
 
 TEST(Settings, HintNamesTheOptionAndTheFile) {

@@ -15,8 +15,8 @@
 #include "editor/view.h"
 #include "mouse/mouse.h"
 #include "platform/display.h"
-#include "platform/hosts/argb_frame.h"
-#include "platform/hosts/headless_host.h"
+#include "platform/hosts/desktop/argb_frame.h"
+#include "platform/hosts/headless/headless_host.h"
 #include "platform/program.h"
 #include "tools/sample_terrain.h"
 

@@ -1,32 +1,15 @@
-# The Windows build (MinGW-w64): the Win32 desktop host in place of SDL2, the Win32 file
-# system in place of the POSIX one, and processes started in a job instead of a process group.
-# The POSIX stream checks stay out.
-get_target_property(marl_platform_sources marl_platform SOURCES)
-list(REMOVE_ITEM marl_platform_sources
-  platform/hosts/child_process.cpp
-  platform/hosts/posix_file_system.cpp
-  platform/hosts/posix_streams.cpp
-)
-list(APPEND marl_platform_sources platform/hosts/win32_file_system.cpp platform/hosts/win32_spawn.cpp)
-set_target_properties(marl_platform PROPERTIES SOURCES "${marl_platform_sources}")
-
-add_library(marl_win32_host STATIC
-  platform/hosts/win32_host.cpp
-  platform/hosts/win32_keys.cpp
-  platform/hosts/win32_streams.cpp
-)
-target_include_directories(marl_win32_host PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(marl_win32_host PUBLIC marl_platform gdi32 user32 winmm)
+# The Windows build's programs (MinGW-w64), on the Win32 desktop host (platform/hosts/win32)
+# in place of SDL2.
 
 # A window that shows the palette and echoes every key and pointer state it gets on standard
 # output: the Win32 host on its own, without the game file.
 add_executable(host_check WIN32 tools/host_check.cpp)
-target_link_libraries(host_check PRIVATE marl_win32_host marl_mouse marl_platform)
+target_link_libraries(host_check PRIVATE marl_win32 marl_mouse marl_platform)
 
 # The editor and its command interpreter: GUI programs without a console of their own (the
 # editor borrows its starter's), statically linked, side by side in one folder.
 add_executable(marledit WIN32 editor/main.cpp)
-target_link_libraries(marledit PRIVATE marl_editor marl_win32_host)
+target_link_libraries(marledit PRIVATE marl_editor marl_win32)
 add_executable(marlcmd interp/marlcmd.cpp)
 target_link_libraries(marlcmd PRIVATE marl_platform)
 

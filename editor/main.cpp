@@ -6,8 +6,8 @@
 #include <system_error>
 
 #include "editor/main_loop.h"
-#include "platform/hosts/desktop_host.h"
-#include "platform/hosts/desktop_options.h"
+#include "platform/hosts/desktop/desktop_host.h"
+#include "platform/hosts/desktop/desktop_options.h"
 #include "platform/program.h"
 
 int main(int argc, char** argv) {

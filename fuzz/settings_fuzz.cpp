@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "platform/hosts/desktop_options.h"
+#include "platform/hosts/desktop/desktop_options.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The host interface: the only way the platform services reach the machine they run on.
-// Two hosts implement it: the desktop host (a window, keyboard and mouse) and the headless
-// host the tests drive.
+// Four hosts implement it, each in its folder under platform/hosts/: the SDL2 and Win32
+// desktop hosts (a window, keyboard and mouse), the browser host and the headless host the
+// tests drive.
 #pragma once
 
 #include <cstdint>

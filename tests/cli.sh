@@ -56,6 +56,27 @@ done <<'CASES'
 --d=x|marledit: option '--d' is ambiguous: --dir, --desktop
 CASES
 
+# mkgame takes no option for a path: its help on stdout with status 0, anything else that
+# starts with "-" its usage line on stderr with status 2; no file is made either way.
+while read -r want_status stream args; do
+  status=0
+  # shellcheck disable=SC2086
+  (cd "$work/here" && "$mkgame" $args) >"$work/out" 2>"$work/err" || status=$?
+  [ "$status" -eq "$want_status" ] || fail "mkgame $args: status $status"
+  [ "$(cat "$work/$stream")" = "usage: mkgame PATH" ] || fail "mkgame $args: no usage on std$stream"
+  [ -z "$(ls -A)" ] || fail "mkgame $args: files made: $(ls -A)"
+done <<'CASES'
+0 out --help
+0 out -h
+2 err --frobnicate
+2 err -o
+2 err -
+2 err
+2 err a.exe b.exe
+CASES
+"$mkgame" ./-dash.exe && [ "$(stat -c %s ./-dash.exe)" -eq 50000 ] || fail "mkgame ./-dash.exe"
+rm ./-dash.exe
+
 # --dir changes folder before the game file is looked for: the report names the missing
 # file of the empty folder, not the game file of the folder it started in.
 "$mkgame" "$work/here/vandrel2.exe"

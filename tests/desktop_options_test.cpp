@@ -1,4 +1,4 @@
-#include "platform/hosts/desktop_options.h"
+#include "platform/hosts/desktop/desktop_options.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 
 #include "platform/errors.h"
 #include "platform/frame.h"
-#include "platform/hosts/argb_frame.h"
+#include "platform/hosts/desktop/argb_frame.h"
 #include "tests/testing.h"
 
 namespace marl {

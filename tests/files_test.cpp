@@ -7,7 +7,7 @@
 
 #include "platform/dos_names.h"
 #include "platform/errors.h"
-#include "platform/hosts/posix_file_system.h"
+#include "platform/hosts/posix/posix_file_system.h"
 #include "tests/testing.h"
 
 namespace marl {

@@ -6,7 +6,7 @@
 
 #include "platform/display.h"
 #include "platform/errors.h"
-#include "platform/hosts/child_process.h"
+#include "platform/hosts/desktop/child_process.h"
 #include "platform/interpreter.h"
 #include "platform/run_command.h"
 #include "tests/testing.h"

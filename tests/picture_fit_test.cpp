@@ -1,4 +1,4 @@
-#include "platform/hosts/picture_fit.h"
+#include "platform/hosts/desktop/picture_fit.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include <random>
 
-#include "platform/hosts/window_icon.h"
+#include "platform/hosts/desktop/window_icon.h"
 
 namespace marl {
 namespace {

@@ -7,7 +7,7 @@
 #include "editor/main_loop.h"
 #include "platform/display.h"
 #include "platform/frame.h"
-#include "platform/hosts/argb_frame.h"
+#include "platform/hosts/desktop/argb_frame.h"
 #include "tests/testing.h"
 #include "tools/sample_terrain.h"
 

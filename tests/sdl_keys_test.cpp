@@ -1,4 +1,4 @@
-#include "platform/hosts/sdl_keys.h"
+#include "platform/hosts/sdl/sdl_keys.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>

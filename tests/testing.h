@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/hosts/headless_host.h"
+#include "platform/hosts/headless/headless_host.h"
 
 namespace marl::testing {
 

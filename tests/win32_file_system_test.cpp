@@ -1,4 +1,4 @@
-#include "platform/hosts/win32_file_system.h"
+#include "platform/hosts/win32/win32_file_system.h"
 
 #include <gtest/gtest.h>
 

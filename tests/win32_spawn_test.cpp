@@ -1,4 +1,4 @@
-#include "platform/hosts/win32_spawn.h"
+#include "platform/hosts/win32/win32_spawn.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -8,7 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/hosts/child_process.h"
+#include "platform/hosts/desktop/child_process.h"
+#include "platform/hosts/win32/win32_text.h"
 
 namespace marl {
 namespace {

@@ -10,7 +10,7 @@ set_target_properties(gtest gtest_main PROPERTIES COMPILE_OPTIONS "")
 target_compile_definitions(gtest PUBLIC "GTEST_API_=")
 
 add_library(marl_testing STATIC testing.cpp)
-target_link_libraries(marl_testing PUBLIC marl_editor marl_headless marl_argb gtest)
+target_link_libraries(marl_testing PUBLIC marl_editor marl_headless marl_desktop gtest)
 
 # The tests that need no POSIX feature; those that need pipes, devices, permissions,
 # file-size limits or signals stay on the POSIX builds.
@@ -32,7 +32,7 @@ add_executable(marl_tests
   win32_spawn_test.cpp
   ../tools/sample_terrain.cpp
 )
-target_link_libraries(marl_tests PRIVATE marl_testing marl_win32_host gtest_main shell32)
+target_link_libraries(marl_tests PRIVATE marl_testing marl_win32 gtest_main shell32)
 target_compile_options(marl_tests PRIVATE -include ${CMAKE_CURRENT_SOURCE_DIR}/windows_posix_env.h)
 # marlcmd.exe by a path wine resolves (Z: is the root of the Unix file system).
 target_compile_definitions(marl_tests PRIVATE MARLCMD_PATH="Z:$<TARGET_FILE:marlcmd>")

@@ -7,7 +7,7 @@
 
 #include "mouse/mouse.h"
 #include "platform/display.h"
-#include "platform/hosts/desktop_host.h"
+#include "platform/hosts/desktop/desktop_host.h"
 #include "platform/keyboard.h"
 #include "platform/program.h"
 

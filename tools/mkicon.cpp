@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/hosts/window_icon.h"
+#include "platform/hosts/desktop/window_icon.h"
 #include "tools/png_writer.h"
 
 namespace {

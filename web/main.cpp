@@ -2,7 +2,7 @@
 #include <emscripten.h>
 
 #include "editor/main_loop.h"
-#include "platform/hosts/web_host.h"
+#include "platform/hosts/web/web_host.h"
 #include "platform/program.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "editor/main_loop.h"
-#include "platform/hosts/headless_host.h"
+#include "platform/hosts/headless/headless_host.h"
 #include "platform/program.h"
 
 namespace {

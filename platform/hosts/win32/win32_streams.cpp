@@ -1,4 +1,4 @@
-#include "platform/hosts/win32_streams.h"
+#include "platform/hosts/win32/win32_streams.h"
 
 #include <cstdio>
 

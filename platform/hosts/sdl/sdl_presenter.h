@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/hosts/desktop_options.h"
-#include "platform/hosts/picture_fit.h"
+#include "platform/hosts/desktop/desktop_options.h"
+#include "platform/hosts/desktop/picture_fit.h"
 
 struct SDL_Renderer;
 struct SDL_Surface;

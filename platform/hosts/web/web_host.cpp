@@ -1,4 +1,4 @@
-#include "platform/hosts/web_host.h"
+#include "platform/hosts/web/web_host.h"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/frame.h"
-#include "platform/hosts/web_keys.h"
+#include "platform/hosts/web/web_keys.h"
 
 namespace marl {
 namespace {

@@ -19,14 +19,14 @@
 
 #include "platform/frame.h"
 #include "platform/host.h"
-#include "platform/hosts/child_process.h"
-#include "platform/hosts/desktop_host.h"
-#include "platform/hosts/desktop_options.h"
-#include "platform/hosts/input_queue.h"
-#include "platform/hosts/picture_fit.h"
-#include "platform/hosts/pointer_arrow.h"
-#include "platform/hosts/win32_keys.h"
-#include "platform/hosts/win32_streams.h"
+#include "platform/hosts/desktop/child_process.h"
+#include "platform/hosts/desktop/desktop_host.h"
+#include "platform/hosts/desktop/desktop_options.h"
+#include "platform/hosts/desktop/input_queue.h"
+#include "platform/hosts/desktop/picture_fit.h"
+#include "platform/hosts/desktop/pointer_arrow.h"
+#include "platform/hosts/win32/win32_keys.h"
+#include "platform/hosts/win32/win32_streams.h"
 
 namespace marl {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/hosts/win32_spawn.h"
+#include "platform/hosts/win32/win32_spawn.h"
 
 #include <windows.h>
 
@@ -6,8 +6,9 @@
 #include <atomic>
 #include <vector>
 
-#include "platform/hosts/child_process.h"
-#include "platform/hosts/win32_handle.h"
+#include "platform/hosts/desktop/child_process.h"
+#include "platform/hosts/win32/win32_handle.h"
+#include "platform/hosts/win32/win32_text.h"
 
 namespace marl {
 namespace {
@@ -80,24 +81,6 @@ bool OutOfMemory(DWORD error) {
 }
 
 }  // namespace
-
-std::wstring WideFromUtf8(std::string_view text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), size, nullptr, 0);
-  std::wstring wide(static_cast<std::size_t>(n), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, text.data(), size, wide.data(), n);
-  return wide;
-}
-
-std::string Utf8FromWide(std::wstring_view text) {
-  if (text.empty()) return {};
-  const int size = static_cast<int>(text.size());
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), size, nullptr, 0, nullptr, nullptr);
-  std::string narrow(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), size, narrow.data(), n, nullptr, nullptr);
-  return narrow;
-}
 
 std::wstring QuotedArgument(std::wstring_view argument) {
   if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring_view::npos)

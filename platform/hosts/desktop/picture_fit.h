@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "platform/hosts/desktop_options.h"
+#include "platform/hosts/desktop/desktop_options.h"
 
 namespace marl {
 

@@ -1,4 +1,4 @@
-#include "platform/hosts/x11_errors.h"
+#include "platform/hosts/sdl/x11_errors.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>

@@ -1,4 +1,4 @@
-#include "platform/hosts/sdl_presenter.h"
+#include "platform/hosts/sdl/sdl_presenter.h"
 
 #include <SDL.h>
 
@@ -7,7 +7,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "platform/hosts/pointer_arrow.h"
+#include "platform/hosts/desktop/pointer_arrow.h"
 
 namespace marl {
 namespace {

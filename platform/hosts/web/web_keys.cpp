@@ -1,4 +1,4 @@
-#include "platform/hosts/web_keys.h"
+#include "platform/hosts/web/web_keys.h"
 
 #include <cmath>
 #include <cstdint>

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "platform/host.h"
-#include "platform/hosts/desktop_options.h"
+#include "platform/hosts/desktop/desktop_options.h"
 
 namespace marl {
 

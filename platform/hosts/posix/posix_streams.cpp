@@ -1,4 +1,4 @@
-#include "platform/hosts/posix_streams.h"
+#include "platform/hosts/posix/posix_streams.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/hosts/window_icon.h"
+#include "platform/hosts/desktop/window_icon.h"
 
 #include <cmath>
 

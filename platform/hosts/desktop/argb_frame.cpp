@@ -1,4 +1,4 @@
-#include "platform/hosts/argb_frame.h"
+#include "platform/hosts/desktop/argb_frame.h"
 
 #include <cstddef>
 #include <cstring>

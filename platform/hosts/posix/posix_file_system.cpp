@@ -1,4 +1,4 @@
-#include "platform/hosts/posix_file_system.h"
+#include "platform/hosts/posix/posix_file_system.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "platform/hosts/win32_keys.h"
+#include "platform/hosts/win32/win32_keys.h"
 
 #include <windows.h>
 

@@ -7,9 +7,6 @@
 
 namespace marl {
 
-std::wstring WideFromUtf8(std::string_view text);
-std::string Utf8FromWide(std::wstring_view text);
-
 // `argument` quoted for a command line: CommandLineToArgvW and the C runtime give it back
 // unchanged, blanks, quotes and backslashes included.
 std::wstring QuotedArgument(std::wstring_view argument);

@@ -1,5 +1,6 @@
-// A program started directly (no shell) in a process group of its own, with its standard
-// output and standard error handed over as they come.
+// A program started directly (no shell) together with all it starts, its standard output and
+// standard error handed over as they come. The POSIX hosts run it in a process group of its
+// own (posix/child_process.cpp), the Win32 host in a job object (win32/win32_spawn.cpp).
 #pragma once
 
 #include <chrono>
@@ -23,12 +24,13 @@ using ChildOutput = std::function<void(std::string_view)>;
 // Asked at least every kChildTick while the program runs: a reason to stop it, or kNone.
 using ChildWatch = std::function<CommandStop()>;
 
-// Runs `program` with `argument` as its one argument and standard input from /dev/null, and
-// returns when its process ends. A stop from `watch` kills its whole process group at once.
+// Runs `program` with `argument` as its one argument and standard input from the null
+// device, and returns when its process ends. A stop from `watch` kills it and all it started
+// at once.
 CommandResult RunChild(const std::string& program, const std::string& argument,
                        const ChildOutput& output, const ChildWatch& watch);
 
-// Kills the process group of the program running now, if one runs; safe in a signal handler.
+// Kills the program running now and all it started, if one runs; safe in a signal handler.
 // An exit of this process while one runs does it too.
 void KillRunningChild();
 

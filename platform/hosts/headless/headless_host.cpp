@@ -1,6 +1,6 @@
-#include "platform/hosts/headless_host.h"
+#include "platform/hosts/headless/headless_host.h"
 
-#include "platform/hosts/child_process.h"
+#include "platform/hosts/desktop/child_process.h"
 
 namespace marl {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/hosts/child_process.h"
+#include "platform/hosts/desktop/child_process.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/hosts/unique_fd.h"
+#include "platform/hosts/posix/unique_fd.h"
 
 extern char** environ;
 

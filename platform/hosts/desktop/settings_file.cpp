@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "platform/hosts/desktop_options.h"
+#include "platform/hosts/desktop/desktop_options.h"
 
 #ifdef _WIN32
 #include <system_error>
@@ -10,8 +10,6 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include "platform/hosts/unique_fd.h"
 #endif
 
 namespace marl {
@@ -178,7 +176,13 @@ void ReadSettingsFile(const std::filesystem::path& path, DesktopOptions& options
   text.resize(static_cast<std::size_t>(file.gcount()));
 #else
   // Opened without waiting, so that a FIFO or a device in its place cannot hold the start.
-  const UniqueFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));
+  struct Descriptor {
+    int fd;
+    ~Descriptor() {
+      if (fd >= 0) ::close(fd);
+    }
+    int get() const { return fd; }
+  } const fd{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
   if (fd.get() < 0) {
     if (errno == ENOENT) return;
     return skip("cannot be read");

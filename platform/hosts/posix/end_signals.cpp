@@ -1,4 +1,4 @@
-#include "platform/hosts/end_signals.h"
+#include "platform/hosts/posix/end_signals.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -1,11 +1,11 @@
-#include "platform/hosts/win32_file_system.h"
+#include "platform/hosts/win32/win32_file_system.h"
 
 #include <algorithm>
 #include <limits>
 
 #include "platform/error_numbers.h"
-#include "platform/hosts/win32_handle.h"
-#include "platform/hosts/win32_spawn.h"
+#include "platform/hosts/win32/win32_handle.h"
+#include "platform/hosts/win32/win32_text.h"
 
 namespace marl {
 namespace {

@@ -26,8 +26,3 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
 else()
   message(STATUS "No wine to draw the icon with: marledit.exe is built without one")
 endif()
-
-# The ZIP: both programs at its top, with the README and the LICENSE.
-install(TARGETS marledit marlcmd RUNTIME DESTINATION .)
-install(FILES README.md LICENSE DESTINATION .)
-set(CPACK_GENERATOR ZIP)

@@ -56,6 +56,7 @@ void LeftButton() {
 }  // namespace
 
 void WaitEvent() {
+  const InputWaitScope waiting(InputWait::kEvent);
   EventCode = {};
   while (EventCode.empty()) {
     EventCode = PollKey();

@@ -89,6 +89,7 @@ bool TypeTab(LineModel& line, LineEcho& echo) {
 }  // namespace
 
 std::string ReadConsoleLine() {
+  const InputWaitScope waiting(InputWait::kLine);
   LineModel line;
   LineEcho echo;
   echo.Show(line);

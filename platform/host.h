@@ -31,6 +31,10 @@ struct PointerState {
   friend bool operator==(const PointerState&, const PointerState&) = default;
 };
 
+// What the program waits for input in: the main loop's wait for an event, the line editor,
+// or anything else (a question, a key to go on, a report).
+enum class InputWait { kOther, kEvent, kLine };
+
 // Why a running command was stopped before it ended.
 enum class CommandStop { kNone, kClose, kBreak };
 
@@ -61,6 +65,9 @@ class Host {
   // Called when a poll found nothing: returns at once if input is waiting; while a button
   // is held, sleeps until the next display frame or input; otherwise sleeps until input.
   virtual void WaitForInput() = 0;
+  // The program's waits for input are now `wait` (kOther until it says otherwise); a host
+  // may treat keys by it or show it.
+  virtual void WaitingIn(InputWait wait) { (void)wait; }
   // The user closed the window.
   virtual bool CloseRequested() const = 0;
   // The program answered the close and goes on; the next close asks again.

@@ -10,6 +10,13 @@ namespace marl {
 namespace {
 
 CloseQuestion close_question = nullptr;
+InputWait input_wait = InputWait::kOther;
+
+void SetInputWait(InputWait wait) {
+  if (wait == input_wait) return;
+  input_wait = wait;
+  CurrentHost().WaitingIn(wait);
+}
 
 bool CloseEndsProgram() {
   const CloseQuestion question = close_question;
@@ -59,6 +66,14 @@ KeyCode WaitForKey() {
 
 void Beep() {
   CurrentHost().Beep();
+}
+
+InputWaitScope::InputWaitScope(InputWait wait) : before_(input_wait) {
+  SetInputWait(wait);
+}
+
+InputWaitScope::~InputWaitScope() {
+  SetInputWait(before_);
 }
 
 }  // namespace marl

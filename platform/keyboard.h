@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/host.h"
 #include "platform/key_code.h"
 #include "platform/key_wait.h"
 #include "platform/keys.h"
@@ -29,5 +30,18 @@ KeyCode PollKey();
 KeyCode WaitForKey();
 
 void Beep();
+
+// While one lives the program's waits for input are `wait`, told to the host; the wait
+// before it comes back at its end.
+class InputWaitScope {
+ public:
+  explicit InputWaitScope(InputWait wait);
+  InputWaitScope(const InputWaitScope&) = delete;
+  InputWaitScope& operator=(const InputWaitScope&) = delete;
+  ~InputWaitScope();
+
+ private:
+  InputWait before_;
+};
 
 }  // namespace marl

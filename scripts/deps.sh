@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev)
 if [ "${1:-}" = "--test" ]; then
   packages+=(libgtest-dev libbenchmark-dev xvfb xauth x11-utils xdotool openbox imagemagick python3
-             desktop-file-utils appstream man-db file dpkg-dev
+             desktop-file-utils appstream man-db file dpkg-dev lintian
              emscripten node-acorn googletest chromium
              g++-mingw-w64-x86-64-posix wine64 unzip clang-16 libclang-rt-16-dev)
 fi

@@ -313,10 +313,13 @@ TEST(Settings, PathFollowsXdgConfigHomeThenHome) {
     unsetenv(kHomeVariable);
 }
 
-TEST(Settings, HintNamesTheOptionAndTheFile) {
+TEST(Settings, HintNamesTheOptionTheFileAndTheSample) {
   const std::string hint = StartHint();
   EXPECT_NE(hint.find("--dir=PATH"), std::string::npos) << hint;
   EXPECT_NE(hint.find(SettingsPath().string()), std::string::npos) << hint;
+  EXPECT_NE(hint.find("No game at hand? marledit-sample makes a sample landscape."),
+            std::string::npos)
+      << hint;
 }
 
 }  // namespace

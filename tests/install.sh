@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The install layout and the packages: cmake --install into a temporary DESTDIR gives exactly
 # the expected files, the validators pass on them, the installed editor saves through the
-# installed interpreter, and cpack's .deb and .tar.gz hold the same files.
+# installed interpreter, the sample generator works and never replaces a file, every file
+# names one version, and cpack's .deb (the Debian layout, clean for lintian) and .tar.gz
+# hold the same files.
 #   install.sh BUILD_DIR MKGAME
 set -euo pipefail
 build="$(realpath "$1")"
@@ -10,10 +12,14 @@ here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../scripts/x_session.sh"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 fail() { echo "FAIL: $*" >&2; exit 1; }
+export LC_ALL=C  # one sort order for the lists
+version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")"
 
 expected="bin/marledit
+bin/marledit-sample
 libexec/marledit/marlcmd
 share/applications/marledit.desktop
+share/doc/marledit/CHANGELOG.md
 share/doc/marledit/LICENSE
 share/doc/marledit/README.md
 share/icons/hicolor/128x128/apps/marledit.png
@@ -22,8 +28,17 @@ share/icons/hicolor/256x256/apps/marledit.png
 share/icons/hicolor/32x32/apps/marledit.png
 share/icons/hicolor/48x48/apps/marledit.png
 share/icons/hicolor/64x64/apps/marledit.png
-share/man/man6/marledit.6
+share/man/man6/marledit-sample.6.gz
+share/man/man6/marledit.6.gz
 share/metainfo/io.github.marledit.metainfo.xml"
+# The terrain tool, where the build makes it, with its manual page.
+if [ -e "$build/marlterrain" ]; then
+  expected+=$'\nbin/marlterrain'
+  for page in "$here"/../data/marlterrain.[1-9]; do
+    [ -e "$page" ] && expected+=$'\n'"share/man/man${page##*.}/marlterrain.${page##*.}.gz"
+  done
+  expected="$(sort <<<"$expected")"
+fi
 
 DESTDIR="$work/dest" cmake --install "$build" --prefix /usr >/dev/null
 got="$(cd "$work/dest/usr" && find . -type f -o -type l | sed 's|^\./||' | sort)"
@@ -40,9 +55,14 @@ grep -q "^Path=" "$usr/share/applications/marledit.desktop" &&
 appstreamcli validate --no-net --pedantic "$usr/share/metainfo/io.github.marledit.metainfo.xml" \
   >"$work/appstream.out" 2>&1 || { cat "$work/appstream.out"; fail "appstreamcli validate"; }
 grep -qE "^[EW]:" "$work/appstream.out" && { cat "$work/appstream.out"; fail "appstream warnings"; }
-man_out="$(MANWIDTH=80 man -l "$usr/share/man/man6/marledit.6" 2>&1)" || fail "man -l"
-grep -q "warning" <<<"$man_out" && fail "man warnings: $man_out"
+for page in "$usr"/share/man/man*/*.gz; do
+  man_out="$(MANWIDTH=80 man -l "$page" 2>&1)" || fail "man -l $page"
+  grep -q "warning" <<<"$man_out" && fail "man warnings in $page: $man_out"
+  grep -q "marledit $version" <<<"$man_out" || fail "$page is not of version $version"
+done
+man_out="$(MANWIDTH=80 man -l "$usr/share/man/man6/marledit.6.gz" 2>&1)"
 grep -q -- "--scale=N" <<<"$man_out" || fail "man page without its options"
+grep -q "marledit-sample(6)" <<<"$man_out" || fail "man page without marledit-sample"
 for size in 16 32 48 64 128 256; do
   icon="$usr/share/icons/hicolor/${size}x${size}/apps/marledit.png"
   file "$icon" | grep -q "PNG image data, $size x $size, 8-bit/color RGBA" ||
@@ -50,12 +70,70 @@ for size in 16 32 48 64 128 256; do
   # Read back whole by an independent decoder.
   [ "$(identify -format '%wx%h' "$icon")" = "${size}x${size}" ] || fail "ImageMagick cannot read $icon"
 done
-[ "$("$usr/bin/marledit" --version)" = "marledit $(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")" ] ||
-  fail "installed marledit --version"
+[ "$("$usr/bin/marledit" --version)" = "marledit $version" ] || fail "installed marledit --version"
+[ "$("$usr/bin/marledit-sample" --version)" = "marledit-sample $version" ] ||
+  fail "installed marledit-sample --version"
+
+# The metadata a software centre shows, and one version everywhere.
+metainfo="$usr/share/metainfo/io.github.marledit.metainfo.xml"
+python3 - "$metainfo" "$version" <<'PY' || fail "metainfo fields"
+import sys
+import xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+def need(ok, what):
+    if not ok:
+        sys.exit(f"metainfo: {what}")
+need(root.findtext("url[@type='homepage']") == "https://marledit.github.io/", "homepage")
+need(root.findtext("developer_name") == "marledit developers", "developer_name")
+releases = root.findall("releases/release")
+need(releases and releases[0].get("version") == sys.argv[2], f"newest release is not {sys.argv[2]}")
+need("marledit-sample" in [b.text for b in root.findall("provides/binary")], "marledit-sample")
+shots = root.findall("screenshots/screenshot")
+need(len(shots) == 1 and shots[0].get("type") == "default", "one default screenshot")
+image = shots[0].find("image")
+need(image is not None and image.text == "https://marledit.github.io/screenshot.png" and
+     image.get("width") == "1280" and image.get("height") == "960", "the screenshot's image")
+need((shots[0].findtext("caption") or "").strip(), "the screenshot's caption")
+PY
+grep -m1 "^## \[" "$usr/share/doc/marledit/CHANGELOG.md" | grep -qF "## [$version] - " ||
+  fail "CHANGELOG.md does not start with $version"
+
+# The sample generator: vandrel2.exe here, or the path given; an existing file is kept.
+mkdir "$work/sample" "$work/sample/sub"
+(cd "$work/sample" && "$usr/bin/marledit-sample" >/dev/null) || fail "marledit-sample"
+"$mkgame" "$work/mkgame.exe"
+cmp -s "$work/sample/vandrel2.exe" "$work/mkgame.exe" || fail "marledit-sample's file is not the sample"
+"$usr/bin/marledit-sample" "$work/sample/sub/copy.exe" >/dev/null || fail "marledit-sample PATH"
+cmp -s "$work/sample/sub/copy.exe" "$work/mkgame.exe" || fail "marledit-sample PATH's file"
+printf 'mine' >"$work/sample/mine.exe"
+for taken in "$work/sample/mine.exe" "$work/sample/vandrel2.exe"; do
+  before="$(md5sum <"$taken")"
+  status=0
+  (cd "$work/sample" && "$usr/bin/marledit-sample" "$taken" >/dev/null 2>"$work/sample.err") ||
+    status=$?
+  [ "$status" -eq 1 ] || fail "marledit-sample over an existing file: status $status"
+  grep -q "already exists; nothing written" "$work/sample.err" || fail "$(cat "$work/sample.err")"
+  [ "$(md5sum <"$taken")" = "$before" ] || fail "marledit-sample replaced $taken"
+done
+status=0
+(cd "$work/sample" && "$usr/bin/marledit-sample" >/dev/null 2>&1) || status=$?
+[ "$status" -eq 1 ] || fail "marledit-sample over vandrel2.exe: status $status"
+status=0
+"$usr/bin/marledit-sample" a b >/dev/null 2>&1 || status=$?
+[ "$status" -eq 2 ] || fail "marledit-sample with two paths: status $status"
+
+# Without a game the installed editor names the sample generator.
+start_xvfb "$work/xvfb.log" || fail "Xvfb did not start"
+mkdir "$work/empty"
+status=0
+(cd "$work/empty" && "$usr/bin/marledit" </dev/null >"$work/nogame.out" 2>"$work/nogame.err") ||
+  status=$?
+[ "$status" -ne 0 ] || fail "no game, yet status 0"
+grep -q "No game at hand? marledit-sample makes a sample landscape." "$work/nogame.err" ||
+  fail "the missing-game report does not name marledit-sample: $(cat "$work/nogame.err")"
 
 # A save of the installed editor, with no COMSPEC, makes its copy with the installed
 # libexec/marledit/marlcmd, the only interpreter there is.
-start_xvfb "$work/xvfb.log" || fail "Xvfb did not start"
 mkdir "$work/game"
 cd "$work/game"
 "$mkgame" vandrel2.exe
@@ -82,12 +160,41 @@ cd "$work"
   { cat "$work/cpack.out"; fail "cpack"; }
 deb="$(ls "$work"/packages/*.deb)"
 tgz="$(ls "$work"/packages/*.tar.gz)"
+[ "$(basename "$deb")" = "marledit_${version}_$(dpkg-deb -f "$deb" Architecture).deb" ] ||
+  fail "the .deb's name: $deb"
+[ "$(basename "$tgz")" = "marledit-$version-$(uname -m).tar.gz" ] || fail "the .tar.gz's name: $tgz"
+# The .deb in Debian's layout: the programs in /usr/games, the licence in the copyright file.
+deb_expected="$( (sed -e 's|^bin/|games/|' -e '\|^share/doc/marledit/LICENSE$|d' <<<"$expected"
+                  echo share/doc/marledit/copyright
+                  echo share/doc/marledit/changelog.gz) | sort)"
 deb_files="$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./usr/||' | sort)"
-[ "$deb_files" = "$expected" ] || fail ".deb files:
+[ "$deb_files" = "$deb_expected" ] || fail ".deb files:
 $deb_files"
+for field in Version:$version Section:games Priority:optional \
+             "Maintainer:marledit developers <marledit@users.noreply.github.com>"; do
+  [ "$(dpkg-deb -f "$deb" "${field%%:*}")" = "${field#*:}" ] || fail ".deb ${field%%:*}: $(dpkg-deb -f "$deb" "${field%%:*}")"
+done
 depends="$(dpkg-deb -f "$deb" Depends)"
 grep -q "libsdl2" <<<"$depends" || fail ".deb depends without SDL2: $depends"
+mkdir "$work/deb"
+dpkg-deb -x "$deb" "$work/deb"
+zcat "$work/deb/usr/share/doc/marledit/changelog.gz" | head -1 | grep -qF "marledit ($version) " ||
+  fail "the Debian changelog is not of $version"
+(cd "$work/deb/usr/games" && mkdir play && cd play && ../marledit-sample >/dev/null) ||
+  fail "the .deb's marledit-sample"
+# lintian, as a distribution checks a package: no error and no warning. The sanitizer build
+# links its run-time library in and is no package anyone ships.
+if ! grep -q "^MARLEDIT_SANITIZE:BOOL=ON" "$build/CMakeCache.txt"; then
+  lintian --pedantic --info --display-info "$deb" >"$work/lintian.out" 2>&1 ||
+    { cat "$work/lintian.out"; fail "lintian"; }
+  grep -E "^[EW]:" "$work/lintian.out" && fail "lintian: errors or warnings"
+  grep "^I:" "$work/lintian.out" || true
+fi
 tgz_files="$(tar -tzf "$tgz" | grep -v '/$' | sed 's|^[^/]*/||' | sort)"
 [ "$tgz_files" = "$expected" ] || fail ".tar.gz files:
 $tgz_files"
+mkdir "$work/tgz"
+tar -xzf "$tgz" -C "$work/tgz"
+(cd "$work/tgz"/*/bin && mkdir play && cd play && ../marledit-sample >/dev/null) ||
+  fail "the .tar.gz's marledit-sample"
 echo "install layout and packages: passed"

@@ -135,6 +135,31 @@ TEST_F(MainLoop, OtherKeysAreIgnored) {
   EXPECT_EQ(host_.display_restored, 1);
 }
 
+struct WaitCase {
+  const char* key;
+  InputWait wait;  // what the key is waited for in
+};
+
+TEST_F(MainLoop, TheHostIsToldWhatEachKeyIsWaitedFor) {
+  const WaitCase cases[] = {
+      {"a at the main loop", InputWait::kEvent},
+      {"F3 at the main loop", InputWait::kEvent},
+      {"x at the name prompt", InputWait::kLine},
+      {"Tab at the name prompt", InputWait::kLine},
+      {"Enter at the name prompt", InputWait::kLine},
+      {"a key after the load's error", InputWait::kOther},
+      {"Esc at the main loop", InputWait::kEvent},
+      {"the last key", InputWait::kOther},
+  };
+  host_.Key('a').Scan(kScanF3).Key('x').Key(9).Key(13).Key(' ').Key(27).Key(' ');
+  std::vector<InputWait> seen;
+  host_.before_key = [&] { seen.push_back(host_.waiting); };
+  EXPECT_EQ(Run(), 0);
+  ASSERT_EQ(seen.size(), std::size(cases));
+  for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], cases[i].wait) << cases[i].key;
+  EXPECT_EQ(host_.waiting, InputWait::kOther);  // once the program has ended
+}
+
 TEST_F(MainLoop, AfterEscAClickDoesNotEndTheProgram) {
   host_.Key(27).Click(5, 0);
   Run(true);

@@ -88,6 +88,24 @@ TEST_P(WebKeyTest, GivesTheDesktopCode) {
 INSTANTIATE_TEST_SUITE_P(Keys, WebKeyTest, ::testing::ValuesIn(kKeys),
                          [](const auto& p) { return std::string(p.param.name); });
 
+struct BrowserKeyCase {
+  const char* key;
+  bool at_event_wait;
+  bool browser;  // the browser acts on it; otherwise the program gets it
+};
+
+TEST(LeftToBrowser, KeysTheProgramIgnoresGoToTheBrowser) {
+  const BrowserKeyCase cases[] = {
+      {"F5", false, true},     {"F5", true, true},         {"F11", false, true},
+      {"F12", true, true},     {"Tab", true, true},        {"Tab", false, false},
+      {"F1", true, false},     {"F2", true, false},        {"F10", true, false},
+      {"Escape", true, false}, {"Backspace", true, false}, {"a", true, false},
+  };
+  for (const BrowserKeyCase& c : cases)
+    EXPECT_EQ(LeftToBrowser(c.key, c.at_event_wait), c.browser)
+        << c.key << (c.at_event_wait ? " at the main loop" : " at another wait");
+}
+
 TEST(WebPointer, ScalesCssPixelsToPictureColumnsAndRows) {
   // A canvas shown three times its size: CSS pixel 0..2 is picture column 0.
   EXPECT_EQ(WebPointer(1, 0, 0, 960, 600), (PointerState{1, 0, 0}));

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The Windows ZIP: marledit.exe, marlcmd.exe, README.md and LICENSE, and programs that need
-# no DLL beyond the ones every Windows has.
+# The Windows ZIP: marledit.exe, marlcmd.exe, marledit-sample.exe, README.md and LICENSE, and
+# programs that need no DLL beyond the ones every Windows has.
 #   windows_package.sh BUILD_DIR OBJDUMP
 set -euo pipefail
 build="$1"
@@ -8,6 +8,7 @@ objdump="$2"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+export LC_ALL=C  # one sort order for the lists
 
 (cd "$build" && cpack -G ZIP -B "$work/out" >"$work/cpack.log" 2>&1) ||
   fail "cpack: $(cat "$work/cpack.log")"
@@ -15,8 +16,10 @@ zip="$(ls "$work"/out/*.zip)"
 (cd "$work" && unzip -q "$zip")
 folder="$(basename "$zip" .zip)"
 listed="$(cd "$work/$folder" && find . -type f | sort | tr '\n' ' ')"
-[ "$listed" = "./LICENSE ./README.md ./marlcmd.exe ./marledit.exe " ] || fail "the ZIP holds $listed"
-for program in marledit.exe marlcmd.exe; do
+expected="./LICENSE ./README.md ./marlcmd.exe ./marledit-sample.exe ./marledit.exe "
+[ -e "$build/marlterrain.exe" ] && expected+="./marlterrain.exe "
+[ "$listed" = "$expected" ] || fail "the ZIP holds $listed"
+for program in $(cd "$work/$folder" && ls *.exe); do
   dlls="$("$objdump" -p "$work/$folder/$program" | sed -n 's/^\s*DLL Name: //p' | tr 'a-z' 'A-Z' |
           sort -u | tr '\n' ' ')"
   for dll in $dlls; do

@@ -18,6 +18,7 @@ add_executable(marl_tests
   console_test.cpp
   desktop_options_test.cpp
   display_test.cpp
+  four_three_test.cpp
   history_test.cpp
   interp_test.cpp
   main_loop_test.cpp

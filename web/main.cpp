@@ -4,6 +4,7 @@
 #include "editor/main_loop.h"
 #include "platform/hosts/web/web_host.h"
 #include "platform/program.h"
+#include "tools/sample_terrain.h"
 
 namespace {
 
@@ -11,9 +12,20 @@ namespace {
 EM_JS(void, Ended, (int status), {
   if (Module.marlEnded) Module.marlEnded(status);
 });
+
+EM_JS(void, GiveSample, (const std::uint8_t* bytes, int size), {
+  Module.marlSample = HEAPU8.slice(bytes, bytes + size);
+});
 // clang-format on
 
 }  // namespace
+
+// The project's sample game file, for the page's "Try a sample landscape": made here by the
+// same generator as mkgame's, handed to the page as `marlSample`.
+extern "C" EMSCRIPTEN_KEEPALIVE void marl_make_sample() {
+  const auto file = marl::SampleGameFile();
+  GiveSample(file.data(), static_cast<int>(file.size()));
+}
 
 int main() {
   const auto host = marl::MakeWebHost();

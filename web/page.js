@@ -6,6 +6,7 @@
 const kGameFile = 'vandrel2.exe';
 const kWidth = 320;
 const kHeight = 200;
+const kRing = 5;  // the focus ring around the picture, in CSS pixels
 
 // The pointer of the graphics modes: 'X' outline, '#' fill, hot spot at the top left.
 const kArrow = [
@@ -17,25 +18,30 @@ const kArrow = [
 // The page's state; `window.page` for a look from the browser's console or a test.
 const page = window.page = {
   folder: new Map(),    // name -> bytes: the program's current folder between runs
-  unsaved: new Set(),   // names written by the program and not yet downloaded
+  written: new Set(),   // paths the program wrote to since its main loop last waited
+  unsaved: new Set(),   // names offered as downloads and not yet taken through their link
+  putting: false,       // the page itself writes into the program's folder
   program: null,        // the running module, if any
   running: false,
+  waiting: 'other',     // what the program waits in: 'editing', 'prompt' or 'other'
   square: false,        // square pixels; otherwise the 4:3 look of the old screens
   box: {width: kWidth, height: kHeight},  // the picture on screen, in device pixels
   middle: null,         // the 4:3 look's picture scaled up by whole numbers
   pointer: {x: 0, y: 0, visible: false},  // the arrow, in picture pixels
+  next: null,           // what starts once the running program has ended
 };
 
 const $ = (id) => document.getElementById(id);
 
 // The picture's box in screen pixels (CSS pixels are not screen pixels where the device
-// pixel ratio is not 1). Square pixels: the largest whole multiple of 320x200 that fits the
-// window. The 4:3 look: the largest 4:3 rectangle that fits, as a 4:3 monitor showed the
-// 200 lines.
+// pixel ratio is not 1), in the room the page's layout leaves it, less the focus ring.
+// Square pixels: the largest whole multiple of 320x200 that fits. The 4:3 look: the largest
+// 4:3 rectangle that fits, as a 4:3 monitor showed the 200 lines.
 function fit() {
   const ratio = window.devicePixelRatio || 1;
-  const roomWidth = (window.innerWidth - 16) * ratio;
-  const roomHeight = (window.innerHeight - 140) * ratio;
+  const room = $('room');
+  const roomWidth = (room.clientWidth - 2 * kRing) * ratio;
+  const roomHeight = (room.clientHeight - 2 * kRing) * ratio;
   if (page.square) {
     const scale = Math.max(1, Math.floor(Math.min(roomWidth / kWidth, roomHeight / kHeight)));
     page.box = {width: kWidth * scale, height: kHeight * scale};
@@ -101,14 +107,14 @@ function hasGameFile() {
   return [...page.folder.keys()].some((name) => name.toLowerCase() === kGameFile);
 }
 
-function offer(name, bytes) {
-  page.folder.set(name, bytes);
-  page.unsaved.add(name);
+// The entry of `name` in the list of saved files, newest first, with a link to `bytes`;
+// `download` offers it at once (a browser may hold an .exe back: the link stays for later).
+function list(name, bytes, download) {
   const list = $('saved');
-  for (const old of [...list.querySelectorAll('a')])
-    if (old.download === name) {
-      URL.revokeObjectURL(old.href);
-      old.parentElement.remove();
+  for (const old of [...list.children])
+    if (old.dataset.name === name) {
+      URL.revokeObjectURL(old.querySelector('a').href);
+      old.remove();
     }
   const link = document.createElement('a');
   link.download = name;
@@ -119,28 +125,73 @@ function offer(name, bytes) {
     if (event.isTrusted) page.unsaved.delete(name);
   });
   const item = document.createElement('li');
+  item.dataset.name = name;
   item.append(link);
-  list.append(item);
-  // Offered at once; a browser may hold an .exe back, and the link stays for later.
-  link.click();
+  list.prepend(item);
+  if (download) {
+    page.unsaved.add(name);
+    link.click();
+  } else {
+    page.unsaved.delete(name);
+  }
 }
 
-// Every file the program closes after writing to it is offered as a download.
+// A file the page puts into the program's folder (opened, dropped, the sample, an imported
+// terrain): never offered back nor counted as unsaved; `listed` shows it with its link.
+function put(name, bytes, listed = false) {
+  page.folder.set(name, bytes);
+  if (page.program) {
+    page.written.delete(page.program.FS.cwd() + '/' + name);
+    page.putting = true;
+    try {
+      page.program.FS.writeFile(name, bytes);
+    } finally {
+      page.putting = false;
+    }
+  }
+  if (listed) list(name, bytes, false);
+}
+page.put = put;
+
+// Every file the program writes is offered once its command has finished: when the main
+// loop waits again, or the program has ended, with the bytes on disk then.
 function watchWrites(FS) {
   const write = FS.write;
-  const close = FS.close;
   FS.write = function (stream, ...rest) {
-    stream.marlWritten = true;
+    if (!page.putting && stream.path) page.written.add(stream.path);
     return write.call(FS, stream, ...rest);
   };
-  FS.close = function (stream) {
-    const result = close.call(FS, stream);
-    if (stream.marlWritten && stream.path) {
-      const name = stream.path.split('/').pop();
-      offer(name, FS.readFile(stream.path));
-    }
-    return result;
-  };
+}
+
+function offerWritten(FS) {
+  for (const path of page.written) {
+    if (!FS.analyzePath(path).exists) continue;
+    const name = path.split('/').pop();
+    const bytes = FS.readFile(path);
+    page.folder.set(name, bytes);
+    list(name, bytes, true);
+  }
+  page.written.clear();
+}
+
+// What the program waits in: the name prompt shows the text field that types into it.
+function waitingIn(wait) {
+  page.waiting = wait;
+  document.body.dataset.waiting = wait;
+  if (wait === 'editing' && page.program) offerWritten(page.program.FS);
+  const typing = $('typing');
+  const shown = wait === 'prompt';
+  if (typing.hidden === !shown) return;
+  typing.hidden = !shown;
+  $('type').value = '';
+  page.typed = '';
+  if (shown && page.fromButton) $('type').focus();
+  if (!shown && document.activeElement === $('type')) $('screen').focus();
+}
+
+// A key to the program as the keyboard would give it, at the canvas.
+function sendKey(init) {
+  $('screen').dispatchEvent(new KeyboardEvent('keydown', {bubbles: true, cancelable: true, ...init}));
 }
 
 async function addFiles(files) {
@@ -152,8 +203,7 @@ async function addFiles(files) {
       $('status').textContent = `${file.name} could not be read.`;  // a dropped folder, say
       continue;
     }
-    page.folder.set(file.name, bytes);
-    if (page.program) page.program.FS.writeFile(file.name, bytes);
+    put(file.name, bytes);
   }
   if (!page.running && hasGameFile()) start();
 }
@@ -163,39 +213,75 @@ function report(text) {
   $('report').hidden = false;
 }
 
-async function start() {
+// The sample game file, made by the program's own generator in the module.
+function sampleFile(program) {
+  program._marl_make_sample();
+  return program.marlSample;
+}
+
+// Starts the program in the page's folder; `sample` first replaces the folder with the
+// sample game file alone.
+async function start(sample = false) {
   $('again').hidden = true;
   $('report').hidden = true;
   $('report').textContent = '';
   $('status').textContent = 'Running: F2 saves, F3 loads, Esc and a key ends.';
   page.running = true;
+  page.written.clear();
   const program = await Marledit({
     marlPointer: showPointer,
     marlFrame: paintLook,
+    marlWaiting: waitingIn,
     // Standard output (the reports) shows under the canvas, as a terminal would show it.
     marlStdout: report,
     marlReport: report,
     marlEnded: (status) => {
+      offerWritten(program.FS);
       page.running = false;
       page.program = null;
+      waitingIn('other');
       showPointer(0, 0, false);
       $('status').textContent = `The program ended (status ${status}).`;
       $('again').hidden = false;
+      const next = page.next;
+      page.next = null;
+      if (next) next();
     },
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
   });
+  if (sample) page.folder = new Map([[kGameFile, sampleFile(program)]]);
   page.program = program;
-  for (const [name, bytes] of page.folder) program.FS.writeFile(name, bytes);
+  for (const [name, bytes] of page.folder) put(name, bytes);
   watchWrites(program.FS);
   $('screen').focus();
   program.callMain([]);
 }
 
+// Leaving, or another start, loses the running editor's work and the offers not taken.
+function workAtStake() {
+  return page.running || page.unsaved.size > 0;
+}
+
+function trySample() {
+  if (page.running && !page.program) return;  // a run is on its way already
+  if (workAtStake() &&
+      !confirm('Start the sample landscape? The editor\'s work and the files not downloaded ' +
+               'are lost.'))
+    return;
+  if (!page.running) {
+    start(true);
+    return;
+  }
+  page.next = () => start(true);
+  page.program.marlEndAsked = true;
+  if (page.program.marlWake) page.program.marlWake();
+}
+
 window.addEventListener('resize', fit);
 matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`).addEventListener('change', fit);
 window.addEventListener('beforeunload', (event) => {
-  if (page.running || page.unsaved.size > 0) {
+  if (workAtStake()) {
     event.preventDefault();
     event.returnValue = '';
   }
@@ -212,6 +298,50 @@ document.addEventListener('drop', (event) => {
   addFiles([...event.dataTransfer.files]);
 });
 $('screen').addEventListener('mousedown', () => $('screen').focus());
+$('screen').addEventListener('touchstart', () => $('screen').focus(), {passive: true});
+$('screen').addEventListener('keydown', (event) => {
+  if (event.isTrusted) page.fromButton = false;
+});
+// The keys a phone has not: each button gives its key to the program.
+const kKeyButtons = {
+  'key-f1': {key: 'F1'}, 'key-f2': {key: 'F2'}, 'key-f3': {key: 'F3'},
+  'key-esc': {key: 'Escape'}, 'key-undo': {key: 'z', ctrlKey: true},
+  'key-redo': {key: 'y', ctrlKey: true}, 'key-enter': {key: 'Enter'},
+};
+for (const [id, init] of Object.entries(kKeyButtons)) {
+  // A press leaves the focus where it was: on the canvas, or in the name's text field.
+  $(id).addEventListener('mousedown', (event) => event.preventDefault());
+  $(id).addEventListener('click', () => {
+    if (!page.running) return;
+    if (document.activeElement !== $('type')) $('screen').focus();
+    sendKey(init);
+    page.fromButton = true;
+  });
+}
+// The name prompt's text field: what is typed goes to the program key by key (printable
+// ASCII, as the keyboard gives it), a change inside the text as Backspaces and the rest again.
+page.typed = '';
+$('type').addEventListener('input', () => {
+  const now = $('type').value.replace(/[^ -~]/g, '');
+  const before = page.typed;
+  let same = 0;
+  while (same < before.length && same < now.length && before[same] === now[same]) ++same;
+  for (let i = same; i < before.length; ++i) sendKey({key: 'Backspace'});
+  for (const c of now.slice(same)) sendKey({key: c});
+  page.typed = now;
+  if ($('type').value !== now) $('type').value = now;
+});
+$('type').addEventListener('keydown', (event) => {
+  if (event.key === 'Backspace' && $('type').value === '') sendKey({key: 'Backspace'});
+  if (event.key === 'Escape') sendKey({key: 'Escape'});
+});
+$('typing').addEventListener('submit', (event) => {
+  event.preventDefault();
+  $('type').value = '';
+  page.typed = '';
+  sendKey({key: 'Enter'});
+});
+$('sample').addEventListener('click', trySample);
 $('screen').addEventListener('contextmenu', (event) => event.preventDefault());
 $('square').addEventListener('change', (event) => {
   page.square = event.target.checked;
@@ -220,6 +350,8 @@ $('square').addEventListener('change', (event) => {
 $('again').addEventListener('click', () => {
   if (hasGameFile()) start();
 });
+// The site kept for use offline (and the page installable as an app).
+if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
 page.square = $('square').checked;  // a reload may keep the box ticked
 fit();
 drawArrow();

@@ -135,7 +135,9 @@ class Browser:
     def new_tab(self, width, height):
         target = self.send('Target.createTarget', url='about:blank')['targetId']
         session = self.send('Target.attachToTarget', targetId=target, flatten=True)['sessionId']
-        return Tab(self, session, width, height)
+        tab = Tab(self, session, width, height)
+        tab.target = target
+        return tab
 
     def log(self):
         self._log.seek(0)
@@ -206,13 +208,25 @@ class Tab:
             self.send(domain)
         self.viewport(width, height, 1)
 
-    def viewport(self, width, height, ratio):
-        """The window's size in CSS pixels and its device pixel ratio."""
+    def viewport(self, width, height, ratio, mobile=False):
+        """The window's size in CSS pixels and its device pixel ratio; `mobile` as a phone's,
+        with a touch screen."""
         self.send('Emulation.setDeviceMetricsOverride', width=width, height=height,
-                  deviceScaleFactor=ratio, mobile=False)
+                  deviceScaleFactor=ratio, mobile=mobile)
+        self.send('Emulation.setTouchEmulationEnabled', enabled=mobile, maxTouchPoints=1)
 
     def send(self, method, **params):
         return self.browser.send(method, session=self.session, **params)
+
+    def close(self):
+        """Closes the page, as its window's close button does, without its leave prompt, and
+        waits until it is gone."""
+        self.browser.send('Target.setDiscoverTargets', discover=True)
+        since = self.browser.mark()
+        self.browser.send('Target.closeTarget', targetId=self.target)
+        self.browser._wait('the page to close', lambda: True if any(
+            e['targetId'] == self.target
+            for e in self.browser.events('Target.targetDestroyed', since=since)) else None, None)
 
     def mark(self):
         return self.browser.mark()
@@ -297,6 +311,12 @@ class Tab:
         x, y = self._at
         self.send('Input.dispatchMouseEvent', type=kind, x=x, y=y, button=button,
                   buttons=self._buttons, **more)
+
+    def touch(self, kind, points):
+        """One touch event: kind 'touchStart', 'touchMove', 'touchEnd' or 'touchCancel', with
+        the (x, y) of each finger still on the screen."""
+        self.send('Input.dispatchTouchEvent', type=kind,
+                  touchPoints=[{'x': x, 'y': y, 'id': i} for i, (x, y) in enumerate(points)])
 
     def click(self, selector):
         r = self.box(selector)

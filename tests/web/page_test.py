@@ -11,6 +11,8 @@ show exactly that. The steps run in the order of STEPS, each on the same page.
 import base64
 import functools
 import http.server
+import json
+import math
 import os
 import re
 import shutil
@@ -69,8 +71,9 @@ def settled(what, errors_now, timeout=5.0):
 class Run:
     """What the steps share: the tab, the work folder, the tools and the script so far."""
 
-    def __init__(self, tab, url, work, mkgame, expected_tool):
-        self.tab, self.url, self.work = tab, url, work
+    def __init__(self, tab, url, work, mkgame, expected_tool, server):
+        self.tab, self.url, self.work, self.server = tab, url, work, server
+        self.downloads = work / 'downloads'  # where the browser puts them, by their guid
         self.mkgame, self.expected_tool = mkgame, expected_tool
         self.game = work / 'vandrel2.exe'
         self.heights = []  # the terrain the view should show after the drag
@@ -117,6 +120,51 @@ class Run:
 
     def report(self):
         return self.tab.evaluate("document.getElementById('report').textContent")
+
+    def downloaded(self, name):
+        """The downloads of `name` begun so far, each its bytes once complete, else None."""
+        browser = self.tab.browser
+        done = {e['guid'] for e in browser.events('Browser.downloadProgress')
+                if e['state'] == 'completed'}
+        return [(self.downloads / e['guid']).read_bytes() if e['guid'] in done else None
+                for e in browser.events('Browser.downloadWillBegin')
+                if e['suggestedFilename'] == name]
+
+    def drop(self, name, data):
+        """Drops a file of `data` on the page, as from a file manager."""
+        self.tab.call('''(name, base64) => {
+            const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
+            const files = new DataTransfer();
+            files.items.add(new File([bytes], name));
+            document.dispatchEvent(new DragEvent('drop', {dataTransfer: files, bubbles: true}));
+        }''', name, base64.b64encode(data).decode())
+
+    def waiting(self):
+        return self.tab.evaluate('window.page.waiting')
+
+
+def copy_errors(name, got, game, heights):
+    """What differs between a saved copy and the game file with `heights` in its block."""
+    if got is None:
+        return [f'no {name}']
+    if len(got) != len(game):
+        return [f'{name} holds {len(got)} bytes, not {len(game)}']
+    if got[:BLOCK] != game[:BLOCK] or got[BLOCK + COLUMNS:] != game[BLOCK + COLUMNS:]:
+        return [f'{name} is not the game file outside the block']
+    if list(got[BLOCK:BLOCK + COLUMNS]) != heights:
+        return [f'the block of {name} is not the terrain of the editor']
+    return []
+
+
+def saved_once(run, name, heights):
+    """Errors while `name` is not downloaded exactly once with `heights` in its block, nor
+    listed with the same bytes."""
+    game = run.game.read_bytes()
+    downloads = run.downloaded(name)
+    if len(downloads) != 1:
+        return [f'{len(downloads)} downloads of {name}']
+    return (copy_errors(f'the download of {name}', downloads[0], game, heights) +
+            copy_errors(f'the link of {name}', run.saved(name), game, heights))
 
 
 def page_differences(pixels, expected):
@@ -200,6 +248,55 @@ def drag_and_overview(run):
     settled('view', errors)
 
 
+TOUCHED_FIRST, TOUCHED_LAST, TOUCHED_ROW = 70, 80, 60
+PHONE = (390, 844, 3)
+
+
+def touch_at(run, kind, x, y):
+    """A touch event with one finger on the picture's pixel (x, y), or, for touchEnd, none
+    left. The finger is at the first whole CSS pixel inside the picture's pixel: the page
+    reads touches in whole CSS pixels."""
+    box = run.tab.box('#screen')
+    at = (math.ceil(box['left'] + x * box['width'] / 320),
+          math.ceil(box['top'] + y * box['height'] / 200))
+    run.tab.touch(kind, [] if kind == 'touchEnd' else [at])
+
+
+def touch_drag_and_tap(run):
+    """On a phone's touch screen one finger is the left button, mapped as the mouse is: a
+    drag at row 60 paints columns 70 to 80 exactly as the same mouse drag, a tap in the
+    overview box moves the view, a second tap brings it back; the page neither scrolls nor
+    zooms meanwhile."""
+    run.tab.viewport(*PHONE, mobile=True)
+    until('the phone-sized box', lambda: run.tab.box('#screen')['width'] < 390)
+    run.tab.evaluate('window.scrollTo(0, 0)')
+    touch_at(run, 'touchStart', TOUCHED_FIRST, TOUCHED_ROW)
+    for x in range(TOUCHED_FIRST + 1, TOUCHED_LAST + 1):
+        touch_at(run, 'touchMove', x, TOUCHED_ROW)
+    touch_at(run, 'touchEnd', TOUCHED_LAST, TOUCHED_ROW)
+    touch_at(run, 'touchStart', 200, 190)
+    touch_at(run, 'touchEnd', 200, 190)
+    run.script += [('p', 1, x, TOUCHED_ROW) for x in range(TOUCHED_FIRST, TOUCHED_LAST + 1)]
+    run.script += [('p', 0, TOUCHED_LAST, TOUCHED_ROW), ('p', 1, 200, 190), ('p', 0, 200, 190)]
+    expected = run.expected_page()
+    settled('after the touch drag and tap', lambda: page_differences(run.pixels(), expected))
+    touch_at(run, 'touchStart', 177, 190)
+    touch_at(run, 'touchEnd', 177, 190)
+    run.script += [('p', 1, 177, 190), ('p', 0, 177, 190)]
+    for c in range(TOUCHED_FIRST, TOUCHED_LAST + 1):
+        run.heights[c] = 199 - TOUCHED_ROW
+    expected = run.expected_page()
+
+    def errors():
+        pixels = run.pixels()
+        return view_errors(pixels, run.heights) + page_differences(pixels, expected)
+
+    settled('after the tap back', errors)
+    moved = run.tab.evaluate('[window.scrollX, window.scrollY, window.visualViewport.scale]')
+    if moved != [0, 0, 1]:
+        raise Failure(f'the touches moved the page: scroll and zoom {moved}')
+
+
 class Look(typing.NamedTuple):
     """A window (CSS pixels and device pixel ratio) and the picture's boxes in it, in CSS
     pixels, with the 4:3 look's canvas in device pixels."""
@@ -213,12 +310,14 @@ class Look(typing.NamedTuple):
         return f'{self.window[0]}x{self.window[1]} at {self.ratio}x'
 
 
-# The page leaves 16x140 CSS pixels of the window to the rest of it.
+# Beside a column of 340 CSS pixels, the page leaves the picture 16 less than the rest of
+# the window's width across, and less the key buttons and the status line down; the focus
+# ring takes 5 on each side of the picture.
 LOOKS = [
-    # 1008x628 left: the picture doubled across and tripled down, then smoothed; square x3.
-    Look((1024, 768), 1, (836, 627), (836, 627), (960, 600)),
-    # 1568x920 device pixels left: tripled across and quadrupled down; square x4.
-    Look((800, 600), 2, (612, 459), (1224, 918), (640, 400)),
+    # 650 across: the picture doubled across and down, then smoothed; square x2.
+    Look((1024, 768), 1, (648, 486), (648, 486), (640, 400)),
+    # 852x933 device pixels: doubled across and tripled down; square x2.
+    Look((800, 600), 2, (426, 319.5), (852, 639), (320, 200)),
 ]
 
 
@@ -262,56 +361,57 @@ def four_by_three_look(run):
         if errors := look_errors(run, look):
             raise Failure(f'{look}: ' + '; '.join(errors[:10]))
     run.tab.viewport(*LOOKS[0].window, LOOKS[0].ratio)
-    until('the first window again', lambda: run.tab.box('#screen')['height'] == 627)
+    until('the first window again',
+          lambda: run.tab.box('#screen')['height'] == LOOKS[0].four_by_three[1])
     run.tab.focus('#screen')
 
 
 def save_copy(run):
-    """F2 with a name makes the copy in the page: offered at once as a link whose bytes are
-    the game file's outside the block and the edited terrain inside it."""
+    """F2 with a name makes the copy in the page: offered once, after the save has ended, as
+    one download and one link whose bytes are the game file's outside the block and the
+    edited terrain inside it."""
     run.script += [('s', 60), ('t', 'copy1'), ('k', 13)]
     expected = run.expected_page()
     run.tab.press('F2')
     run.tab.type('copy1')
     run.tab.press('Enter')
-    game = run.game.read_bytes()
-
-    def errors():
-        got = run.saved('copy1.exe')
-        if got is None:
-            return ['no link for copy1.exe']
-        found = []
-        if len(got) != len(game):
-            found.append(f'copy1.exe holds {len(got)} bytes, not {len(game)}')
-        elif got[:BLOCK] != game[:BLOCK] or got[BLOCK + COLUMNS:] != game[BLOCK + COLUMNS:]:
-            found.append('copy1.exe is not the game file outside the block')
-        if list(got[BLOCK:BLOCK + COLUMNS]) != run.heights:
-            found.append('the block of copy1.exe is not the edited terrain')
-        return found + page_differences(run.pixels(), expected)
-
-    settled('after F2', errors)
+    settled('after F2', lambda: saved_once(run, 'copy1.exe', run.heights) +
+            page_differences(run.pixels(), expected))
 
 
-def load_dropped_copy(run):
-    """A copy with level ground dropped on the page goes into the program's folder; F3 of its
-    name brings its heights in, and the editor's keys are kept from the browser."""
+def dropped_file_not_offered(run):
+    """A copy with level ground dropped on the page while the editor runs goes into the
+    program's folder, and is neither offered back as a download, nor listed as saved, nor
+    counted as unsaved work."""
     flat = bytearray(run.game.read_bytes())
     flat[BLOCK:BLOCK + COLUMNS] = bytes([FLAT_HEIGHT]) * COLUMNS
     (run.work / 'flat.exe').write_bytes(flat)
-    run.script += [('s', 61), ('t', 'flat'), ('k', 13)]
-    expected = run.expected_page()
-    run.tab.call('''(name, base64) => {
-        const bytes = Uint8Array.from(atob(base64), (c) => c.charCodeAt(0));
-        const files = new DataTransfer();
-        files.items.add(new File([bytes], name));
-        document.dispatchEvent(new DragEvent('drop', {dataTransfer: files, bubbles: true}));
-    }''', 'flat.exe', base64.b64encode(flat).decode())
+    run.drop('flat.exe', flat)
     # The page reads a dropped file in its own time; F3 must find it in the folder.
     until('the dropped copy in the folder',
           lambda: run.tab.evaluate("window.page.program.FS.analyzePath('flat.exe').exists"))
+    state = run.tab.evaluate("""[document.querySelectorAll('#saved li').length,
+                                 [...window.page.unsaved], window.page.written.size]""")
+    if state != [0, [], 0]:
+        raise Failure(f'the dropped file was offered back: listed, unsaved, written {state}')
+
+
+def watch_keys(run):
+    """From now on window.keysSeen lists each key press: its key and whether the page kept
+    it from the browser."""
     run.tab.evaluate('''window.keysSeen = [];
-        window.addEventListener('keydown',
-                                (e) => window.keysSeen.push(`${e.key}:${e.defaultPrevented}`));''')
+        if (!window.keysWatched)
+          window.addEventListener('keydown',
+                                  (e) => window.keysSeen.push(`${e.key}:${e.defaultPrevented}`));
+        window.keysWatched = true;''')
+
+
+def load_dropped_copy(run):
+    """F3 of the dropped copy's name brings its heights in, and the editor's keys are kept
+    from the browser."""
+    run.script += [('s', 61), ('t', 'flat'), ('k', 13)]
+    expected = run.expected_page()
+    watch_keys(run)
     run.tab.press('F3')
     run.tab.type('flat')
     run.tab.press('Enter')
@@ -329,33 +429,105 @@ def load_dropped_copy(run):
 
 
 def load_saved_copy(run):
-    """F3 of the saved copy brings the edited terrain back."""
+    """F3 of the saved copy brings the edited terrain back. A file written into the folder
+    while the prompt waits (as a command writes) is offered only once the command has
+    ended, with the bytes it holds then, and listed first."""
     run.script += [('s', 61), ('t', 'copy1'), ('k', 13)]
     expected = run.expected_page()
     run.tab.press('F3')
+    until('the prompt', lambda: run.waiting() == 'prompt')
+    run.tab.evaluate('''(() => {
+        const FS = window.page.program.FS;
+        const stream = FS.open('written.exe', 'w');
+        FS.write(stream, new Uint8Array([77, 90, 0, 255]), 0, 4);
+        FS.close(stream);
+        const again = FS.open('written.exe', 'w');
+        FS.write(again, new Uint8Array([77, 90, 1, 254]), 0, 4);
+        FS.close(again);
+    })()''')
+    if run.saved('written.exe') is not None or run.downloaded('written.exe'):
+        raise Failure('a file was offered before its command ended')
     run.tab.type('copy1')
     run.tab.press('Enter')
 
     def errors():
         pixels = run.pixels()
-        return view_errors(pixels, run.heights) + page_differences(pixels, expected)
+        found = view_errors(pixels, run.heights) + page_differences(pixels, expected)
+        downloads = run.downloaded('written.exe')
+        if downloads != [bytes([77, 90, 1, 254])] or run.saved('written.exe') != downloads[0]:
+            found.append(f'written.exe: downloads {downloads}, link {run.saved("written.exe")}')
+        newest = run.tab.evaluate("document.querySelector('#saved li').dataset.name")
+        if newest != 'written.exe':
+            found.append(f'the newest saved file listed first is {newest}')
+        return found
 
     settled('after F3 of the saved copy', errors)
 
 
-def saved_link(run):
-    """Any file written in the program's folder is listed at once as a link to its bytes."""
-    got = run.tab.evaluate('''(async () => {
-        const FS = window.page.program.FS;
-        const stream = FS.open('written.exe', 'w');
-        FS.write(stream, new Uint8Array([77, 90, 0, 255]), 0, 4);
-        FS.close(stream);
-        const link = document.querySelector('#saved a[download="written.exe"]');
-        if (!link) return null;
-        return Array.from(new Uint8Array(await (await fetch(link.href)).arrayBuffer()));
-    })()''')
-    if got != [77, 90, 0, 255]:
-        raise Failure(f'saved link: {got}')
+def name_field_shown(run):
+    return run.tab.evaluate(
+        "!document.getElementById('typing').hidden && document.activeElement.id === 'type'")
+
+
+def key_buttons_save_and_load(run):
+    """Without a keyboard: #key-f2 opens the name prompt, and the text field #type shows,
+    takes the focus and types into the program key by key, a Backspace too; Enter in it
+    saves, once. #key-f3, the field and #key-enter load the saved copy back."""
+    run.script += [('s', 60), ('t', 'tapx'), ('k', 8), ('t', 'ped'), ('k', 13)]
+    expected = run.expected_page()
+    run.tab.click('#key-f2')
+    until('the name field', lambda: name_field_shown(run))
+    run.tab.type('tapx')
+    run.tab.press('Backspace')
+    run.tab.type('ped')
+    run.tab.press('Enter')
+    flat = [FLAT_HEIGHT] * COLUMNS
+    settled('after F2 through the buttons', lambda: saved_once(run, 'tapped.exe', flat) +
+            page_differences(run.pixels(), expected))
+    field = run.tab.evaluate("[document.getElementById('typing').hidden, "
+                             "document.getElementById('type').value]")
+    if field != [True, '']:
+        raise Failure(f'after the prompt the name field is (hidden, text) {field}')
+    run.script += [('s', 61), ('t', 'copy1'), ('k', 13)]
+    expected = run.expected_page()
+    run.tab.click('#key-f3')
+    until('the name field', lambda: name_field_shown(run))
+    run.tab.type('copy1')
+    run.tab.click('#key-enter')
+
+    def errors():
+        pixels = run.pixels()
+        return view_errors(pixels, run.heights) + page_differences(pixels, expected)
+
+    settled('after F3 through the buttons', errors)
+
+
+def tab_moves_focus_on(run):
+    """At the editing screen Tab leaves the canvas for the next control, as F12 is left to
+    the browser; at the name prompt Tab goes to the line editor (blanks to the next stop)."""
+    run.tab.focus('#screen')
+    until('the editing screen', lambda: run.waiting() == 'editing')
+    watch_keys(run)
+    run.tab.press('F12')
+    run.tab.press('Tab')
+    focused = run.tab.evaluate('document.activeElement.id')
+    seen = ' '.join(run.tab.evaluate('window.keysSeen'))
+    if focused != 'key-f1' or seen != 'F12:false Tab:false':
+        raise Failure(f'Tab at the editing screen: focus on {focused!r}, keys {seen}')
+    run.tab.focus('#screen')
+    run.script += [('s', 61), ('k', 9)]
+    expected = run.expected_page()
+    run.tab.press('F3')
+    run.tab.press('Tab')
+    settled('Tab at the prompt', lambda: page_differences(run.pixels(), expected))
+    focused = run.tab.evaluate('document.activeElement.id')
+    if focused != 'screen':
+        raise Failure(f'Tab at the prompt moved the focus to {focused!r}')
+    run.script += [('t', 'flat'), ('k', 13)]
+    expected = run.expected_page()
+    run.tab.type('flat')
+    run.tab.press('Enter')
+    settled('F3 after the Tab', lambda: page_differences(run.pixels(), expected))
 
 
 def end_program(run, what='the end'):
@@ -401,6 +573,209 @@ def start_again_to_a_break(run):
         raise Failure('the canvas lost the last screen: ' + '; '.join(differences[:10]))
 
 
+class Layout(typing.NamedTuple):
+    name: str
+    window: tuple  # width, height, device pixel ratio
+    mobile: bool
+
+    def __str__(self):
+        return self.name
+
+
+LAYOUTS = [Layout('a laptop at 1280x720', (1280, 720, 1), False),
+           Layout('a phone at 390x844', PHONE, True)]
+IN_VIEW = ['#stage', '#key-f1', '#key-f2', '#key-f3', '#key-esc', '#key-undo', '#key-redo',
+           '#key-enter', '#saved li:first-child a']
+
+
+def layout_fits(run):
+    """The picture, every key button and the newest saved file are in view without
+    scrolling, on a laptop and on a phone."""
+    for layout in LAYOUTS:
+        run.tab.viewport(*layout.window, mobile=layout.mobile)
+        width, height = layout.window[:2]
+        until(f'the box on {layout}', lambda: run.tab.box('#screen')['width'] < width - 300
+              if not layout.mobile else run.tab.box('#screen')['width'] < width)
+        run.tab.evaluate('window.scrollTo(0, 0)')
+        errors = []
+        for selector in IN_VIEW:
+            box = run.tab.box(selector)
+            if (box['left'] < 0 or box['top'] < 0 or box['left'] + box['width'] > width or
+                    box['top'] + box['height'] > height or box['width'] == 0):
+                errors.append(f'{selector} at {box}')
+        if errors:
+            raise Failure(f'out of view on {layout}: ' + '; '.join(errors))
+    run.tab.viewport(*LOOKS[0].window, LOOKS[0].ratio)
+    until('the first window again',
+          lambda: run.tab.box('#screen')['height'] == LOOKS[0].four_by_three[1])
+    run.tab.focus('#screen')
+
+
+# The colours of a control against the page behind it: text at least 4.5:1, the edge that
+# shows where it is at least 3:1.
+CONTRAST = '''(selector) => {
+    const rgb = (c) => c.match(/[\\d.]+/g).slice(0, 3).map(Number);
+    const lum = (c) => {
+      const [r, g, b] = rgb(c).map((v) => v / 255)
+          .map((v) => v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4);
+      return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    };
+    const ratio = (a, b) => (Math.max(lum(a), lum(b)) + 0.05) / (Math.min(lum(a), lum(b)) + 0.05);
+    const page = getComputedStyle(document.body).backgroundColor;
+    return [...document.querySelectorAll(selector)].map((e) => {
+      const s = getComputedStyle(e);
+      const fill = s.backgroundColor.startsWith('rgba(0, 0, 0, 0)') ? page : s.backgroundColor;
+      return [e.id || e.tagName, ratio(s.color, fill), ratio(s.borderTopColor, page)];
+    });
+}'''
+
+
+def controls_contrast(run):
+    """The page's controls stand out: their text 4.5:1 against their fill, their edge 3:1
+    against the page (the drop zone's dashed edge too)."""
+    errors = []
+    for selector in ['button', '#type', '#drop']:
+        for name, text, edge in run.tab.call(CONTRAST, selector):
+            if text < 4.5 or edge < 3:
+                errors.append(f'{name}: text {text:.2f}:1, edge {edge:.2f}:1')
+    if errors:
+        raise Failure('; '.join(errors))
+
+
+def sample_page(run):
+    """The headless host's first picture of the project's sample game file."""
+    sample = run.work / 'sample'
+    sample.mkdir(exist_ok=True)
+    run.tool(run.mkgame, sample / 'vandrel2.exe')
+    out = sample / 'expected.page'
+    command = [str(run.expected_tool), str(out)]
+    if str(run.expected_tool).endswith('.js'):
+        command.insert(0, os.environ.get('NODE') or shutil.which('node') or 'nodejs')
+    subprocess.run(command, cwd=sample, check=True)
+    indices = out.read_bytes()
+    return [((EGA[i] >> 16) & 255, (EGA[i] >> 8) & 255, EGA[i] & 255) for i in indices], \
+        (sample / 'vandrel2.exe').read_bytes()
+
+
+def sample_runs(run, what):
+    """#sample's run: the folder holds the sample game file alone, mkgame's bytes, and the
+    canvas shows the headless host's first picture of it."""
+    expected, game = sample_page(run)
+    until(f'{what}: the sample running', lambda: run.tab.evaluate(
+        "window.page.running && window.page.program !== null && window.page.waiting === 'editing'"))
+    names = run.tab.evaluate('[...window.page.folder.keys()]')
+    got = run.tab.call('''() => btoa(String.fromCharCode.apply(null,
+        window.page.program.FS.readFile('vandrel2.exe')))''')
+    if names != ['vandrel2.exe'] or base64.b64decode(got) != game:
+        raise Failure(f'{what}: the sample folder holds {names}, not mkgame\'s vandrel2.exe alone')
+    settled(f'{what}: the sample\'s first picture',
+            lambda: page_differences(run.pixels(), expected))
+
+
+def click_answering(run, selector, accept):
+    """Clicks `selector`, answers the dialog that the click must open, and gives its type."""
+    since = run.tab.mark()
+    # The click returns only once the dialog is answered: sent without waiting for it.
+    posted = run.tab.browser.post(
+        'Runtime.evaluate', run.tab.session, userGesture=True,
+        expression=f'document.querySelector({json.dumps(selector)}).click()')
+    dialog = run.tab.wait_event('Page.javascriptDialogOpening', since, timeout=5)
+    run.tab.send('Page.handleJavaScriptDialog', accept=accept)
+    run.tab.browser.result(posted)
+    return [dialog['type']]
+
+
+def sample_asks_first(run):
+    """With files not taken through their links #sample asks first, and a no keeps
+    everything; with a game running it asks too, and a yes ends that run and starts the
+    sample."""
+    until('the end of the earlier run', lambda: not run.tab.evaluate('window.page.running'))
+    asked = click_answering(run, '#sample', False)
+    state = run.tab.evaluate('[window.page.running, window.page.folder.has("copy1.exe")]')
+    if asked != ['confirm'] or state != [False, True]:
+        raise Failure(f'#sample with files at stake: dialogs {asked}, running and kept {state}')
+    run.tab.click('#again')
+    until('the run again', lambda: run.tab.evaluate("window.page.waiting === 'editing'"))
+    asked = click_answering(run, '#sample', True)
+    if asked != ['confirm']:
+        raise Failure(f'#sample with a game running: dialogs {asked}')
+    sample_runs(run, '#sample')
+
+
+def installable_offline(run):
+    """The page is an installable app whose worker keeps the site: with the network off (and
+    the server refusing) a reload opens the page and #sample runs the editor."""
+    until('the worker in charge', lambda: run.tab.evaluate(
+        "navigator.serviceWorker.controller !== null"))
+    errors = run.tab.send('Page.getInstallabilityErrors')['installabilityErrors']
+    if errors:
+        raise Failure(f'not installable: {errors}')
+    run.tab.send('Network.enable')
+    run.tab.send('Network.emulateNetworkConditions', offline=True, latency=0,
+                 downloadThroughput=-1, uploadThroughput=-1)
+    run.server.refusing = True
+    try:
+        run.tab.reload(lambda dialog: True)
+        if run.tab.evaluate("document.getElementById('sample') === null"):
+            raise Failure('offline, the reload did not open the page')
+        run.tab.click('#sample')
+        sample_runs(run, 'offline')
+        if run.server.served_while_refusing:
+            raise Failure(f'offline, the server was asked for {run.server.served_while_refusing}')
+    finally:
+        run.server.refusing = False
+        run.tab.send('Network.emulateNetworkConditions', offline=False, latency=0,
+                     downloadThroughput=-1, uploadThroughput=-1)
+
+
+def new_version_takes_over(run):
+    """A new version of the site (another worker: the build names it for the site's files)
+    is fetched beside the old one at the next visit, and serves the page once the old one is
+    closed; the old version's cache is gone then."""
+    caches = 'caches.keys()'
+    old = run.tab.evaluate(caches)
+    worker = run.site / 'sw.js'
+    text = worker.read_text()
+    name = re.search(r"'(marledit-[^']*)'", text).group(1)
+    worker.write_text(text.replace(name, name + '-new'))
+    page = run.site / 'page.js'
+    page.write_text(page.read_text() + '\n// the new version\n')
+    run.tab.reload(lambda dialog: True)
+    until('the new version beside the old', lambda: sorted(run.tab.evaluate(caches)) ==
+          sorted(old + [name + '-new']))
+    run.tab.close()
+    run.tab = run.tab.browser.new_tab(1024, 768)
+    # The next visit once the new worker has taken over (the old one ends only when no page
+    # of it is left; a visit before that would keep it).
+    since = run.tab.mark()
+    run.tab.send('ServiceWorker.enable')
+
+    def statuses():
+        last = {}
+        for event in run.tab.events('ServiceWorker.workerVersionUpdated', since):
+            for version in event['versions']:
+                last[version['versionId']] = version['status']
+        return sorted(last.values())
+
+    until('the new worker in charge', lambda: statuses() == ['activated', 'redundant'])
+    run.tab.goto(run.url)
+    until('the old version gone', lambda: run.tab.evaluate(caches) == [name + '-new'])
+    served = run.tab.evaluate("fetch('page.js').then((r) => r.text())")
+    if not served.endswith('// the new version\n'):
+        raise Failure('the new version does not serve the page')
+
+
+# Every file the program wrote, downloaded once; the files the page put in, never.
+DOWNLOADS = [('copy1.exe', 1), ('tapped.exe', 1), ('written.exe', 1), ('flat.exe', 0),
+             ('vandrel1.exe', 0), ('vandrel2.exe', 0), ('VANDREL2.EXE', 0)]
+
+
+def each_download_once(run):
+    counts = [(name, len(run.downloaded(name))) for name, _ in DOWNLOADS]
+    if counts != DOWNLOADS:
+        raise Failure(f'downloads (name, count): {counts}')
+
+
 def no_page_errors(run):
     thrown = [e['exceptionDetails'] for e in run.tab.events('Runtime.exceptionThrown')]
     if thrown:
@@ -421,14 +796,27 @@ def leave_asks(run):
         raise Failure(f'leaving with a file not downloaded did not ask (dialogs: {asked})')
 
 
-STEPS = [open_game, drag_and_overview, four_by_three_look, save_copy, load_dropped_copy,
-         load_saved_copy, saved_link, end_keeps_last_screen, start_again_to_a_break,
-         no_page_errors, leave_asks]
+STEPS = [open_game, dropped_file_not_offered, drag_and_overview, touch_drag_and_tap,
+         four_by_three_look, save_copy, load_dropped_copy, key_buttons_save_and_load,
+         tab_moves_focus_on, load_saved_copy, layout_fits, controls_contrast,
+         end_keeps_last_screen, start_again_to_a_break, sample_asks_first, each_download_once,
+         no_page_errors, leave_asks, installable_offline, new_version_takes_over]
 
 
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',
+                      '.webmanifest': 'application/manifest+json', '.png': 'image/png',
                       '': 'application/octet-stream'}
+
+    def do_GET(self):
+        # With the network "off" nothing is served: the page must come from its worker.
+        if self.server.refusing:
+            # DevTools asks for its own file of the site, with or without a network.
+            if not self.path.startswith('/.well-known/appspecific/'):
+                self.server.served_while_refusing.append(self.path)
+            self.send_error(503)
+            return
+        super().do_GET()
 
     def log_message(self, *args):
         pass
@@ -438,19 +826,28 @@ def main(argv):
     if len(argv) != 4:
         print(__doc__, file=sys.stderr)
         return 2
-    site, mkgame, expected_tool = (Path(a).resolve() for a in argv[1:])
-    handler = functools.partial(_QuietHandler, directory=str(site))
-    server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
-    threading.Thread(target=server.serve_forever, daemon=True).start()
+    built, mkgame, expected_tool = (Path(a).resolve() for a in argv[1:])
     browser = None
     done = None
+    server = None
     try:
         with tempfile.TemporaryDirectory(prefix='marledit-web-') as work:
+            # A copy of the site is served, which a step changes into a new version.
+            site = Path(work) / 'site'
+            shutil.copytree(built, site)
+            handler = functools.partial(_QuietHandler, directory=str(site))
+            server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+            server.refusing = False
+            server.served_while_refusing = []
+            threading.Thread(target=server.serve_forever, daemon=True).start()
             browser = cdp.Browser(os.environ.get('CHROMIUM', '/usr/bin/chromium'),
                                   ['--window-size=1024,768'])
-            browser.send('Browser.setDownloadBehavior', behavior='deny')
             run = Run(browser.new_tab(1024, 768), f'http://127.0.0.1:{server.server_port}/',
-                      Path(work), mkgame, expected_tool)
+                      Path(work), mkgame, expected_tool, server)
+            run.site = site
+            run.downloads.mkdir()
+            browser.send('Browser.setDownloadBehavior', behavior='allowAndName',
+                         downloadPath=str(run.downloads), eventsEnabled=True)
             for done, step in enumerate(STEPS):
                 step(run)
             done = len(STEPS)
@@ -465,8 +862,9 @@ def main(argv):
     finally:
         if browser:
             browser.close()
-        server.shutdown()
-        server.server_close()
+        if server:
+            server.shutdown()
+            server.server_close()
     ms = {k: round(v * 1000) for k, v in run.timings.items()}
     print(f"page load {ms['load']} ms, first picture {ms['first picture']} ms, "
           f"run {round(total * 1000)} ms")

@@ -129,7 +129,7 @@ std::string StartHint() {
 #endif
   return "marledit works on vandrel2.exe in the folder it starts in: choose the folder with "
          "--dir=PATH, or with a line dir = PATH in " +
-         settings + ".";
+         settings + ". No game at hand? marledit-sample makes a sample landscape.";
 }
 
 void ApplySettings(std::string_view text, std::string_view name, DesktopOptions& options,

@@ -47,6 +47,7 @@ class HeadlessHost : public Host {
   // What the program did.
   std::string stdout_text;
   int beeps = 0;
+  InputWait waiting = InputWait::kOther;  // what the program waits for input in now
   int frames = 0;
   int display_opened = 0;
   int display_restored = 0;
@@ -74,6 +75,7 @@ class HeadlessHost : public Host {
   void KeepTextScreen(std::string_view text) override { kept_text_screen = text; }
   std::optional<KeyResult> TakeKey() override;
   void WaitForInput() override;
+  void WaitingIn(InputWait wait) override { waiting = wait; }
   bool CloseRequested() const override { return close_requested_; }
   void ClearCloseRequest() override { close_requested_ = false; }
   bool HasPointer() const override { return has_pointer; }

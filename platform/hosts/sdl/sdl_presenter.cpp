@@ -305,47 +305,15 @@ void SdlPresenter::PresentToSurface(int first, int last) {
   if (rect.h > 0) SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
 }
 
-namespace {
-
-// For each of `target` positions, the two of `enlarged` positions (`source` pixels of
-// `step` each) that a linear scaling samples at its centre, as source pixels.
-void Taps(int target, int source, int step, std::vector<SdlPresenter::Tap>& taps) {
-  taps.resize(static_cast<std::size_t>(target));
-  const std::int64_t enlarged = static_cast<std::int64_t>(source) * step;
-  for (int i = 0; i < target; ++i) {
-    // The centre in enlarged pixels, in 1/256ths, less half a pixel.
-    std::int64_t at = ((2 * i + 1) * enlarged * 256) / (2 * target) - 128;
-    at = std::clamp<std::int64_t>(at, 0, (enlarged - 1) * 256);
-    const auto first = static_cast<int>(at / 256);
-    const int second = std::min(first + 1, static_cast<int>(enlarged - 1));
-    auto& tap = taps[static_cast<std::size_t>(i)];
-    tap.first = first / step;
-    tap.second = second / step;
-    tap.weight = tap.first == tap.second ? 0u : static_cast<std::uint32_t>(at % 256);
-  }
-}
-
-std::uint32_t Blend(std::uint32_t a, std::uint32_t b, std::uint32_t weight) {
-  const std::uint32_t keep = 256 - weight;
-  const std::uint32_t red_blue =
-      (((a & 0xFF00FFu) * keep + (b & 0xFF00FFu) * weight) >> 8) & 0xFF00FFu;
-  const std::uint32_t green =
-      (((a & 0x00FF00u) * keep + (b & 0x00FF00u) * weight) >> 8) & 0x00FF00u;
-  return 0xFF000000u | red_blue | green;
-}
-
-}  // namespace
-
-// The 4:3 look written by the processor, the same as the renderer gives: whole steps by
-// nearest neighbour, then linear onto the rectangle, done as the two taps of each window
-// column and row. Only the window rows that the changed picture rows reach are written.
+// The 4:3 look written by the processor, the same as the renderer gives (four_three.h). Only the
+// window rows that the changed picture rows reach are written.
 void SdlPresenter::PresentFourThreeToSurface(SDL_Surface* surface, int first, int last) {
   const PictureFit fit = FitPicture(surface->w, surface->h, Aspect::kFourThree, width_, height_);
   const auto width = static_cast<std::size_t>(fit.width);
   if (whole_ || columns_.size() != width || rows_.size() != static_cast<std::size_t>(fit.height) ||
       across_.size() != width * static_cast<std::size_t>(height_)) {
-    Taps(fit.width, width_, fit.across, columns_);
-    Taps(fit.height, height_, fit.down, rows_);
+    LinearTaps(fit.width, width_, fit.across, columns_);
+    LinearTaps(fit.height, height_, fit.down, rows_);
     across_.resize(width * static_cast<std::size_t>(height_));
     first = 0;
     last = height_ - 1;
@@ -356,7 +324,7 @@ void SdlPresenter::PresentFourThreeToSurface(SDL_Surface* surface, int first, in
     for (std::size_t x = 0; x < width; ++x) {
       const Tap& tap = columns_[x];
       row[x] = tap.weight == 0 ? source[tap.first]
-                               : Blend(source[tap.first], source[tap.second], tap.weight);
+                               : BlendArgb(source[tap.first], source[tap.second], tap.weight);
     }
   }
   const int x0 = std::max(0, -fit.x);  // the visible part of the rectangle
@@ -376,7 +344,7 @@ void SdlPresenter::PresentFourThreeToSurface(SDL_Surface* surface, int first, in
     if (tap.weight != 0) {
       const std::uint32_t* b = across_.data() + static_cast<std::size_t>(tap.second) * width;
       for (std::size_t x = 0; x < width; ++x)
-        blended_[x] = a[x] == b[x] ? a[x] : Blend(a[x], b[x], tap.weight);
+        blended_[x] = a[x] == b[x] ? a[x] : BlendArgb(a[x], b[x], tap.weight);
       line = blended_.data();
     }
     std::uint8_t* to = pixels + static_cast<std::ptrdiff_t>(fit.y + wy) * surface->pitch +

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/hosts/desktop/desktop_options.h"
+#include "platform/hosts/desktop/four_three.h"
 #include "platform/hosts/desktop/picture_fit.h"
 
 struct SDL_Renderer;
@@ -54,13 +55,8 @@ class SdlPresenter {
   // Frames put on the screen so far.
   long presents() const { return presents_; }
 
-  // The two picture pixels a window column or row of the 4:3 look lies between, and the
-  // weight of the second (0..256).
-  struct Tap {
-    int first = 0;
-    int second = 0;
-    std::uint32_t weight = 0;
-  };
+  // The two picture pixels a window column or row of the 4:3 look lies between.
+  using Tap = ScaleTap;
 
  private:
   struct RendererDeleter {

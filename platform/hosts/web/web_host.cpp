@@ -17,6 +17,9 @@ namespace {
 
 constexpr const char* kCanvas = "#screen";
 constexpr int kFrameIntervalMs = 16;
+// The page ends a run as a terminal's SIGTERM ends a program: without asking.
+constexpr int kEndedByPage = 15;
+constexpr int kNoTouch = -1;
 
 // The page's side: the canvas, the page's look of it, the pointer drawn over it, sound and
 // the report. Every hook but the canvas is optional, so the module also runs on a bare page.
@@ -82,6 +85,16 @@ EM_ASYNC_JS(void, Sleep, (int timeout_ms), {
 EM_JS(void, Wake, (), {
   if (Module.marlWake) Module.marlWake();
 });
+
+// What the program waits in, for the page: the main loop, the name prompt or another wait.
+EM_JS(void, TellWaiting, (int wait), {
+  if (Module.marlWaiting) Module.marlWaiting(['other', 'editing', 'prompt'][wait]);
+});
+
+// The page asked the run to end (to start another).
+EM_JS(int, EndAsked, (), {
+  return Module.marlEndAsked ? 1 : 0;
+});
 // clang-format on
 
 // The EGA colours as the canvas takes them: R, G, B, A bytes.
@@ -108,6 +121,10 @@ class WebHost final : public Host {
                                       &WebHost::OnMouse);
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true,
                                     &WebHost::OnMouse);
+    emscripten_set_touchstart_callback(kCanvas, this, true, &WebHost::OnTouch);
+    emscripten_set_touchmove_callback(kCanvas, this, true, &WebHost::OnTouch);
+    emscripten_set_touchend_callback(kCanvas, this, true, &WebHost::OnTouch);
+    emscripten_set_touchcancel_callback(kCanvas, this, true, &WebHost::OnTouch);
     open_ = true;
     return true;
   }
@@ -144,6 +161,10 @@ class WebHost final : public Host {
     emscripten_set_mousedown_callback(kCanvas, nullptr, true, nullptr);
     emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, nullptr);
     emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, nullptr);
+    emscripten_set_touchstart_callback(kCanvas, nullptr, true, nullptr);
+    emscripten_set_touchmove_callback(kCanvas, nullptr, true, nullptr);
+    emscripten_set_touchend_callback(kCanvas, nullptr, true, nullptr);
+    emscripten_set_touchcancel_callback(kCanvas, nullptr, true, nullptr);
     ShowPointer(0, 0, 0);
     open_ = false;
   }
@@ -161,12 +182,19 @@ class WebHost final : public Host {
 
   void WaitForInput() override {
     if (!keys_.empty() || !pointers_.empty()) return;
+    if (wait_ != told_) {
+      told_ = wait_;
+      TellWaiting(static_cast<int>(wait_));
+    }
     // A held button repaints the same column every turn: once a frame is enough.
     Sleep(buttons_ != 0 ? kFrameIntervalMs : -1);
   }
 
-  bool CloseRequested() const override { return false; }
+  void WaitingIn(InputWait wait) override { wait_ = wait; }
+  // Only the page closes a run: a tab that closes takes the program with it.
+  bool CloseRequested() const override { return EndAsked() != 0; }
   void ClearCloseRequest() override {}
+  int EndSignal() const override { return EndAsked() != 0 ? kEndedByPage : 0; }
   bool HasPointer() const override { return true; }
 
   bool PointerPending() const override { return !pointers_.empty(); }
@@ -204,6 +232,9 @@ class WebHost final : public Host {
  private:
   static EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* event, void* self) {
     auto& host = *static_cast<WebHost*>(self);
+    // Keys the program would not act on where it waits stay the browser's.
+    if (LeftToBrowser(event->key, host.wait_ == InputWait::kEvent && host.keys_.empty()))
+      return EM_FALSE;
     const auto key = WebKey(event->key, event->ctrlKey != 0, event->altKey != 0);
     if (!key) return EM_FALSE;  // the browser keeps keys without a code
     host.keys_.push_back(*key);
@@ -213,19 +244,48 @@ class WebHost final : public Host {
 
   static EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* event, void* self) {
     auto& host = *static_cast<WebHost*>(self);
+    const bool press = type == EMSCRIPTEN_EVENT_MOUSEDOWN;
+    if (!host.Point(event->buttons & 7, static_cast<double>(event->clientX),
+                    static_cast<double>(event->clientY), press))
+      return EM_FALSE;
+    return press ? EM_TRUE : EM_FALSE;
+  }
+
+  // One finger on the canvas is the left button, where the mouse would be; other fingers
+  // are not counted. The page neither scrolls nor zooms meanwhile.
+  static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* event, void* self) {
+    auto& host = *static_cast<WebHost*>(self);
+    for (int i = 0; i < event->numTouches; ++i) {
+      const EmscriptenTouchPoint& touch = event->touches[i];
+      if (!touch.isChanged) continue;
+      if (type == EMSCRIPTEN_EVENT_TOUCHSTART && host.touch_ == kNoTouch) {
+        host.touch_ = touch.identifier;
+      } else if (touch.identifier != host.touch_) {
+        continue;
+      }
+      const bool lifted = type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL;
+      if (lifted) host.touch_ = kNoTouch;
+      host.Point(lifted ? 0 : 1, static_cast<double>(touch.clientX),
+                 static_cast<double>(touch.clientY), true);
+    }
+    return EM_TRUE;
+  }
+
+  // A pointer state at a position of the page (CSS pixels); false when it does not count.
+  bool Point(int buttons, double client_x, double client_y, bool press) {
     std::array<double, 4> box{};
     CanvasBox(box.data());
-    const double x = static_cast<double>(event->clientX) - box[0];
-    const double y = static_cast<double>(event->clientY) - box[1];
+    const double x = client_x - box[0];
+    const double y = client_y - box[1];
     const bool inside = x >= 0 && y >= 0 && x < box[2] && y < box[3];
     // Outside the canvas only a drag that began on it counts, as a window captures it.
-    if (!inside && host.buttons_ == 0 && type != EMSCRIPTEN_EVENT_MOUSEDOWN) return EM_FALSE;
-    host.buttons_ = event->buttons & 7;
-    host.current_ = WebPointer(host.buttons_, x, y, box[2], box[3]);
-    host.pointers_.push_back(host.current_);
-    if (host.pointer_visible_) ShowPointer(host.PointerColumn(), host.PointerRow(), 1);
+    if (!inside && buttons_ == 0 && !press) return false;
+    buttons_ = buttons;
+    current_ = WebPointer(buttons_, x, y, box[2], box[3]);
+    pointers_.push_back(current_);
+    if (pointer_visible_) ShowPointer(PointerColumn(), PointerRow(), 1);
     Wake();
-    return type == EMSCRIPTEN_EVENT_MOUSEDOWN ? EM_TRUE : EM_FALSE;
+    return true;
   }
 
   // Where the arrow's hot spot is drawn: the picture's edge for a position beyond it.
@@ -242,7 +302,10 @@ class WebHost final : public Host {
   std::deque<PointerState> pointers_;
   PointerState current_{};
   int buttons_ = 0;
+  long touch_ = kNoTouch;  // the finger that is the button
   bool pointer_visible_ = false;
+  InputWait wait_ = InputWait::kOther;
+  InputWait told_ = InputWait::kOther;  // what the page was last told
 };
 
 }  // namespace

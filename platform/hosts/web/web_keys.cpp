@@ -55,6 +55,10 @@ std::optional<KeyResult> WebKey(std::string_view key, bool ctrl, bool alt) {
   return KeyResult{c, 0};
 }
 
+bool LeftToBrowser(std::string_view key, bool at_event_wait) {
+  return key == "F5" || key == "F11" || key == "F12" || (key == "Tab" && at_event_wait);
+}
+
 PointerState WebPointer(int buttons, double x, double y, double width, double height) {
   const double sx = width > 0 ? kScreenWidth / width : 1;
   const double sy = height > 0 ? kScreenHeight / height : 1;

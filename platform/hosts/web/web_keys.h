@@ -13,6 +13,11 @@ namespace marl {
 // keys held; nothing for a key without a code.
 std::optional<KeyResult> WebKey(std::string_view key, bool ctrl, bool alt);
 
+// Keys the page leaves to the browser: those the program ignores at every wait (F5 reloads,
+// F11 is full screen, F12 opens the developer tools), and Tab while the main loop waits for
+// an event, where the program ignores it and the browser moves the focus on.
+bool LeftToBrowser(std::string_view key, bool at_event_wait);
+
 // A position in CSS pixels from the top left of the canvas, whose CSS size is `width` by
 // `height`, in pixels of the 320x200 picture (outside it when the position is).
 PointerState WebPointer(int buttons, double x, double y, double width, double height);

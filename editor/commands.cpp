@@ -2,13 +2,17 @@
 
 #include <string_view>
 
+#include "editor/game_file.h"
 #include "editor/state.h"
 #include "editor/terrain.h"
 #include "editor/view.h"
 #include "platform/console.h"
 #include "platform/display.h"
+#include "platform/dos_names.h"
 #include "platform/errors.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
+#include "platform/interpreter.h"
 #include "platform/keyboard.h"
 #include "platform/run_command.h"
 
@@ -19,13 +23,38 @@ constexpr int kPromptRow = 25;
 constexpr std::string_view kExtension = ".exe";
 constexpr std::string_view kBlanks = "        ";
 
-// An error of a command: its message on the prompt row until a key is pressed.
-void ShowCommandError(const RuntimeError& error) {
+// A message of a command on the prompt row until a key is pressed.
+void ShowCommandMessage(std::string_view message) {
   SetTextCursor(kPromptRow, 1);
   WriteText(std::string(static_cast<std::size_t>(TextColumns()), ' '), false);
   SetTextCursor(kPromptRow, 1);
-  WriteText(ErrorMessage(error.number), false);
+  WriteText(message, false);
   WaitForKey();
+}
+
+void ShowCommandError(const RuntimeError& error) {
+  ShowCommandMessage(ErrorMessage(error.number));
+}
+
+// Whether the name is the game file's own, as the file routines resolve names.
+bool NamesTheGameFile(std::string_view name) {
+  const ResolvedName typed = ResolveDosName(name);
+  const ResolvedName game = ResolveDosName(kGameFile);
+  return !typed.error && !game.error && typed.path == game.path;
+}
+
+// Whether the name leads to the game file itself: the same file under another name (a link).
+bool LeadsToTheGameFile(std::string_view name) {
+  const ResolvedName typed = ResolveDosName(name);
+  const ResolvedName game = ResolveDosName(kGameFile);
+  return !typed.error && !game.error && HostFileSystem().SameFile(typed.path, game.path);
+}
+
+// What a copy cut short may have left beside its target.
+void RemoveCopyInProgress(std::string_view name) {
+  FileSystem& files = HostFileSystem();
+  const std::filesystem::path part = CopyInProgressName(kGameFile, name);
+  if (!part.empty() && files.HasEntry(part)) files.Remove(part);
 }
 
 // Characters with which the interpreter would redirect or chain commands, and the double
@@ -61,12 +90,32 @@ bool SaveCommand() {
   try {
     if (!HasCommandCharacter(stem)) {
       const int status = RunCommand("copy " + std::string(kGameFile) + " " + CommandLineName(name));
-      if (status != 0) WaitForKey();  // nothing was copied: leave the reason readable
+      if (status == kInterpreterMissing) {
+        ShowCommandMessage(InterpreterName() + " not found");
+        FinishCommand();
+        return false;
+      }
+      if (status != 0) {
+        // Nothing was copied: the reason stays readable, and whatever file has the name is
+        // left as it is, unless the name is the game file's own.
+        RemoveCopyInProgress(name);
+        WaitForKey();
+        if (!NamesTheGameFile(name)) {
+          FinishCommand();
+          return false;
+        }
+      }
     }
     SetTextCursor(kPromptRow, 1);
     WriteText(kBlanks, false);
     // A copy that left no file is no save: the terrain stays in memory only.
     if (!FileExists(name)) RaiseError(kFileNotFound);
+    // Nor is a name that leads to the game file by another way.
+    if (!NamesTheGameFile(name) && LeadsToTheGameFile(name)) {
+      ShowCommandMessage("File cannot be copied onto itself");
+      FinishCommand();
+      return false;
+    }
     SaveTerrain(name);
     saved = true;
   } catch (const RuntimeError& error) {

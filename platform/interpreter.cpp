@@ -48,7 +48,26 @@ bool CopyBytes(OpenFile& in, OpenFile& out) {
   }
 }
 
+// The target's folder, and in it a name no DOS name can take (it starts with a dot).
+std::filesystem::path InProgress(const std::filesystem::path& target) {
+  return target.parent_path() / ("." + target.filename().string() + ".copying");
+}
+
+// The file a copy writes: `to`, or the source's name inside it when it is a folder.
+std::filesystem::path TargetOf(const ResolvedName& from, const ResolvedName& to) {
+  if (HostFileSystem().Status(to.path).kind == EntryKind::kFolder)
+    return to.path / from.path.filename();
+  return to.path;
+}
+
 }  // namespace
+
+std::filesystem::path CopyInProgressName(std::string_view source, std::string_view destination) {
+  const ResolvedName from = ResolveDosName(source);
+  const ResolvedName to = ResolveDosName(destination);
+  if (from.error || to.error) return {};
+  return InProgress(TargetOf(from, to));
+}
 
 std::string Upper(std::string_view text) {
   std::string out(text);
@@ -79,7 +98,9 @@ CopyOutcome CopyFile(std::string_view source, std::string_view destination) {
 
   const Opened in = files.Open(from.path, OpenMode::kRead);
   if (in.error) return Refuse("File not found - " + Upper(source));
-  const Opened out = files.Open(to.path, OpenMode::kReplace);
+  const std::filesystem::path part = InProgress(to.path);
+  files.Remove(part);  // left by a copy cut short
+  const Opened out = files.Open(part, OpenMode::kCreateNew);
   switch (out.error) {
     case 0:
       break;
@@ -96,8 +117,12 @@ CopyOutcome CopyFile(std::string_view source, std::string_view destination) {
   ok = out.file->Flush() == 0 && ok;
   ok = out.file->Close() == 0 && ok;
   if (!ok) {
-    files.Remove(to.path);
+    files.Remove(part);
     return Refuse("Insufficient disk space");
+  }
+  if (files.Rename(part, to.path) != 0) {
+    files.Remove(part);
+    return Refuse("File creation error - " + Upper(destination));
   }
   return {true, std::string(kOneCopied)};
 }

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end: the save of marledit in a real X server while its command interpreter hangs
-# and keeps talking: the window shows the output as it comes, and the program ends at once,
-# the interpreter and what it started with it.
+# and keeps talking: the window shows the output as it comes. A signal or the loss of the
+# display ends the program at once, the interpreter and what it started with it; Ctrl-Break
+# stops the interpreter alone: its words stay until a key, and the editor goes on.
 #   e2e_save.sh MARLEDIT MKGAME break|sigterm|lost-display
 set -euo pipefail
 marledit="$(realpath "$1")"
@@ -56,9 +57,37 @@ sleep 0.5
 import -window root -depth 8 "$work/b.ppm"
 cmp -s "$work/a.ppm" "$work/b.ppm" && fail "the window did not change while the interpreter ran"
 
+# shot NAME: the screen now, in $work/NAME.ppm.
+shot() { import -window root -depth 8 "$work/$1.ppm"; }
+
 start="$(now_ms)"
 case "$how" in
-  break) xdotool key ctrl+Pause; expected=0 ;;
+  break)
+    xdotool key ctrl+Pause
+    gone "$job" || fail "the interpreter's job outlived Ctrl-Break"
+    # Once it has stopped, its words stand still on the screen until a key.
+    shot c
+    for _ in $(seq 50); do
+      sleep 0.1
+      shot d
+      cmp -s "$work/c.ppm" "$work/d.ppm" && break
+      mv "$work/d.ppm" "$work/c.ppm"
+    done
+    cmp -s "$work/c.ppm" "$work/d.ppm" || fail "the output still changes after Ctrl-Break"
+    kill -0 "$editor_pid" 2>/dev/null || fail "Ctrl-Break ended the editor"
+    xdotool key space
+    for _ in $(seq 50); do
+      shot e
+      cmp -s "$work/d.ppm" "$work/e.ppm" || break
+      sleep 0.1
+    done
+    cmp -s "$work/d.ppm" "$work/e.ppm" && fail "a key did not bring the view back"
+    kill -0 "$editor_pid" 2>/dev/null || fail "the editor ended after the key"
+    xdotool key Escape
+    sleep 0.3
+    xdotool key q
+    expected=0
+    ;;
   sigterm) kill -TERM "$editor_pid"; expected=143 ;;
   lost-display) kill "$xvfb_pid"; xvfb_pid=""; expected=any ;;
   *) fail "unknown way to end: $how" ;;
@@ -67,7 +96,7 @@ wait_editor
 took=$(($(now_ms) - start))
 [ "$expected" = any ] || [ "$editor_status" -eq "$expected" ] ||
   fail "exit status $editor_status after $how"
-[ "$took" -le 1500 ] || fail "$how took $took ms to end the program"
+[ "$how" = break ] || [ "$took" -le 1500 ] || fail "$how took $took ms to end the program"
 gone "$job" || fail "the interpreter's job outlived the program"
 [ ! -e talk.exe ] || fail "a file was saved"
 echo "desktop save end-to-end ($how): 1 passed, 0 failed"

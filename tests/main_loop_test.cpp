@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "editor/game_file.h"
@@ -122,8 +123,10 @@ TEST_F(MainLoop, PositionsPastTheEdgeAreClamped) {
 
 TEST_F(MainLoop, AKeyPressedWhileAButtonIsHeldIsLost) {
   host_.Pointer(1, 5, 0).Together().Key(27).Pointer(0, 5, 0).Key('a');
-  const int status = Run(true);  // Esc never arrived, so 'a' did not end it
-  EXPECT_EQ(status, 0);
+  // Esc never arrived, so 'a' did not end it: the close at the script's end asks about the
+  // edit, and the run ends as by a signal while the question waits.
+  const int status = Run(true);
+  EXPECT_EQ(status, 128 + SIGTERM);
   EXPECT_EQ(H(105), 199);
 }
 
@@ -209,8 +212,8 @@ TEST(MainLoopStart, AGameFileInCapitalsIsFoundAndNeedsNoHint) {
 }
 
 TEST_F(MainLoop, ClosingTheWindowEndsWithoutWriting) {
-  host_.Click(5, 0);  // then the script runs out: the window is closed
-  EXPECT_EQ(Run(true), 0);
+  host_.Click(5, 0);  // then the script runs out: the window is closed, and closed again
+  EXPECT_EQ(Run(true), 128 + SIGTERM);  // while the question waits, as by a signal
   EXPECT_EQ(H(105), 199);
   EXPECT_EQ(testing::ReadBytes("vandrel2.exe"), game_);
 }

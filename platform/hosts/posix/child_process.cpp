@@ -1,16 +1,22 @@
 #include "platform/hosts/desktop/child_process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -113,6 +119,44 @@ void KillRunningGroupAtExit() {
   KillRunningChild();
 }
 
+// The processes whose parent is this process, read from /proc.
+std::vector<pid_t> Children() {
+  std::vector<pid_t> children;
+  const pid_t self = ::getpid();
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return children;
+  while (const dirent* entry = ::readdir(proc)) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+    if (pid <= 0) continue;
+    std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');  // the name in parentheses may hold anything
+    if (close == std::string::npos) continue;
+    char state = 0;
+    int parent = 0;
+    if (std::sscanf(text.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == self)
+      children.push_back(pid);
+  }
+  ::closedir(proc);
+  return children;
+}
+
+// Ends the descendants a command left behind that came to this process, the subreaper, when
+// their parents ended: each with its group, reaped, until none is left.
+void EndLeftDescendants() {
+  for (int round = 0; round < 1000; ++round) {
+    const std::vector<pid_t> children = Children();
+    if (children.empty()) return;
+    for (const pid_t child : children) {
+      ::kill(-child, SIGKILL);
+      ::kill(child, SIGKILL);
+    }
+    for (const pid_t child : children)
+      while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+      }
+  }
+}
+
 // Ends the process group and reaps the process, unless it was seen to end: no way out of the
 // runner, an exception either, leaves it running. An exit from elsewhere meanwhile (the
 // display connection lost) takes the group along.
@@ -126,10 +170,11 @@ struct ProcessGuard {
   ProcessGuard& operator=(const ProcessGuard&) = delete;
   ~ProcessGuard() {
     running_group = 0;
-    if (reaped) return;
-    ::kill(-pid, SIGKILL);
-    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
+    ::kill(-pid, SIGKILL);  // what is left of its group
+    if (!reaped)
+      while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    EndLeftDescendants();
   }
   pid_t pid;
   bool reaped = false;
@@ -149,6 +194,12 @@ CommandResult RunChild(const std::string& program, const std::string& argument,
     result.out_of_memory = errno == ENOMEM || errno == EMFILE || errno == ENFILE;
     return result;
   }
+  // Descendants that leave the program's group come to this process when their parents
+  // end, not to init, so that they can be ended with it.
+#ifdef PR_SET_CHILD_SUBREAPER
+  static const bool subreaper = ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+  (void)subreaper;
+#endif
   UniqueFd read_end(fds[0]);
   UniqueFd write_end(fds[1]);
   fcntl(read_end.get(), F_SETFL, fcntl(read_end.get(), F_GETFL) | O_NONBLOCK);
@@ -191,18 +242,29 @@ CommandResult RunChild(const std::string& program, const std::string& argument,
   bool exited = false;
   Clock::time_point drain_end{};
   int wait_status = 0;
-  for (;;) {
-    if (const CommandStop stop = watch(); stop != CommandStop::kNone) {
-      pending.Hand();
-      ::kill(-pid, SIGKILL);
-      if (!exited) {
-        while (waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
-        }
-        process.reaped = true;
+  bool breaking = false;
+  Clock::time_point break_end{};
+  auto end_now = [&] {
+    pending.Hand();
+    ::kill(-pid, SIGKILL);
+    if (!exited) {
+      while (waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
       }
+      process.reaped = true;
+    }
+    result.exit_status = StatusOf(wait_status);
+    return result;
+  };
+  for (;;) {
+    if (const CommandStop stop = watch(); stop == CommandStop::kClose) {
       result.stopped = stop;
-      result.exit_status = StatusOf(wait_status);
-      return result;
+      return end_now();
+    } else if (stop == CommandStop::kBreak && !breaking) {
+      // Asked to stop, as Ctrl-Break asks a DOS program; what it writes meanwhile still shows.
+      ::kill(-pid, SIGINT);
+      breaking = true;
+      break_end = Clock::now() + kChildBreakGrace;
+      result.stopped = stop;
     }
     if (!exited) {
       const pid_t done = waitpid(pid, &wait_status, WNOHANG);
@@ -214,6 +276,7 @@ CommandResult RunChild(const std::string& program, const std::string& argument,
     const PendingOutput::Pipe pipe =
         pipe_open ? pending.Read(read_end.get()) : PendingOutput::Pipe::kEnded;
     pipe_open = pipe != PendingOutput::Pipe::kEnded;
+    if (breaking && (exited || Clock::now() >= break_end)) return end_now();
     // Once the process has ended, all it wrote is in the pipe: what is there now is read, and
     // output that keeps coming from something it left running only for a moment.
     if (exited && (pipe != PendingOutput::Pipe::kMore || Clock::now() >= drain_end)) break;

@@ -1,12 +1,14 @@
-// Costs of a redraw and of a whole editing turn, each as a number of page copies measured
-// in the same run (the "page_copies" counter). Goals: a redraw of the hilly sample within 3,
-// of the two worst cases (neighbours alternating 20/199 and 0/199) within 6; an editing turn
-// on the hilly sample within 4. Take the medians of a few runs:
+// Costs of a redraw, of a whole editing turn and of the host's conversion of a frame, each
+// as a number of page copies measured in the same run. The unit, "page_copies", is one real
+// copy of a 64,000-byte page into another; "equal_page_copies" is the earlier unit, a copy
+// onto the page on view when both pages are already equal (a compare of every row that
+// copies nothing), given beside it for comparison. Take the medians of a few runs:
 //   build/release/bench/marl_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -26,10 +28,12 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double page_copy_ns = 0;
+double equal_page_copy_ns = 0;
 
-// A host that holds the left button and sweeps across the main view, each sample on the
-// ground as it is (so the terrain keeps its shape), and converts every frame for a window
-// as the desktop does.
+// A host that holds the left button and sweeps across the main view, each sample one row
+// off the ground as it is (between a height and its neighbour of the other parity, so the
+// terrain keeps its shape while every turn changes a column), and converts every frame for
+// a window as the desktop does.
 class SweepHost : public HeadlessHost {
  public:
   std::optional<KeyResult> TakeKey() override { return std::nullopt; }
@@ -37,12 +41,14 @@ class SweepHost : public HeadlessHost {
   PointerState TakePointer() override {
     x_ = (x_ + 7) % 320;
     const int height = Heights[static_cast<std::size_t>(ViewLeft + x_)];
-    return {1, 2 * x_, 199 - std::clamp(height, 20, 199)};
+    return {1, 2 * x_, 199 - (std::clamp(height, 20, 199) ^ 1)};
   }
   void Present(const Frame& frame) override {
-    benchmark::DoNotOptimize(converter_.Update(frame));
-    ++frames;
+    const FrameConverter::Rows rows = converter_.Update(frame);
+    benchmark::DoNotOptimize(rows);
+    if (!rows.empty()) ++new_frames;
   }
+  long new_frames = 0;  // frames that changed a row of the window's copy
 
  private:
   int x_ = 0;
@@ -70,8 +76,10 @@ void Measure(benchmark::State& state, Step step) {
     ++n;
   }
   const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-  if (page_copy_ns > 0 && n > 0)
-    state.counters["page_copies"] = ns / static_cast<double>(n) / page_copy_ns;
+  if (n == 0) return;
+  const double each = ns / static_cast<double>(n);
+  if (page_copy_ns > 0) state.counters["page_copies"] = each / page_copy_ns;
+  if (equal_page_copy_ns > 0) state.counters["equal_page_copies"] = each / equal_page_copy_ns;
 }
 
 void HillyTerrain() {
@@ -93,7 +101,33 @@ void Worst0Terrain() {
   for (std::size_t i = 0; i < Heights.size(); ++i) Heights[i] = (i % 2) ? 199 : 0;
 }
 
+// The unit: one page of 64,000 bytes copied into another. The source alternates between two
+// pages that differ in every byte, and both ends are made visible to the compiler as used,
+// so that nothing can be left out or hoisted out of the loop.
 void BM_PageCopy(benchmark::State& state) {
+  std::vector<std::uint8_t> a(kPageSize, 1);
+  std::vector<std::uint8_t> b(kPageSize, 2);
+  std::vector<std::uint8_t> to(kPageSize);
+  std::int64_t n = 0;
+  const auto start = Clock::now();
+  for (auto _ : state) {
+    const std::uint8_t* from = (n & 1) ? a.data() : b.data();
+    benchmark::DoNotOptimize(from);
+    std::memcpy(to.data(), from, kPageSize);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+    ++n;
+  }
+  if (to[kPageSize - 1] != ((n & 1) ? 2 : 1)) state.SkipWithError("the copy was not made");
+  page_copy_ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
+                 static_cast<double>(n);
+  state.counters["page_copies"] = 1.0;
+  state.SetBytesProcessed(n * kPageSize);
+}
+BENCHMARK(BM_PageCopy);
+
+// The earlier unit: the display's copy onto the page on view of a page equal to it.
+void BM_EqualPageCopy(benchmark::State& state) {
   HeadlessHost host;
   InProgram(host, [&] {
     EnterEditorScreen();
@@ -104,12 +138,12 @@ void BM_PageCopy(benchmark::State& state) {
       benchmark::ClobberMemory();
       ++n;
     }
-    page_copy_ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
-                   static_cast<double>(n);
-    state.counters["page_copies"] = 1.0;
+    equal_page_copy_ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
+                         static_cast<double>(n);
+    state.counters["equal_page_copies"] = 1.0;
   });
 }
-BENCHMARK(BM_PageCopy);
+BENCHMARK(BM_EqualPageCopy);
 
 void BM_DrawView(benchmark::State& state, void (*terrain)()) {
   HeadlessHost host;
@@ -135,11 +169,14 @@ void BM_EditTurn(benchmark::State& state, void (*terrain)()) {
     EnterEditorScreen();
     terrain();
     ViewLeft = 100;
+    const long before = host.new_frames;
     Measure(state, [&] {
       WaitEvent();
       DispatchEvent();
       FlushDisplay();
     });
+    state.counters["new_frames_per_turn"] =
+        static_cast<double>(host.new_frames - before) / static_cast<double>(state.iterations());
   });
 }
 BENCHMARK_CAPTURE(BM_EditTurn, hilly, HillyTerrain);

@@ -26,3 +26,8 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
 else()
   message(STATUS "No wine to draw the icon with: marledit.exe is built without one")
 endif()
+
+# The yardstick of bench/win32_bench.sh: a bare Win32 window that presents at 60 Hz.
+add_executable(win32_peer WIN32 bench/win32_peer.cpp)
+target_link_libraries(win32_peer PRIVATE gdi32 user32)
+set_target_properties(win32_peer PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)

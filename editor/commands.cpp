@@ -83,17 +83,17 @@ std::string AskFileStem() {
   return stem;
 }
 
-bool SaveCommand() {
+std::optional<std::string> SaveCommand() {
   const std::string stem = AskFileStem();
   const std::string name = stem + std::string(kExtension);
-  bool saved = false;
+  std::optional<std::string> saved;
   try {
     if (!HasCommandCharacter(stem)) {
       const int status = RunCommand("copy " + std::string(kGameFile) + " " + CommandLineName(name));
       if (status == kInterpreterMissing) {
         ShowCommandMessage(InterpreterName() + " not found");
         FinishCommand();
-        return false;
+        return std::nullopt;
       }
       if (status != 0) {
         // Nothing was copied: the reason stays readable, and whatever file has the name is
@@ -102,7 +102,7 @@ bool SaveCommand() {
         WaitForKey();
         if (!NamesTheGameFile(name)) {
           FinishCommand();
-          return false;
+          return std::nullopt;
         }
       }
     }
@@ -114,10 +114,10 @@ bool SaveCommand() {
     if (!NamesTheGameFile(name) && LeadsToTheGameFile(name)) {
       ShowCommandMessage("File cannot be copied onto itself");
       FinishCommand();
-      return false;
+      return std::nullopt;
     }
     SaveTerrain(name);
-    saved = true;
+    saved = name;
   } catch (const RuntimeError& error) {
     ShowCommandError(error);
   }
@@ -125,12 +125,13 @@ bool SaveCommand() {
   return saved;
 }
 
-bool LoadCommand() {
+std::optional<std::string> LoadCommand() {
   const std::string stem = AskFileStem();
-  bool loaded = false;
+  const std::string name = stem + std::string(kExtension);
+  std::optional<std::string> loaded;
   try {
-    LoadTerrain(stem + std::string(kExtension));
-    loaded = true;
+    LoadTerrain(name);
+    loaded = name;
   } catch (const RuntimeError& error) {
     ShowCommandError(error);
   }

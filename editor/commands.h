@@ -1,6 +1,7 @@
 // The save (F2) and load (F3) commands.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace marl {
@@ -9,8 +10,9 @@ inline constexpr std::size_t kMaxStemLength = 8;
 
 // Asks for a name on the prompt row; yields at most its first 8 characters.
 std::string AskFileStem();
-// Each is true when the terrain went into the file or came from it.
-bool SaveCommand();
-bool LoadCommand();
+// Each gives the name of the file the terrain went into or came from; nothing when it did
+// not.
+std::optional<std::string> SaveCommand();
+std::optional<std::string> LoadCommand();
 
 }  // namespace marl

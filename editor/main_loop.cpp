@@ -4,16 +4,19 @@
 #include <string>
 
 #include "editor/commands.h"
+#include "editor/help.h"
 #include "editor/history.h"
 #include "editor/layout.h"
 #include "editor/quit_question.h"
 #include "editor/state.h"
+#include "editor/status.h"
 #include "editor/terrain.h"
 #include "editor/view.h"
 #include "mouse/mouse.h"
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
+#include "platform/mouse_driver.h"
 #include "platform/program.h"
 
 namespace marl {
@@ -25,6 +28,7 @@ constexpr KeyCode kEscCode = KeyCode::Char(27);
 constexpr KeyCode kLeftCode = KeyCode::Mouse(1);
 constexpr KeyCode kF2Code = KeyCode::Scan(kScanF2);
 constexpr KeyCode kF3Code = KeyCode::Scan(kScanF3);
+constexpr KeyCode kF1Code = KeyCode::Scan(kScanF1);
 constexpr KeyCode kUndoCode = KeyCode::Char(26);  // Ctrl+Z
 constexpr KeyCode kRedoCode = KeyCode::Char(25);  // Ctrl+Y
 
@@ -49,6 +53,7 @@ void LeftButton() {
 
 [[noreturn]] void Quit() {
   SetCloseQuestion(nullptr);  // the user already chose to end
+  ShowPlainStatus();
   WaitForKey();
   EndProgram();
 }
@@ -61,6 +66,8 @@ void WaitEvent() {
   while (EventCode.empty()) {
     EventCode = PollKey();
     MouseStatus(Pointer.buttons, Pointer.x, Pointer.y);
+    NotePointer(Pointer.x / 2, Pointer.y, PointerOverPicture());
+    ShowEditingStatus();
     if ((Pointer.buttons & 1) == 0) EndStep();  // the release ends a stroke
     if (Pointer.buttons >= 1) {
       EventCode = KeyCode::Mouse(static_cast<std::uint8_t>(Pointer.buttons));
@@ -75,12 +82,22 @@ void DispatchEvent() {
     if (!StepOpen()) BeginStep();
     LeftButton();
   } else if (EventCode == kF2Code) {
-    if (SaveCommand()) MarkSaved();
+    ShowPlainStatus();
+    if (const auto saved = SaveCommand()) {
+      MarkSaved();
+      TerrainFile = NameOnDisk(*saved);
+    }
   } else if (EventCode == kF3Code) {
+    ShowPlainStatus();
     BeginStep();
-    const bool loaded = LoadCommand();
+    const auto loaded = LoadCommand();
     EndStep();
-    if (loaded) MarkSaved();
+    if (loaded) {
+      MarkSaved();
+      TerrainFile = NameOnDisk(*loaded);
+    }
+  } else if (EventCode == kF1Code) {
+    ShowHelp();
   } else if (EventCode == kUndoCode) {
     Undo();
   } else if (EventCode == kRedoCode) {
@@ -99,17 +116,26 @@ void EditorMain() {
                   ": start marledit in the game's folder");
   }
   LoadTerrain(kGameFile);
+  TerrainFile = NameOnDisk(kGameFile);
   ResetHistory();
   SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0);
   ClearScreen();
   if (MouseReset() == 0) NoMouseExit();
   ViewLeft = kStartViewLeft;
+  NotePointer(0, 0, false);
   MouseShow();
   DrawView(ViewLeft);
+  ShowEditingStatus();
   SetCloseQuestion(CloseEndsEditor);
-  for (;;) {
-    WaitEvent();
-    DispatchEvent();
+  try {
+    for (;;) {
+      WaitEvent();
+      DispatchEvent();
+      ShowEditingStatus();  // what the event changed under a pointer that has not moved
+    }
+  } catch (...) {
+    ShowPlainStatus();  // the report, or the end
+    throw;
   }
 }
 

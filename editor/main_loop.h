@@ -10,8 +10,8 @@ void EditorMain();
 // sample in Pointer. A sample without the left button ends the stroke it held.
 void WaitEvent();
 
-// Acts on EventCode: Esc quits, the left button edits or scrolls, F2 saves, F3 loads,
-// Ctrl+Z undoes a step and Ctrl+Y redoes it.
+// Acts on EventCode: Esc quits, the left button edits or scrolls, F1 shows the help, F2 saves,
+// F3 loads, Ctrl+Z undoes a step and Ctrl+Y redoes it.
 void DispatchEvent();
 
 }  // namespace marl

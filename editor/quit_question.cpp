@@ -3,6 +3,7 @@
 #include <string>
 
 #include "editor/history.h"
+#include "editor/status.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
 
@@ -16,6 +17,7 @@ constexpr char kEsc = 27;
 
 bool CloseEndsEditor() {
   if (!Unsaved()) return true;
+  ShowPlainStatus();
   const DrawingSnapshot before = SaveDrawing();
   SetTextCursor(kPromptRow, 1);
   WriteText(std::string(static_cast<std::size_t>(TextColumns()), ' '), false);

@@ -26,6 +26,9 @@ extern HeightArray Heights;
 extern std::int16_t ViewLeft;
 extern KeyCode EventCode;
 extern PointerSample Pointer;
+// The file the terrain was last read from or written to, the last part of its name as the
+// file system spells it; empty until the game file is read.
+extern std::string TerrainFile;
 
 // Puts the state back as it is at program start.
 void ResetEditorState();

@@ -833,6 +833,10 @@ void FlushDisplay() {
                                      static_cast<std::size_t>(width * kScreenHeight))});
 }
 
+bool InDesktopWindow() {
+  return CurrentHost().IsDesktopWindow();
+}
+
 void RestoreDisplay() {
   if (!display.changed) return;
   CurrentHost().RestoreDisplay();

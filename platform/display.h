@@ -66,6 +66,10 @@ void FlushDisplay();
 // Puts back the display the program started with.
 void RestoreDisplay();
 
+// Whether the picture is in a desktop window, with keys of its own (fullscreen) and a close
+// button.
+bool InDesktopWindow();
+
 ScreenMode CurrentMode();
 bool DisplayChanged();  // the program has left the start-up display
 int TextRow();

@@ -14,11 +14,6 @@ char Upper(char c) {
   return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return Upper(x) == Upper(y); });
-}
-
 // The entry of `dir` that `component` names: an exact match first, then the first in sorted
 // order of those that differ only in case, else the component as typed.
 std::string MatchEntry(const std::filesystem::path& dir, const std::string& component) {
@@ -44,6 +39,11 @@ bool IsForbiddenNameChar(unsigned char c) {
 }
 
 }  // namespace
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return Upper(x) == Upper(y); });
+}
 
 ResolvedName ResolveDosName(std::string_view name) {
   std::filesystem::path drive;  // the drive named, where drives are the machine's own

@@ -14,4 +14,7 @@ struct ResolvedName {
 
 ResolvedName ResolveDosName(std::string_view name);
 
+// Whether two names are the same but for the case of the letters A to Z.
+bool SameIgnoringCase(std::string_view a, std::string_view b);
+
 }  // namespace marl

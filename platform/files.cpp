@@ -11,6 +11,25 @@ bool FileExists(std::string_view name) {
   return HostFileSystem().HasEntry(resolved.path);
 }
 
+std::string NameOnDisk(std::string_view name) {
+  const ResolvedName resolved = ResolveDosName(name);
+  if (resolved.error) {
+    const auto slash = name.find_last_of("\\/:");
+    return std::string(slash == std::string_view::npos ? name : name.substr(slash + 1));
+  }
+  const std::u8string given = resolved.path.filename().u8string();
+  std::string last(given.begin(), given.end());
+  // A file system that matches names in any case itself lets the name through as typed:
+  // its folder's listing has the spelling.
+  std::string spelled;
+  for (std::string& entry : HostFileSystem().List(resolved.path.parent_path()).names) {
+    if (entry == last) return last;
+    if (SameIgnoringCase(entry, last) && (spelled.empty() || entry < spelled))
+      spelled = std::move(entry);
+  }
+  return spelled.empty() ? last : spelled;
+}
+
 DosFile::DosFile(std::string_view name, FileAccess access) {
   const ResolvedName resolved = ResolveDosName(name);
   if (resolved.error) RaiseError(resolved.error);

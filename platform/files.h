@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "platform/file_system.h"
@@ -40,5 +41,8 @@ class DosFile {
 
 // Whether an entry of that name exists; a name the file system refuses raises its error.
 bool FileExists(std::string_view name);
+// The last part of the name of the entry a name leads to, as the file system spells it (in
+// UTF-8); for a name it refuses, the last part as given.
+std::string NameOnDisk(std::string_view name);
 
 }  // namespace marl

@@ -28,6 +28,7 @@ struct PointerState {
   int buttons = 0;  // bit 0 left, bit 1 right, bit 2 middle
   int x2 = 0;
   int y = 0;
+  bool away = false;  // the pointer has left the window (x2 and y are where it was last)
   friend bool operator==(const PointerState&, const PointerState&) = default;
 };
 
@@ -45,6 +46,16 @@ struct CommandResult {
   int exit_status = 0;
   CommandStop stopped = CommandStop::kNone;  // the user closed the window or pressed Ctrl-Break
 };
+
+inline constexpr std::string_view kProgramName = "marledit";
+// What separates the parts of a status line and a window's title: an em dash between blanks.
+inline constexpr std::string_view kStatusDash = " \xE2\x80\x94 ";
+
+// A window's title for a status line: the status, a dash and the program's name.
+inline std::string WindowTitle(std::string_view status) {
+  if (status.empty()) return std::string(kProgramName);
+  return std::string(status) + std::string(kStatusDash) + std::string(kProgramName);
+}
 
 class Host {
  public:
@@ -83,6 +94,14 @@ class Host {
   virtual void PointerVisible(bool visible) = 0;
 
   virtual void Beep() = 0;
+
+  // The status line: what the program holds and where the pointer is, in UTF-8. A window
+  // shows it in its title (WindowTitle), a page in a line of its own; the host puts the
+  // latest one up at most once a displayed frame.
+  virtual void ShowStatus(std::string_view status) { (void)status; }
+  // The picture is in a desktop window, which has keys of its own (Alt+Enter and F11 for
+  // fullscreen) and a close button.
+  virtual bool IsDesktopWindow() const { return false; }
 
   // Standard streams of the program. Standard input is redirected when it carries keys
   // someone sent on purpose (a file or a pipe); standard output when it is not the console.

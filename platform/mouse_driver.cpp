@@ -13,6 +13,7 @@ namespace {
 // The visibility level: 0 visible, below 0 hidden.
 int driver_level = -1;
 int polls_without_read = 0;
+bool over_picture = false;
 
 void SetLevel(int level) {
   const bool was_visible = driver_level == 0;
@@ -36,6 +37,8 @@ void MouseInterrupt(RegisterSet& r) {
     case 3: {  // buttons and position
       polls_without_read = 0;
       const PointerState state = CurrentHost().TakePointer();
+      over_picture = !state.away && state.x2 >= 0 && state.x2 < kDriverWidth && state.y >= 0 &&
+                     state.y < kScreenHeight;
       r.bx = static_cast<std::int16_t>(state.buttons);
       r.cx = static_cast<std::int16_t>(std::clamp(state.x2, 0, kDriverWidth - 1));
       r.dx = static_cast<std::int16_t>(std::clamp(state.y, 0, kScreenHeight - 1));
@@ -51,6 +54,7 @@ void MouseInterrupt(RegisterSet& r) {
 void InstallMouseDriver() {
   driver_level = -1;
   polls_without_read = 0;
+  over_picture = false;
   SetInterruptVector(kMouseInterrupt, MouseInterrupt);
 }
 
@@ -58,6 +62,10 @@ void KeyboardPolled() {
   Host& host = CurrentHost();
   if (!host.HasPointer() || ++polls_without_read <= 1) return;
   while (host.PointerPending()) host.TakePointer();
+}
+
+bool PointerOverPicture() {
+  return over_picture;
 }
 
 int MouseDriverLevel() {

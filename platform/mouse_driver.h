@@ -16,6 +16,10 @@ void InstallMouseDriver();
 // that came meanwhile one by one: the driver keeps only the latest.
 void KeyboardPolled();
 
+// Whether the last position the driver reported was a place in the picture: not clamped
+// from beyond its edges, and with the pointer in the window.
+bool PointerOverPicture();
+
 // The driver's visibility level: 0 visible, below 0 hidden.
 int MouseDriverLevel();
 

@@ -7,6 +7,7 @@
 #include "platform/interrupts.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
+#include "platform/status.h"
 
 namespace marl {
 
@@ -14,6 +15,7 @@ int RunProgram(Host& host, const std::function<void()>& body) {
   SetCurrentHost(host);
   TakeStreamsOf(host);
   StartDisplay();
+  StartStatus();
   SetCloseQuestion(nullptr);
   ResetInterruptVectors();
   if (host.HasPointer()) InstallMouseDriver();

@@ -20,26 +20,38 @@ run() {
   status=0
   timeout 10 "$marledit" "$@" </dev/null >"$work/out" 2>"$work/err" || status=$?
 }
-usage="usage: marledit [--dir=PATH] [--fullscreen | --window] [--scale=N] [--aspect=4:3|square] [--desktop] [--help] [--version]"
+usage="usage: marledit [--dir=PATH | PATH] [--fullscreen | --window] [--scale=N]
+                [--aspect=4:3|square] [--desktop] [--help] [--version]"
 
 run --help
 [ "$status" -eq 0 ] && [ ! -s "$work/err" ] || fail "--help: status $status"
-[ "$(head -n 1 "$work/out")" = "$usage" ] || fail "--help: $(head -n 1 "$work/out")"
+[ "$(head -n 2 "$work/out")" = "$usage" ] || fail "--help: $(head -n 2 "$work/out")"
+# Every line within 80 columns, and the keys listed.
+[ "$(awk '{ if (length($0) > m) m = length($0) } END { print m + 0 }' "$work/out")" -le 80 ] ||
+  fail "--help is wider than 80 columns"
+for key in "Left button" F1 F2 F3 Ctrl+Z Ctrl+Y "Esc, any key" Alt+Enter/F11 "Close button"; do
+  grep -q -- "^  $key " "$work/out" || fail "--help does not list $key"
+done
 for option in --dir=PATH --fullscreen --window --scale=N --aspect=4:3 --desktop --version; do
   grep -q -- "^ *$option" "$work/out" || fail "--help does not describe $option"
 done
 run -h
-[ "$status" -eq 0 ] && [ "$(head -n 1 "$work/out")" = "$usage" ] || fail "-h"
+[ "$status" -eq 0 ] && [ "$(head -n 2 "$work/out")" = "$usage" ] || fail "-h"
 run --version
 [ "$status" -eq 0 ] && [ "$(cat "$work/out")" = "marledit $version" ] || fail "--version: $(cat "$work/out")"
 
-# Bad options and values: a usage line on stderr, status 2, nothing started or written.
+# Bad options and values: a usage line on stderr, status 2, nothing started or written. A
+# file not named vandrel2.exe, a path that is not there, two paths, a path with --dir.
+: >"$work/empty/other.exe"
 for bad in --scale=0 --scale=17 --scale=x --scale --aspect=wide --dir= --frobnicate -q \
-           --window=1 vandrel2.exe; do
-  run "$bad"
+           --window=1 vandrel2.exe "$work/empty/other.exe" "$work/empty $work/here" \
+           "--dir=$work/empty $work/here"; do
+  # shellcheck disable=SC2086
+  [[ "$bad" == *" "* ]] && set -- $bad || set -- "$bad"
+  run "$@"
   [ "$status" -eq 2 ] || fail "$bad: status $status"
   [ ! -s "$work/out" ] || fail "$bad: wrote to stdout"
-  [ "$(tail -n 1 "$work/err")" = "$usage" ] || fail "$bad: $(cat "$work/err")"
+  [ "$(tail -n 2 "$work/err")" = "$usage" ] || fail "$bad: $(cat "$work/err")"
   [ -z "$(ls -A)" ] || fail "$bad: files made"
 done
 
@@ -113,4 +125,17 @@ for kind in fifo zero big folder; do
     fail "settings $kind: $(head -c 300 "$work/err")"
 done
 rm -rf "$settings"
+
+# A folder named on the command line wins over the settings' dir; so does the folder of a
+# game file named there, in any case; ~ in dir is the home folder.
+mkdir "$work/other" "$work/home"
+run "$work/other"
+[ "$status" -eq 53 ] && grep -q "^marledit: no vandrel2.exe in $work/other:" "$work/err" ||
+  fail "marledit DIR: status $status: $(cat "$work/err")"
+"$mkgame" "$work/other/VANDREL2.EXE"
+printf 'dir = ~/games\n' >"$XDG_CONFIG_HOME/marledit/marledit.conf"
+mkdir "$work/home/games"
+HOME="$work/home" run
+[ "$status" -eq 53 ] && grep -q "^marledit: no vandrel2.exe in $work/home/games:" "$work/err" ||
+  fail "dir = ~/games: status $status: $(cat "$work/err")"
 echo "command line and settings: passed"

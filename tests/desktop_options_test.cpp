@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <ostream>
@@ -72,11 +73,11 @@ const LineCase kLineCases[] = {
     {"WholeNameWins", {"--dir=a", "--de"}, StartAction::kRun, With([](DesktopOptions& o) { o.dir = "a"; o.desktop = true; })},
     {"ShortCluster", {"-hh"}, StartAction::kHelp, kDefaults},
     {"ShortClusterUnknown", {"-hx"}, StartAction::kBadUsage, kDefaults, "marledit: unknown option '-x'\n"},
-    {"EndOfOptions", {"--", "--help"}, StartAction::kBadUsage, kDefaults, "unexpected argument '--help'"},
-    {"LoneDash", {"-"}, StartAction::kBadUsage, kDefaults, "unexpected argument '-'"},
+    {"EndOfOptions", {"--", "--help"}, StartAction::kBadUsage, kDefaults, "no folder or file '--help'"},
+    {"LoneDash", {"-"}, StartAction::kBadUsage, kDefaults, "no folder or file '-'"},
     {"ValueMayStartWithDash", {"--dir", "-x"}, StartAction::kRun, With([](DesktopOptions& o) { o.dir = "-x"; })},
     {"FirstFaultOnly", {"--scale=0", "--colour"}, StartAction::kBadUsage, kDefaults, "bad --scale '0'"},
-    {"Argument", {"vandrel2.exe"}, StartAction::kBadUsage, kDefaults, "unexpected argument 'vandrel2.exe'"},
+    {"MissingPath", {"no/such/vandrel2.exe"}, StartAction::kBadUsage, kDefaults, "no folder or file 'no/such/vandrel2.exe'"},
     {"BadWinsOverHelp", {"--help", "--scale=99"}, StartAction::kBadUsage, kDefaults, "bad --scale"},
 };
 // clang-format on
@@ -111,6 +112,122 @@ TEST_P(CommandLine, GivesActionOptionsAndMessage) {
 
 INSTANTIATE_TEST_SUITE_P(Options, CommandLine, ::testing::ValuesIn(kLineCases),
                          [](const auto& test) { return std::string(test.param.name); });
+
+// A game's folder named on the command line, in a folder of its own:
+//   game/VANDREL2.EXE, game/other.exe, game/sub/
+struct PathCase {
+  const char* name;
+  std::vector<std::string> args;
+  const char* settings_dir;  // what the settings file said, or null
+  bool good;
+  std::string dir_or_error;  // the folder taken, or part of the message
+};
+
+void PrintTo(const PathCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class GamePath : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(GamePath, NamesTheFolderOrIsABadCommandLine) {
+  const PathCase& c = GetParam();
+  testing::TempDir dir;
+  std::filesystem::create_directories("game/sub");
+  testing::WriteBytes("game/VANDREL2.EXE", {1, 2, 3});
+  testing::WriteBytes("game/other.exe", {1, 2, 3});
+  std::vector<std::string> storage{"marledit"};
+  storage.insert(storage.end(), c.args.begin(), c.args.end());
+  std::vector<char*> argv;
+  for (auto& s : storage) argv.push_back(s.data());
+  argv.push_back(nullptr);
+  DesktopOptions options;
+  if (c.settings_dir) options.dir = c.settings_dir;
+  std::string errors;
+  const StartAction action =
+      ParseCommandLine(static_cast<int>(storage.size()), argv.data(), options, errors);
+  if (c.good) {
+    EXPECT_EQ(action, StartAction::kRun) << errors;
+    EXPECT_EQ(options.dir, c.dir_or_error);
+  } else {
+    EXPECT_EQ(action, StartAction::kBadUsage);
+    EXPECT_NE(errors.find(c.dir_or_error), std::string::npos) << errors;
+    EXPECT_TRUE(errors.ends_with(kUsage)) << errors;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, GamePath,
+    ::testing::Values(
+        PathCase{"Folder", {"game"}, nullptr, true, "game"},
+        PathCase{"GameFileInCapitals", {"game/VANDREL2.EXE"}, nullptr, true, "game"},
+        PathCase{"FolderWinsOverSettings", {"game/sub"}, "/elsewhere", true, "game/sub"},
+        PathCase{
+            "FolderAfterAnOption", {"--aspect=square", "game", "--window"}, nullptr, true, "game"},
+        PathCase{"OtherFile",
+                 {"game/other.exe"},
+                 nullptr,
+                 false,
+                 "'game/other.exe' is neither a folder nor vandrel2.exe"},
+        PathCase{"Missing", {"game/nothing"}, nullptr, false, "no folder or file 'game/nothing'"},
+        PathCase{"Two",
+                 {"game", "game/sub"},
+                 nullptr,
+                 false,
+                 "one folder or game file, not 'game' and 'game/sub'"},
+        PathCase{"WithDir",
+                 {"--dir=game", "game/sub"},
+                 nullptr,
+                 false,
+                 "'game/sub' and --dir both name the folder"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+struct HomeCase {
+  const char* name;
+  const char* dir;
+  std::string expanded;
+};
+
+void PrintTo(const HomeCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class HomeFolder : public ::testing::TestWithParam<HomeCase> {};
+
+TEST_P(HomeFolder, TildeAtTheStartIsTheHome) {
+  const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+#ifdef _WIN32
+  GTEST_SKIP() << "the home folder on Windows is USERPROFILE, set by the system";
+#endif
+  setenv("HOME", "/home/ann", 1);
+  EXPECT_EQ(ExpandHome(GetParam().dir), GetParam().expanded);
+  setenv("HOME", home.c_str(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dirs, HomeFolder,
+                         ::testing::Values(HomeCase{"Alone", "~", "/home/ann"},
+                                           HomeCase{"Slash", "~/games/v", "/home/ann/games/v"},
+                                           HomeCase{"OtherUser", "~bob/x", "~bob/x"},
+                                           HomeCase{"Inside", "/a/~/b", "/a/~/b"},
+                                           HomeCase{"Absolute", "/games", "/games"}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(Settings, DirWithTildeAndDirOptionWithTilde) {
+  const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+#ifdef _WIN32
+  GTEST_SKIP() << "the home folder on Windows is USERPROFILE, set by the system";
+#endif
+  setenv("HOME", "/home/ann", 1);
+  DesktopOptions options;
+  std::vector<std::string> problems;
+  ApplySettings("dir = ~/x\n", "marledit.conf", options, problems);
+  EXPECT_EQ(options.dir, "/home/ann/x");
+  std::string storage[] = {"marledit", "--dir=~/y"};
+  char* argv[] = {storage[0].data(), storage[1].data(), nullptr};
+  std::string errors;
+  EXPECT_EQ(ParseCommandLine(2, argv, options, errors), StartAction::kRun) << errors;
+  EXPECT_EQ(options.dir, "/home/ann/y");
+  setenv("HOME", home.c_str(), 1);
+}
 
 TEST(Settings, EveryKeyAndComments) {
   DesktopOptions options;

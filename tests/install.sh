@@ -48,8 +48,10 @@ $got"
 usr="$work/dest/usr"
 validate_out="$(desktop-file-validate "$usr/share/applications/marledit.desktop" 2>&1)" &&
   [ -z "$validate_out" ] || fail "desktop-file-validate: $validate_out"
-grep -qx "Exec=marledit --desktop" "$usr/share/applications/marledit.desktop" ||
-  fail "the desktop entry does not start marledit --desktop"
+grep -qx "Exec=marledit --desktop %f" "$usr/share/applications/marledit.desktop" ||
+  fail "the desktop entry does not start marledit --desktop %f"
+grep -q "^MimeType=" "$usr/share/applications/marledit.desktop" &&
+  fail "the desktop entry claims a file type; marledit does not open every .exe"
 grep -q "^Path=" "$usr/share/applications/marledit.desktop" &&
   fail "the desktop entry fixes a folder; the settings file's dir should choose it"
 appstreamcli validate --no-net --pedantic "$usr/share/metainfo/io.github.marledit.metainfo.xml" \

@@ -291,7 +291,7 @@ def run_row(row, marledit, mkgame, display, base):
         while time.monotonic() < end:
             if proc.poll() is not None:
                 return None
-            found = xdotool("search", "--onlyvisible", "--name", "^marledit$",
+            found = xdotool("search", "--onlyvisible", "--name", "^(.* )?marledit$",
                             env=xenv).stdout.split()
             if found:
                 return found[0]

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
+#include <string>
 
 #include "platform/keyboard.h"
 
@@ -115,6 +117,56 @@ TEST(WebPointer, ScalesCssPixelsToPictureColumnsAndRows) {
   // Beyond the canvas while a drag goes on: outside the picture, for the driver to clamp.
   EXPECT_EQ(WebPointer(1, -4, 605, 960, 600), (PointerState{1, -4, 201}));
 }
+
+// A position in the 4:3 look, fractional as pointer events give it on a high-DPI screen, a
+// touch screen or a scaled page, and the picture pixel under it.
+struct EdgeCase {
+  const char* name;
+  double box_width;  // the canvas's CSS size
+  double box_height;
+  double x;
+  double y;
+  int column;
+  int row;
+};
+
+void PrintTo(const EdgeCase& c, std::ostream* os) {
+  *os << c.name << " (" << c.x << ", " << c.y << ") in " << c.box_width << "x" << c.box_height;
+}
+
+const EdgeCase kEdges[] = {
+    // 836x627, the 4:3 box of a 1024x768 window: a column is 2.6125 CSS pixels wide.
+    {"wide_before_first_edge", 836, 627, 2.61, 3.13, 0, 0},
+    {"wide_past_first_edge", 836, 627, 2.62, 3.14, 1, 1},
+    {"wide_just_before_column_80", 836, 627, 208.99, 100, 79, 31},
+    {"wide_on_column_80", 836, 627, 209, 100, 80, 31},
+    {"wide_on_column_160", 836, 627, 418, 313.5, 160, 100},
+    {"wide_last_pixel", 836, 627, 835.99, 626.99, 319, 199},
+    {"wide_on_right_and_bottom_edge", 836, 627, 836, 627, 320, 200},
+    // 612x459 at twice the pixel density: positions come in half CSS pixels.
+    {"dense_half_pixel_before_first_edge", 612, 459, 1.5, 2, 0, 0},
+    {"dense_past_first_edge", 612, 459, 2, 2.5, 1, 1},
+    {"dense_before_column_80", 612, 459, 152.5, 458.5, 79, 199},
+    {"dense_on_column_80", 612, 459, 153, 229.5, 80, 100},
+    // 400x300: a pixel 1.25 across and 1.5 down, every edge exact.
+    {"small_on_first_edges", 400, 300, 1.25, 1.5, 1, 1},
+    {"small_just_before_first_edges", 400, 300, 1.2499, 1.4999, 0, 0},
+    {"small_quarter_before_last_edges", 400, 300, 398.5, 298.25, 318, 198},
+    {"small_on_last_edges", 400, 300, 398.75, 298.5, 319, 199},
+    {"small_left_of_the_canvas_in_a_drag", 400, 300, -0.25, -0.25, -1, -1},
+    {"small_on_the_edge_left_of_the_canvas", 400, 300, -1.25, -1.5, -1, -1},
+};
+
+class WebPointerEdgeTest : public ::testing::TestWithParam<EdgeCase> {};
+
+TEST_P(WebPointerEdgeTest, GivesThePixelUnderThePosition) {
+  const EdgeCase& c = GetParam();
+  EXPECT_EQ(WebPointer(1, c.x, c.y, c.box_width, c.box_height),
+            (PointerState{1, 2 * c.column, c.row}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Edges, WebPointerEdgeTest, ::testing::ValuesIn(kEdges),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace marl

@@ -24,7 +24,7 @@ start_host_check() {
   editor_pid=$!
   wid=""
   for _ in $(seq 300); do
-    wid="$(xdotool search --name '^marledit$' 2>/dev/null | head -1 || true)"
+    wid="$(xdotool search --name '^(.* )?marledit$' 2>/dev/null | head -1 || true)"
     [ -n "$wid" ] && return 0
     sleep 0.1
   done

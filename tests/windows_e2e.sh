@@ -30,7 +30,7 @@ editor_pid=$!
 
 wid=""
 for _ in $(seq 300); do
-  wid="$(xdotool search --name '^marledit$' 2>/dev/null | head -1 || true)"
+  wid="$(xdotool search --name '^(.* )?marledit$' 2>/dev/null | head -1 || true)"
   [ -n "$wid" ] && break
   sleep 0.1
 done
@@ -155,7 +155,7 @@ wine "$marledit" --scale=2 </dev/null >"$work/editor.out" 2>&1 &
 editor_pid=$!
 wid=""
 for _ in $(seq 300); do
-  wid="$(xdotool search --name '^marledit$' 2>/dev/null | head -1 || true)"
+  wid="$(xdotool search --name '^(.* )?marledit$' 2>/dev/null | head -1 || true)"
   [ -n "$wid" ] && break
   sleep 0.1
 done

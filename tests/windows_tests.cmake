@@ -22,6 +22,7 @@ add_executable(marl_tests
   history_test.cpp
   interp_test.cpp
   main_loop_test.cpp
+  merged_moves_test.cpp
   picture_fit_test.cpp
   mouse_test.cpp
   present_test.cpp

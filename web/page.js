@@ -28,6 +28,8 @@ const page = window.page = {
   box: {width: kWidth, height: kHeight},  // the picture on screen, in device pixels
   middle: null,         // the 4:3 look's picture scaled up by whole numbers
   pointer: {x: 0, y: 0, visible: false},  // the arrow, in picture pixels
+  statusText: '',       // the editor's latest status line
+  statusFrame: 0,       // the animation frame that puts it up, if one is asked for
   next: null,           // what starts once the running program has ended
 };
 
@@ -208,6 +210,17 @@ async function addFiles(files) {
   if (!page.running && hasGameFile()) start();
 }
 
+// The editor's status line: the file, a star while unsaved, the column and height under the
+// pointer. Put up once an animation frame, whatever the rate it comes at.
+function showStatus(text) {
+  page.statusText = text;
+  if (page.statusFrame) return;
+  page.statusFrame = requestAnimationFrame(() => {
+    page.statusFrame = 0;
+    $('status').textContent = page.statusText;
+  });
+}
+
 function report(text) {
   $('report').textContent += text.replace(/\r/g, '');
   $('report').hidden = false;
@@ -230,6 +243,7 @@ async function start(sample = false) {
   page.written.clear();
   const program = await Marledit({
     marlPointer: showPointer,
+    marlStatus: showStatus,
     marlFrame: paintLook,
     marlWaiting: waitingIn,
     // Standard output (the reports) shows under the canvas, as a terminal would show it.
@@ -241,6 +255,8 @@ async function start(sample = false) {
       page.program = null;
       waitingIn('other');
       showPointer(0, 0, false);
+      cancelAnimationFrame(page.statusFrame);
+      page.statusFrame = 0;
       $('status').textContent = `The program ended (status ${status}).`;
       $('again').hidden = false;
       const next = page.next;

@@ -79,6 +79,7 @@ class Run:
         self.heights = []  # the terrain the view should show after the drag
         self.script = []  # the headless host's steps matching what the browser got so far
         self.timings = {}
+        self.fast_drag = (0, 0, 0)  # positions, pictures put, animation frames
         self.started = time.monotonic()
 
     def tool(self, tool, *args):
@@ -223,6 +224,34 @@ def open_game(run):
     run.timings['first picture'] = time.monotonic() - opened
 
 
+def status_text(run):
+    return run.tab.evaluate("document.getElementById('status').textContent")
+
+
+def expect_status(run, want):
+    try:
+        until(f'the status {want!r}', lambda: status_text(run) == want, timeout=5.0)
+    except Failure:
+        raise Failure(f'the status reads {status_text(run)!r}, not {want!r}') from None
+
+
+def status_line(run):
+    """The line under the canvas names the game file as it is spelled and, over the view, the
+    column and height under the pointer, checked at three places; below the view, the file
+    alone."""
+    start = run.game.read_bytes()[BLOCK:BLOCK + COLUMNS]
+    for x, y in ((0, 10), (157, 90), (319, 179)):
+        run.point_at(x, y)
+        expect_status(run, f'VANDREL2.EXE \u2014 column {100 + x}, height {start[100 + x]}')
+    run.point_at(200, 190)
+    expect_status(run, 'VANDREL2.EXE')
+
+
+def unsaved_status(run):
+    """After the drag the terrain is unsaved: a star before the name."""
+    expect_status(run, '*VANDREL2.EXE')
+
+
 def drag_and_overview(run):
     """A drag across the main view at row 40 paints columns 150 to 160 of the terrain (the view
     starts at ViewLeft 100), then a click in the overview box goes to ViewLeft 0."""
@@ -364,6 +393,110 @@ def four_by_three_look(run):
     until('the first window again',
           lambda: run.tab.box('#screen')['height'] == LOOKS[0].four_by_three[1])
     run.tab.focus('#screen')
+
+
+# The picture columns and rows whose left and top edges the pointer is put just before, just
+# past and, where the edge falls on a whole CSS pixel, exactly on: in the 4:3 box a column and
+# a row are fractions of a CSS pixel (2.025 x 2.43 in the 648x486 box), and an edge belongs to
+# the pixel right of or below it.
+EDGE_COLUMNS = [1, 40, 80, 161, 319]
+EDGE_ROWS = [1, 57, 100, 199]
+
+
+def edge_positions(width, height):
+    """((x, y), (column, row)) from the box's top left, for a box of that CSS size."""
+    cases = []
+    for k, j in zip(EDGE_COLUMNS, EDGE_ROWS + EDGE_ROWS[:1]):
+        x, y = k * width / 320, j * height / 200
+        cases += [((x - 0.01, y - 0.01), (k - 1, j - 1)), ((x + 0.01, y + 0.01), (k, j))]
+        if (k * width) % 320 == 0 and (j * height) % 200 == 0:
+            cases.append(((x, y), (k, j)))
+    for k in EDGE_COLUMNS:
+        if (k * width) % 320 == 0:
+            cases.append(((k * width / 320, 10.0), (k, int(10.0 * 200 / height))))
+    for j in EDGE_ROWS:
+        if (j * height) % 200 == 0:
+            cases.append(((10.0, j * height / 200), (int(10.0 * 320 / width), j)))
+    return cases
+
+
+def fractional_positions(run):
+    """In the 4:3 look a pointer at a fractional position lands on the picture pixel under
+    it, as the desktop maps a window position: the fraction is not cut off first."""
+    box = run.tab.box('#screen')
+    if (box['width'], box['height']) != LOOKS[0].four_by_three:
+        raise Failure(f'4:3 box {box}')
+    for (x, y), (column, row) in edge_positions(box['width'], box['height']):
+        run.tab.mouse_move(box['left'] + x, box['top'] + y)
+        run.script.append(('p', 0, column, row))
+        try:
+            until(f'the pointer at ({x:.3f}, {y:.3f}) on pixel ({column}, {row})',
+                  lambda: run.tab.evaluate('[page.pointer.x, page.pointer.y]') == [column, row],
+                  timeout=5)
+        except Failure as failure:
+            at = run.tab.evaluate('[page.pointer.x, page.pointer.y]')
+            raise Failure(f'{failure}; it is on {at}')
+
+
+def paints_once_a_frame(run):
+    """A fast drag (its moves sent without waiting, so that several come within one
+    animation frame) puts at most one picture on the canvas, and draws the 4:3 look at
+    most once, each animation frame; every position still reaches the program."""
+    run.tab.evaluate('''(() => {
+        const count = window.paintCount = {puts: 0, looks: 0, frames: 0};
+        const proto = CanvasRenderingContext2D.prototype;
+        const put = proto.putImageData;
+        const draw = proto.drawImage;
+        proto.putImageData = function (...args) {
+          if (this.canvas.id === 'screen') count.puts++;
+          return put.apply(this, args);
+        };
+        proto.drawImage = function (...args) {
+          if (this.canvas.id === 'look') count.looks++;
+          return draw.apply(this, args);
+        };
+        const tick = () => {
+          count.frames++;
+          if (!count.stopped) requestAnimationFrame(tick);
+        };
+        requestAnimationFrame(tick);
+    })()''')
+    box = run.tab.box('#screen')
+    route = [(x, PAINTED_ROW + 1) for x in range(PAINTED_FIRST, PAINTED_LAST + 1)]
+    route += [(x, PAINTED_ROW) for x in range(PAINTED_LAST, PAINTED_FIRST - 1, -1)]
+    route = route * 4
+    posted = []
+
+    def send(kind, x, y, buttons, **more):
+        posted.append(run.tab.browser.post(
+            'Input.dispatchMouseEvent', run.tab.session, type=kind,
+            x=box['left'] + (x + 0.5) * box['width'] / 320,
+            y=box['top'] + (y + 0.5) * box['height'] / 200,
+            button='left' if buttons or kind == 'mouseReleased' else 'none', buttons=buttons,
+            **more))
+
+    send('mouseMoved', *route[0], 0)
+    send('mousePressed', *route[0], 1, clickCount=1)
+    for x, y in route[1:]:
+        send('mouseMoved', x, y, 1)
+    send('mouseReleased', *route[-1], 0, clickCount=1)
+    for reply in posted:
+        run.tab.browser.result(reply)
+    run.script += [('p', 0, *route[0]), ('p', 1, *route[0])]
+    run.script += [('p', 1, x, y) for x, y in route[1:]]
+    run.script.append(('p', 0, *route[-1]))
+    expected = run.expected_page()
+    settled('the view after the fast drag',
+            lambda: view_errors(run.pixels(), run.heights) + page_differences(run.pixels(), expected))
+    count = run.tab.evaluate('''(() => {
+        const count = window.paintCount;
+        count.stopped = true;
+        return count;
+    })()''')
+    # One frame may be under way when the count is read.
+    if not 0 < count['puts'] <= count['frames'] + 1 or count['looks'] > 2 * (count['frames'] + 1):
+        raise Failure(f'{len(route)} positions: {count}')
+    run.fast_drag = (len(route), count['puts'], count['frames'])
 
 
 def save_copy(run):
@@ -796,11 +929,13 @@ def leave_asks(run):
         raise Failure(f'leaving with a file not downloaded did not ask (dialogs: {asked})')
 
 
-STEPS = [open_game, dropped_file_not_offered, drag_and_overview, touch_drag_and_tap,
-         four_by_three_look, save_copy, load_dropped_copy, key_buttons_save_and_load,
-         tab_moves_focus_on, load_saved_copy, layout_fits, controls_contrast,
-         end_keeps_last_screen, start_again_to_a_break, sample_asks_first, each_download_once,
-         no_page_errors, leave_asks, installable_offline, new_version_takes_over]
+STEPS = [open_game, status_line, dropped_file_not_offered, drag_and_overview, unsaved_status,
+         touch_drag_and_tap, four_by_three_look, fractional_positions, paints_once_a_frame,
+         save_copy, load_dropped_copy, key_buttons_save_and_load, tab_moves_focus_on,
+         load_saved_copy, layout_fits, controls_contrast, end_keeps_last_screen,
+         start_again_to_a_break, sample_asks_first, each_download_once, no_page_errors,
+         leave_asks, installable_offline,
+         new_version_takes_over]
 
 
 class _QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -868,6 +1003,8 @@ def main(argv):
     ms = {k: round(v * 1000) for k, v in run.timings.items()}
     print(f"page load {ms['load']} ms, first picture {ms['first picture']} ms, "
           f"run {round(total * 1000)} ms")
+    positions, puts, frames = run.fast_drag
+    print(f'fast drag: {positions} positions, {puts} pictures put in {frames} animation frames')
     print('web end-to-end: 1 passed, 0 failed')
     return 0
 

@@ -1,6 +1,13 @@
 #include "platform/hosts/desktop/desktop_options.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
+#include <cstdlib>
+#include <system_error>
+#include <vector>
+
+#include "platform/key_list.h"
 
 namespace marl {
 
@@ -24,6 +31,40 @@ bool ParseAspect(std::string_view text, Aspect& aspect) {
   return true;
 }
 
+std::optional<std::filesystem::path> GameFolder(const std::filesystem::path& path) {
+  std::error_code error;
+  const auto status = std::filesystem::status(path, error);
+  if (error) return std::nullopt;
+  if (std::filesystem::is_directory(status)) return path;
+  const std::string name = path.filename().string();
+  const bool game = name.size() == kGameFileName.size() &&
+                    std::equal(name.begin(), name.end(), kGameFileName.begin(), [](char a, char b) {
+                      return std::tolower(static_cast<unsigned char>(a)) == b;
+                    });
+  if (!game || !std::filesystem::is_regular_file(status)) return std::nullopt;
+  const std::filesystem::path folder = path.parent_path();
+  return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+std::string ExpandHome(std::string_view dir) {
+  if (dir.empty() || dir.front() != '~') return std::string(dir);
+  const bool separator = dir.size() > 1 && (dir[1] == '/'
+#ifdef _WIN32
+                                            || dir[1] == '\\'
+#endif
+                                           );
+  if (dir.size() > 1 && !separator) return std::string(dir);  // ~user is not ours to read
+  const char* home = nullptr;
+#ifdef _WIN32
+  home = std::getenv("USERPROFILE");
+  if (!home || !*home) home = std::getenv("HOME");
+#else
+  home = std::getenv("HOME");
+#endif
+  if (!home || !*home) return std::string(dir);
+  return std::string(home) + std::string(dir.substr(1));
+}
+
 std::string_view ProgramVersion() {
   return MARLEDIT_VERSION;
 }
@@ -33,7 +74,8 @@ std::string HelpText() {
   text +=
       "Edits the terrain of vandrel2.exe in the current folder.\n"
       "\n"
-      "  --dir=PATH        change to PATH first\n"
+      "  --dir=PATH        change to the folder PATH first (~ is the home folder)\n"
+      "  PATH              the game's folder, or vandrel2.exe in it\n"
       "  --fullscreen      start fullscreen (Alt+Enter or F11 toggles)\n"
       "  --window          start in a window (the default)\n"
       "  --scale=N         window of N whole steps: 320N x 240N in 4:3, 320N x 200N\n"
@@ -50,7 +92,14 @@ std::string HelpText() {
       "Settings: $XDG_CONFIG_HOME/marledit/marledit.conf (default ~/.config), lines of\n"
 #endif
       "key = value with the long option names: dir, fullscreen (yes|no), scale, aspect.\n"
-      "The command line wins.\n";
+      "The command line wins.\n"
+      "\n"
+      "The mouse and the keys (F1 shows them in the window too):\n";
+  for (const KeyLine& line : kKeyLines) {
+    std::string row = "  " + std::string(line.keys);
+    row.resize(2 + kKeyColumnWidth + 2, ' ');
+    text += row + std::string(line.action) + "\n";
+  }
   return text;
 }
 
@@ -85,6 +134,8 @@ constexpr LongOption kLongOptions[] = {
 StartAction ParseCommandLine(int argc, char** argv, DesktopOptions& options, std::string& errors) {
   StartAction action = StartAction::kRun;
   std::string fault;
+  bool dir_given = false;
+  std::vector<std::string_view> operands;  // the game's folder, or the game file
   auto bad = [&](std::string message) {
     if (fault.empty()) fault = "marledit: " + std::move(message) + "\n";
   };
@@ -92,7 +143,8 @@ StartAction ParseCommandLine(int argc, char** argv, DesktopOptions& options, std
     switch (id) {
       case OptionId::kDir:
         if (value.empty()) bad("--dir needs a folder");
-        options.dir = value;
+        options.dir = ExpandHome(value);
+        dir_given = true;
         break;
       case OptionId::kFullscreen:
         options.fullscreen = true;
@@ -124,8 +176,8 @@ StartAction ParseCommandLine(int argc, char** argv, DesktopOptions& options, std
   for (int i = 1; i < argc && fault.empty(); ++i) {
     const std::string_view arg = argv[i];
     if (options_end || arg.size() < 2 || arg[0] != '-') {
-      bad("unexpected argument " + QuoteForMessage(arg));
-      break;
+      operands.push_back(arg);
+      continue;
     }
     if (arg == "--") {
       options_end = true;
@@ -176,6 +228,24 @@ StartAction ParseCommandLine(int argc, char** argv, DesktopOptions& options, std
     } else {
       bad("option " + QuoteForMessage(given) + " needs a value");
     }
+  }
+  // At most one operand: the game's folder, or the game file in it.
+  if (!fault.empty()) {
+    // the first fault stands
+  } else if (operands.size() > 1) {
+    bad("one folder or game file, not " + QuoteForMessage(operands[0]) + " and " +
+        QuoteForMessage(operands[1]));
+  } else if (!operands.empty() && dir_given) {
+    bad(QuoteForMessage(operands[0]) + " and --dir both name the folder: give one");
+  } else if (!operands.empty()) {
+    const std::string path(operands[0]);
+    std::error_code error;
+    if (const auto folder = GameFolder(path))
+      options.dir = folder->string();
+    else if (!std::filesystem::exists(path, error))
+      bad("no folder or file " + QuoteForMessage(path));
+    else
+      bad(QuoteForMessage(path) + " is neither a folder nor " + std::string(kGameFileName));
   }
   if (!fault.empty()) {
     errors += fault;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,18 +22,32 @@ struct DesktopOptions {
 
 inline constexpr int kMaxWindowScale = 16;
 
+// Within 80 columns, as all of the help text.
 inline constexpr std::string_view kUsage =
-    "usage: marledit [--dir=PATH] [--fullscreen | --window] [--scale=N] [--aspect=4:3|square] "
-    "[--desktop] [--help] [--version]\n";
+    "usage: marledit [--dir=PATH | PATH] [--fullscreen | --window] [--scale=N]\n"
+    "                [--aspect=4:3|square] [--desktop] [--help] [--version]\n";
 
 // The line the desktop shows under a report: how to point the program at the game's folder.
 std::string StartHint();
+
+// The game file the editor looks for in its folder.
+inline constexpr std::string_view kGameFileName = "vandrel2.exe";
+
+// The folder a path given for the game names: a folder itself, or the folder of a file named
+// vandrel2.exe in any case ("." when the path names no folder); nothing for anything else.
+std::optional<std::filesystem::path> GameFolder(const std::filesystem::path& path);
+
+// "~" and "~/..." (and "~\..." on Windows) at the start of a folder mean the home folder
+// (HOME; on Windows USERPROFILE first); anything else, or without a home, as it is.
+std::string ExpandHome(std::string_view dir);
 
 // What the command line asks for.
 enum class StartAction { kRun, kHelp, kVersion, kBadUsage };
 
 // Parses argv over `options` (which hold the settings already). A bad option or value gives
-// one message and the usage line in `errors`.
+// one message and the usage line in `errors`. One argument besides the options names the
+// game's folder, or vandrel2.exe in it; it wins over the settings' dir, and may not come
+// with --dir.
 StartAction ParseCommandLine(int argc, char** argv, DesktopOptions& options, std::string& errors);
 
 std::string_view ProgramVersion();

@@ -59,4 +59,63 @@ std::vector<std::uint32_t> FourThreePicture(std::span<const std::uint32_t> argb,
   return out;
 }
 
+FourThreeScale::Band FourThreeScale::Scale(const std::uint32_t* argb, int width, int height,
+                                           int first, int last, int left, int right,
+                                           const PictureFit& fit, std::uint32_t* out,
+                                           std::size_t stride) {
+  const auto w = static_cast<std::size_t>(fit.width);
+  if (width != width_ || height != height_ || !(fit == fit_)) {
+    width_ = width;
+    height_ = height;
+    fit_ = fit;
+    LinearTaps(fit.width, width, fit.across, columns_);
+    LinearTaps(fit.height, height, fit.down, rows_);
+    across_.resize(w * static_cast<std::size_t>(height));
+    first = left = 0;
+    last = height - 1;
+    right = width - 1;
+  }
+  first = std::max(first, 0);
+  last = std::min(last, height - 1);
+  left = std::max(left, 0);
+  right = std::min(right, width - 1);
+  Band band{fit.height, -1, fit.width, -1};
+  if (first > last || left > right) return band;
+  // The rectangle's columns that take a changed picture column (the taps run left to right).
+  std::size_t x0 = 0;
+  while (x0 < w && columns_[x0].second < left) ++x0;
+  std::size_t x1 = x0;
+  while (x1 < w && columns_[x1].first <= right) ++x1;
+  if (x0 >= x1) return band;
+  for (int y = first; y <= last; ++y) {
+    const std::uint32_t* source =
+        argb + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+    std::uint32_t* row = across_.data() + static_cast<std::size_t>(y) * w;
+    for (std::size_t x = x0; x < x1; ++x) {
+      const ScaleTap& tap = columns_[x];
+      row[x] = tap.weight == 0 ? source[tap.first]
+                               : BlendArgb(source[tap.first], source[tap.second], tap.weight);
+    }
+  }
+  for (int wy = 0; wy < fit.height; ++wy) {
+    const ScaleTap& tap = rows_[static_cast<std::size_t>(wy)];
+    if ((tap.first < first || tap.first > last) && (tap.second < first || tap.second > last))
+      continue;
+    const std::uint32_t* a = across_.data() + static_cast<std::size_t>(tap.first) * w;
+    std::uint32_t* to = out + static_cast<std::size_t>(wy) * stride;
+    if (tap.weight == 0) {
+      std::copy(a + x0, a + x1, to + x0);
+    } else {
+      const std::uint32_t* b = across_.data() + static_cast<std::size_t>(tap.second) * w;
+      for (std::size_t x = x0; x < x1; ++x)
+        to[x] = a[x] == b[x] ? a[x] : BlendArgb(a[x], b[x], tap.weight);
+    }
+    band.top = std::min(band.top, wy);
+    band.bottom = wy;
+  }
+  band.left = static_cast<int>(x0);
+  band.right = static_cast<int>(x1) - 1;
+  return band;
+}
+
 }  // namespace marl

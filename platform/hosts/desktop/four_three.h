@@ -1,12 +1,15 @@
 // The 4:3 look done by the processor (see picture_fit.h): the picture enlarged on each axis
 // by whole steps by nearest neighbour, then scaled linearly onto the 4:3 rectangle, as two
-// taps for each column and each row of the rectangle. The SDL host's window surface and the
-// screenshot tool both draw it so.
+// taps for each column and each row of the rectangle. The SDL host's window surface, the
+// Win32 window and the screenshot tool all draw it so.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
+
+#include "platform/hosts/desktop/picture_fit.h"
 
 namespace marl {
 
@@ -29,5 +32,33 @@ std::uint32_t BlendArgb(std::uint32_t a, std::uint32_t b, std::uint32_t weight);
 // `target_width` x `target_height` (one that FitPicture gives), rows top to bottom.
 std::vector<std::uint32_t> FourThreePicture(std::span<const std::uint32_t> argb, int width,
                                             int height, int target_width, int target_height);
+
+// The 4:3 look kept up to date part by part, for a window that shows it: only the part of the
+// rectangle that the changed part of the picture reaches is written, and it comes out exactly
+// as FourThreePicture gives the whole.
+class FourThreeScale {
+ public:
+  // The part of the rectangle that Scale wrote: rows top..bottom, columns left..right.
+  struct Band {
+    int top = 0;
+    int bottom = -1;  // nothing written when bottom < top
+    int left = 0;
+    int right = -1;
+  };
+
+  // Scales the part of `argb` (width x height 0xAARRGGBB pixels) that changed, rows
+  // first..last and columns left..right, into the rectangle of `fit` at `out`, `stride`
+  // pixels from one rectangle row to the next. A new picture size or rectangle scales it all.
+  Band Scale(const std::uint32_t* argb, int width, int height, int first, int last, int left,
+             int right, const PictureFit& fit, std::uint32_t* out, std::size_t stride);
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  PictureFit fit_{0, 0, 0, 0, 0, 0};
+  std::vector<ScaleTap> columns_;
+  std::vector<ScaleTap> rows_;
+  std::vector<std::uint32_t> across_;  // each picture row scaled across
+};
 
 }  // namespace marl

@@ -51,7 +51,7 @@ class InputQueue {
  private:
   std::deque<KeyResult> keys_;
   std::deque<PointerState> pointers_;
-  PointerState current_{};
+  PointerState current_{0, 0, 0, true};  // not in the window until it moves there
 };
 
 }  // namespace marl

@@ -79,7 +79,7 @@ std::string_view Trim(std::string_view text) {
 std::string ApplyLine(std::string_view key, std::string_view value, DesktopOptions& options) {
   if (key == "dir") {
     if (value.empty()) return "dir needs a folder";
-    options.dir = value;
+    options.dir = ExpandHome(value);
   } else if (key == "fullscreen") {
     if (value == "yes") {
       options.fullscreen = true;

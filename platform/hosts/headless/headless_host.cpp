@@ -31,7 +31,14 @@ HeadlessHost& HeadlessHost::Pointer(int buttons, int x, int y) {
 }
 
 HeadlessHost& HeadlessHost::PointerUnits(int buttons, int x2, int y) {
-  return Add({Kind::kPointer, {}, {buttons, x2, y}, false});
+  script_pointer_ = {buttons, x2, y};
+  return Add({Kind::kPointer, {}, script_pointer_, false});
+}
+
+HeadlessHost& HeadlessHost::Away() {
+  PointerState away = script_pointer_;
+  away.away = true;
+  return Add({Kind::kPointer, {}, away, false});
 }
 
 HeadlessHost& HeadlessHost::Click(int x, int y) {

@@ -32,6 +32,7 @@ class HeadlessHost : public Host {
   HeadlessHost& Pointer(int buttons, int x, int y);        // x in pixel columns
   HeadlessHost& PointerUnits(int buttons, int x2, int y);  // x in driver units
   HeadlessHost& Click(int x, int y);                       // left press and release at one place
+  HeadlessHost& Away();                                    // the pointer leaves the window
   HeadlessHost& Close();                                   // the window's close button
   HeadlessHost& Together();
 
@@ -41,6 +42,7 @@ class HeadlessHost : public Host {
   bool stdout_redirected = false;
   bool stdin_console = true;  // when not redirected
   bool started_from_desktop = false;
+  bool desktop_window = false;
   bool starts_programs = kHeadlessStartsPrograms;
   int end_signal = 0;  // a signal that comes once the script has run out
   std::deque<std::uint8_t> stdin_bytes;
@@ -58,6 +60,7 @@ class HeadlessHost : public Host {
   std::vector<std::uint8_t> last_pixels;
   std::string kept_text_screen;
   std::string fatal_report;
+  std::vector<std::string> statuses;  // every status line handed over, in order
   std::string diagnostics;
   std::vector<std::string> commands;  // tails handed to the interpreter
   std::string last_program;
@@ -84,6 +87,8 @@ class HeadlessHost : public Host {
   bool PointerPending() const override { return !pointers_.empty(); }
   void PointerVisible(bool visible) override { pointer_visible = visible; }
   void Beep() override { ++beeps; }
+  void ShowStatus(std::string_view status) override { statuses.emplace_back(status); }
+  bool IsDesktopWindow() const override { return desktop_window; }
   bool StdinRedirected() const override { return stdin_redirected; }
   bool StdoutRedirected() const override { return stdout_redirected; }
   bool StdinIsConsole() const override { return stdin_console && !stdin_redirected; }
@@ -116,7 +121,8 @@ class HeadlessHost : public Host {
   std::deque<Item> script_;
   std::deque<KeyResult> keys_;
   std::deque<PointerState> pointers_;
-  PointerState current_{};
+  PointerState current_{0, 0, 0, true};  // not in the window until it moves there
+  PointerState script_pointer_{};        // the last state scripted
   bool next_together_ = false;
   bool close_requested_ = false;
   bool signalled_ = false;

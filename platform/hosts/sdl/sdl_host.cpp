@@ -58,6 +58,8 @@ class SdlHost : public Host {
   bool PointerPending() const override { return input_.PointerPending(); }
   void PointerVisible(bool visible) override;
   void Beep() override;
+  void ShowStatus(std::string_view status) override { presenter_.SetTitle(WindowTitle(status)); }
+  bool IsDesktopWindow() const override { return true; }
   bool StdinRedirected() const override { return stdin_redirected_; }
   bool StdoutRedirected() const override { return stdout_redirected_; }
   bool StdinIsConsole() const override { return stdin_console_; }
@@ -382,6 +384,11 @@ void SdlHost::Handle(const SDL_Event& event) {
     }
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) close_requested_ = true;
+      if (event.window.event == SDL_WINDOWEVENT_LEAVE && buttons_ == 0) {
+        PointerState away = input_.current();  // where it was last, for the arrow
+        away.away = true;
+        input_.AddPointer(away);
+      }
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
           event.window.event == SDL_WINDOWEVENT_RESIZED)

@@ -6,8 +6,10 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <utility>
 
 #include "platform/hosts/desktop/pointer_arrow.h"
+#include "platform/hosts/sdl/sdl_title.h"
 
 namespace marl {
 namespace {
@@ -57,6 +59,7 @@ bool SdlPresenter::OpenRenderer(std::uint32_t flags) {
 bool SdlPresenter::Open(SDL_Window* window, Aspect aspect) {
   window_ = window;
   aspect_ = aspect;
+  shown_title_ = title_ = SDL_GetWindowTitle(window);
   SDL_DisplayMode mode;
   int rate = kDefaultRefreshRate;
   if (SDL_GetCurrentDisplayMode(std::max(SDL_GetWindowDisplayIndex(window), 0), &mode) == 0 &&
@@ -148,9 +151,19 @@ void SdlPresenter::Compose() {
   }
 }
 
+void SdlPresenter::SetTitle(std::string title) {
+  if (title == title_) return;
+  title_ = std::move(title);
+  pending_ = true;
+}
+
 void SdlPresenter::Show() {
   pending_ = false;
   if (!window_) return;
+  if (title_ != shown_title_) {
+    SetWindowTitle(window_, title_);
+    shown_title_ = title_;
+  }
   // The pointer hidden and shown again over the same picture: nothing to do.
   if (!whole_ && !picture_changed_ && pointer_visible_ == shown_pointer_visible_ &&
       (!pointer_visible_ || (pointer_x_ == shown_pointer_x_ && pointer_y_ == shown_pointer_y_)))

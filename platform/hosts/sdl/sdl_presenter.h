@@ -40,6 +40,8 @@ class SdlPresenter {
   void SetPicture(std::span<const std::uint32_t> argb, int width, int height, int first, int last);
   // The pointer's hot spot in pixels of the 320x200 picture.
   void SetPointer(bool visible, int x, int y);
+  // The window's title, put up with the next present.
+  void SetTitle(std::string title);
   // The window was exposed or resized: it is painted whole at the next present.
   void Invalidate();
 
@@ -87,6 +89,8 @@ class SdlPresenter {
   std::vector<std::uint32_t> picture_;
   std::vector<std::uint32_t> composed_;  // the picture with the pointer
   std::vector<std::uint32_t> shown_;     // what is on the screen
+  std::string title_;
+  std::string shown_title_;
   bool pointer_visible_ = false;
   int pointer_x_ = 0;
   int pointer_y_ = 0;

@@ -23,29 +23,110 @@ constexpr int kNoTouch = -1;
 
 // The page's side: the canvas, the page's look of it, the pointer drawn over it, sound and
 // the report. Every hook but the canvas is optional, so the module also runs on a bare page.
+// The canvas is painted in the browser's animation frames: each frame puts the rows that
+// changed since the one before, then the page's look and the pointer, once, and only when
+// something changed.
 // clang-format off
-EM_JS(void, PutRows, (const std::uint8_t* rgba, int width, int height, int first, int last), {
-  const canvas = document.getElementById('screen');
-  if (canvas.width != width || canvas.height != height) {
-    canvas.width = width;
-    canvas.height = height;
-  }
-  const pixels = new Uint8ClampedArray(HEAPU8.buffer, rgba, width * height * 4);
-  canvas.getContext('2d').putImageData(new ImageData(pixels, width, height), 0, 0, 0, first,
-                                       width, last - first + 1);
-  if (Module.marlFrame) Module.marlFrame();
+EM_JS(void, SetUpPainting, (), {
+  const paint = () => {
+    Module.marlPainting = 0;
+    const rows = Module.marlRows;
+    Module.marlRows = null;
+    if (rows) {
+      const canvas = document.getElementById('screen');
+      if (canvas.width != rows.width || canvas.height != rows.height) {
+        canvas.width = rows.width;
+        canvas.height = rows.height;
+      }
+      const pixels = new Uint8ClampedArray(HEAPU8.buffer, rows.rgba, rows.width * rows.height * 4);
+      canvas.getContext('2d').putImageData(new ImageData(pixels, rows.width, rows.height), 0, 0,
+                                           0, rows.first, rows.width, rows.last - rows.first + 1);
+      if (Module.marlFrame) Module.marlFrame();
+    }
+    const pointer = Module.marlPointerNext;
+    Module.marlPointerNext = null;
+    if (pointer && Module.marlPointer) Module.marlPointer(pointer.x, pointer.y, pointer.visible);
+  };
+  Module.marlPaintNextFrame = () => {
+    if (!Module.marlPainting) Module.marlPainting = requestAnimationFrame(paint);
+  };
+  // What waits for the next frame, painted at once: the program ends with its last screen.
+  Module.marlPaintNow = () => {
+    if (!Module.marlPainting) return;
+    cancelAnimationFrame(Module.marlPainting);
+    paint();
+  };
 });
 
-EM_JS(void, CanvasBox, (double* box), {
-  const r = document.getElementById('screen').getBoundingClientRect();
-  HEAPF64[box >> 3] = r.left;
-  HEAPF64[(box >> 3) + 1] = r.top;
-  HEAPF64[(box >> 3) + 2] = r.width;
-  HEAPF64[(box >> 3) + 3] = r.height;
+EM_JS(void, PaintNow, (), {
+  if (Module.marlPaintNow) Module.marlPaintNow();
+});
+
+// Rows first..last of the RGBA picture at `rgba` changed: they go to the canvas with the
+// next animation frame, together with any that changed before it.
+EM_JS(void, PutRows, (const std::uint8_t* rgba, int width, int height, int first, int last), {
+  const rows = Module.marlRows;
+  if (rows && rows.rgba == rgba && rows.width == width && rows.height == height) {
+    rows.first = Math.min(rows.first, first);
+    rows.last = Math.max(rows.last, last);
+  } else {
+    Module.marlRows = {rgba, width, height, first: rows ? 0 : first, last: rows ? height - 1 : last};
+  }
+  Module.marlPaintNextFrame();
 });
 
 EM_JS(void, ShowPointer, (int x, int y, int visible), {
-  if (Module.marlPointer) Module.marlPointer(x, y, !!visible);
+  Module.marlPointerNext = {x, y, visible: !!visible};
+  Module.marlPaintNextFrame();
+});
+
+// The pointer's events, from the canvas (a press) and the whole document (moves and releases,
+// so that a drag goes on beyond the canvas), each with its fractional position from the
+// canvas's top left in CSS pixels and the canvas's CSS size; a move carries the positions
+// the browser merged into it, in their order. Fingers come as touches on the canvas, which
+// neither scrolls nor zooms the page meanwhile.
+EM_JS(void, ListenToPointer, (int on), {
+  const canvas = document.getElementById('screen');
+  const old = Module.marlPointerListeners;
+  if (old) {
+    for (const l of old) l[0].removeEventListener(l[1], l[2]);
+    Module.marlPointerListeners = null;
+  }
+  if (!on) return;
+  const send = (kind, event) => {
+    if (event.pointerType == 'touch') return;  // as touches, below
+    const box = canvas.getBoundingClientRect();
+    const merged = kind == 1 && event.getCoalescedEvents ? event.getCoalescedEvents() : [];
+    for (const e of merged.length ? merged : [event])
+      Module._marl_web_pointer(kind, event.type == 'pointercancel' ? 0 : e.buttons,
+                               e.clientX - box.left, e.clientY - box.top, box.width, box.height);
+  };
+  const touch = (kind, event) => {
+    event.preventDefault();
+    const box = canvas.getBoundingClientRect();
+    for (const t of event.changedTouches)
+      Module._marl_web_touch(kind, t.identifier, t.clientX - box.left, t.clientY - box.top,
+                             box.width, box.height);
+  };
+  const listeners = [
+    [canvas, 'pointerdown', (event) => send(0, event)],
+    [document, 'pointermove', (event) => send(1, event)],
+    [document, 'pointerup', (event) => send(2, event)],
+    [document, 'pointercancel', (event) => send(2, event)],
+    [canvas, 'mousedown', (event) => event.preventDefault()],  // no selection drag from it
+    [canvas, 'touchstart', (event) => touch(0, event)],
+    [canvas, 'touchmove', (event) => touch(1, event)],
+    [canvas, 'touchend', (event) => touch(2, event)],
+    [canvas, 'touchcancel', (event) => touch(2, event)],
+  ];
+  for (const l of listeners) l[0].addEventListener(l[1], l[2], {passive: false});
+  Module.marlPointerListeners = listeners;
+});
+
+// The status line: the page puts it up at its next animation frame.
+EM_JS(void, PutStatus, (const char* text, int length), {
+  const s = new TextDecoder('utf-8').decode(HEAPU8.subarray(text, text + length));
+  if (Module.marlStatus) Module.marlStatus(s);
 });
 
 EM_JS(void, Tone, (), {
@@ -116,15 +197,9 @@ class WebHost final : public Host {
 
   bool OpenDisplay() override {
     emscripten_set_keydown_callback(kCanvas, this, true, &WebHost::OnKey);
-    emscripten_set_mousedown_callback(kCanvas, this, true, &WebHost::OnMouse);
-    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true,
-                                      &WebHost::OnMouse);
-    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true,
-                                    &WebHost::OnMouse);
-    emscripten_set_touchstart_callback(kCanvas, this, true, &WebHost::OnTouch);
-    emscripten_set_touchmove_callback(kCanvas, this, true, &WebHost::OnTouch);
-    emscripten_set_touchend_callback(kCanvas, this, true, &WebHost::OnTouch);
-    emscripten_set_touchcancel_callback(kCanvas, this, true, &WebHost::OnTouch);
+    listening = this;
+    SetUpPainting();
+    ListenToPointer(1);
     open_ = true;
     return true;
   }
@@ -135,8 +210,8 @@ class WebHost final : public Host {
     if (frame.pixels.size() < size) return;
     int first = 0;
     int last = frame.height - 1;
+    const auto row_bytes = static_cast<std::size_t>(frame.width);
     if (frame.width == width_ && frame.height == height_) {
-      const auto row_bytes = static_cast<std::size_t>(frame.width);
       first = frame.height;
       last = -1;
       for (int y = 0; y < frame.height; ++y) {
@@ -149,23 +224,24 @@ class WebHost final : public Host {
     }
     width_ = frame.width;
     height_ = frame.height;
-    previous_.assign(frame.pixels.begin(), frame.pixels.begin() + static_cast<long>(size));
+    previous_.resize(size);
     rgba_.resize(size);
-    for (std::size_t i = 0; i < size; ++i) rgba_[i] = kRgba[previous_[i] & 15u];
+    const std::size_t from = static_cast<std::size_t>(first) * row_bytes;
+    const std::size_t to = static_cast<std::size_t>(last + 1) * row_bytes;
+    std::copy(frame.pixels.begin() + static_cast<long>(from),
+              frame.pixels.begin() + static_cast<long>(to),
+              previous_.begin() + static_cast<long>(from));
+    for (std::size_t i = from; i < to; ++i) rgba_[i] = kRgba[previous_[i] & 15u];
     PutRows(reinterpret_cast<const std::uint8_t*>(rgba_.data()), width_, height_, first, last);
   }
 
   void RestoreDisplay() override {
     if (!open_) return;
     emscripten_set_keydown_callback(kCanvas, nullptr, true, nullptr);
-    emscripten_set_mousedown_callback(kCanvas, nullptr, true, nullptr);
-    emscripten_set_mousemove_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, nullptr);
-    emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, true, nullptr);
-    emscripten_set_touchstart_callback(kCanvas, nullptr, true, nullptr);
-    emscripten_set_touchmove_callback(kCanvas, nullptr, true, nullptr);
-    emscripten_set_touchend_callback(kCanvas, nullptr, true, nullptr);
-    emscripten_set_touchcancel_callback(kCanvas, nullptr, true, nullptr);
+    ListenToPointer(0);
+    listening = nullptr;
     ShowPointer(0, 0, 0);
+    PaintNow();
     open_ = false;
   }
 
@@ -211,6 +287,9 @@ class WebHost final : public Host {
   }
 
   void Beep() override { Tone(); }
+  void ShowStatus(std::string_view status) override {
+    PutStatus(status.data(), static_cast<int>(status.size()));
+  }
 
   bool StdinRedirected() const override { return false; }
   bool StdoutRedirected() const override { return false; }
@@ -242,50 +321,46 @@ class WebHost final : public Host {
     return EM_TRUE;
   }
 
-  static EM_BOOL OnMouse(int type, const EmscriptenMouseEvent* event, void* self) {
-    auto& host = *static_cast<WebHost*>(self);
-    const bool press = type == EMSCRIPTEN_EVENT_MOUSEDOWN;
-    if (!host.Point(event->buttons & 7, static_cast<double>(event->clientX),
-                    static_cast<double>(event->clientY), press))
-      return EM_FALSE;
-    return press ? EM_TRUE : EM_FALSE;
+  // kind 0 a press on the canvas, 1 a move, 2 a release anywhere on the page.
+ public:
+  void OnPointer(int kind, int buttons, double x, double y, double width, double height) {
+    Point(buttons & 7, x, y, width, height, kind == 0);
   }
 
   // One finger on the canvas is the left button, where the mouse would be; other fingers
-  // are not counted. The page neither scrolls nor zooms meanwhile.
-  static EM_BOOL OnTouch(int type, const EmscriptenTouchEvent* event, void* self) {
-    auto& host = *static_cast<WebHost*>(self);
-    for (int i = 0; i < event->numTouches; ++i) {
-      const EmscriptenTouchPoint& touch = event->touches[i];
-      if (!touch.isChanged) continue;
-      if (type == EMSCRIPTEN_EVENT_TOUCHSTART && host.touch_ == kNoTouch) {
-        host.touch_ = touch.identifier;
-      } else if (touch.identifier != host.touch_) {
-        continue;
-      }
-      const bool lifted = type == EMSCRIPTEN_EVENT_TOUCHEND || type == EMSCRIPTEN_EVENT_TOUCHCANCEL;
-      if (lifted) host.touch_ = kNoTouch;
-      host.Point(lifted ? 0 : 1, static_cast<double>(touch.clientX),
-                 static_cast<double>(touch.clientY), true);
-    }
-    return EM_TRUE;
+  // are not counted. kind 0 a finger down, 1 a move, 2 a finger lifted or its touch cancelled.
+  void OnTouch(int kind, long finger, double x, double y, double width, double height) {
+    if (kind == 0 && touch_ == kNoTouch)
+      touch_ = finger;
+    else if (finger != touch_)
+      return;
+    const bool lifted = kind == 2;
+    if (lifted) touch_ = kNoTouch;
+    Point(lifted ? 0 : 1, x, y, width, height, true);
   }
 
-  // A pointer state at a position of the page (CSS pixels); false when it does not count.
-  bool Point(int buttons, double client_x, double client_y, bool press) {
-    std::array<double, 4> box{};
-    CanvasBox(box.data());
-    const double x = client_x - box[0];
-    const double y = client_y - box[1];
-    const bool inside = x >= 0 && y >= 0 && x < box[2] && y < box[3];
-    // Outside the canvas only a drag that began on it counts, as a window captures it.
-    if (!inside && buttons_ == 0 && !press) return false;
+  static inline WebHost* listening = nullptr;  // the host the page's pointer events go to
+
+ private:
+  // A pointer state at a position from the canvas's top left, in CSS pixels of a canvas of
+  // that CSS size.
+  void Point(int buttons, double x, double y, double width, double height, bool press) {
+    const bool inside = x >= 0 && y >= 0 && x < width && y < height;
+    // Outside the canvas only a drag that began on it counts, as a window captures it; the
+    // first move out says the pointer left.
+    if (!inside && buttons_ == 0 && !press) {
+      if (!current_.away) {
+        current_.away = true;
+        pointers_.push_back(current_);
+        Wake();
+      }
+      return;
+    }
     buttons_ = buttons;
-    current_ = WebPointer(buttons_, x, y, box[2], box[3]);
+    current_ = WebPointer(buttons_, x, y, width, height);
     pointers_.push_back(current_);
     if (pointer_visible_) ShowPointer(PointerColumn(), PointerRow(), 1);
     Wake();
-    return true;
   }
 
   // Where the arrow's hot spot is drawn: the picture's edge for a position beyond it.
@@ -300,7 +375,7 @@ class WebHost final : public Host {
 
   std::deque<KeyResult> keys_;
   std::deque<PointerState> pointers_;
-  PointerState current_{};
+  PointerState current_{0, 0, 0, true};  // not on the canvas until it moves there
   int buttons_ = 0;
   long touch_ = kNoTouch;  // the finger that is the button
   bool pointer_visible_ = false;
@@ -315,3 +390,15 @@ std::unique_ptr<Host> MakeWebHost() {
 }
 
 }  // namespace marl
+
+extern "C" EMSCRIPTEN_KEEPALIVE void marl_web_pointer(int kind, int buttons, double x, double y,
+                                                      double width, double height) {
+  if (marl::WebHost::listening)
+    marl::WebHost::listening->OnPointer(kind, buttons, x, y, width, height);
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void marl_web_touch(int kind, long finger, double x, double y,
+                                                    double width, double height) {
+  if (marl::WebHost::listening)
+    marl::WebHost::listening->OnTouch(kind, finger, x, y, width, height);
+}

@@ -60,9 +60,11 @@ bool LeftToBrowser(std::string_view key, bool at_event_wait) {
 }
 
 PointerState WebPointer(int buttons, double x, double y, double width, double height) {
-  const double sx = width > 0 ? kScreenWidth / width : 1;
-  const double sy = height > 0 ? kScreenHeight / height : 1;
-  return {buttons, 2 * static_cast<int>(std::floor(x * sx)), static_cast<int>(std::floor(y * sy))};
+  // Multiplied before dividing, so that a position on a pixel's edge, which is a whole
+  // multiple of the pixel's size, gives that pixel exactly and never the one before it.
+  const double column = width > 0 ? std::floor(x * kScreenWidth / width) : std::floor(x);
+  const double row = height > 0 ? std::floor(y * kScreenHeight / height) : std::floor(y);
+  return {buttons, 2 * static_cast<int>(column), static_cast<int>(row)};
 }
 
 }  // namespace marl

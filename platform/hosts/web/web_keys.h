@@ -18,8 +18,9 @@ std::optional<KeyResult> WebKey(std::string_view key, bool ctrl, bool alt);
 // an event, where the program ignores it and the browser moves the focus on.
 bool LeftToBrowser(std::string_view key, bool at_event_wait);
 
-// A position in CSS pixels from the top left of the canvas, whose CSS size is `width` by
-// `height`, in pixels of the 320x200 picture (outside it when the position is).
+// A position in CSS pixels from the top left of the canvas, fractions and all, whose CSS size
+// is `width` by `height`, as the pixel of the 320x200 picture under it (outside it when the
+// position is); a position on the edge between two pixels belongs to the right or lower one.
 PointerState WebPointer(int buttons, double x, double y, double width, double height);
 
 }  // namespace marl

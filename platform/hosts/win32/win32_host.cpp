@@ -1,9 +1,10 @@
 // The desktop host on Windows: one Win32 window showing the page on view as an 8-bit DIB, with
 // square pixels at a whole-number scale or at the 4:3 shape (whole steps by nearest
-// neighbour, then a smooth stretch), fullscreen on the monitor with Alt+Enter or F11, the
-// window's keyboard as BIOS keys, its mouse for the mouse driver, a tone for beeps, and the
-// command interpreter as a process whose job ends with a close or Ctrl-Break. Plain Win32
-// API only.
+// neighbour, then a smooth stretch), painted at most once a display refresh and only in the
+// rows that changed, fullscreen on the monitor with Alt+Enter or F11, the window's keyboard
+// as BIOS keys, its mouse for the mouse driver (with the moves the system merged recovered
+// from its history), a tone for beeps, and the command interpreter as a process whose job
+// ends with a close or Ctrl-Break. Plain Win32 API only.
 #include <windows.h>
 // after windows.h
 #include <mmsystem.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/frame.h"
@@ -22,11 +24,14 @@
 #include "platform/hosts/desktop/child_process.h"
 #include "platform/hosts/desktop/desktop_host.h"
 #include "platform/hosts/desktop/desktop_options.h"
+#include "platform/hosts/desktop/four_three.h"
 #include "platform/hosts/desktop/input_queue.h"
 #include "platform/hosts/desktop/picture_fit.h"
 #include "platform/hosts/desktop/pointer_arrow.h"
+#include "platform/hosts/win32/merged_moves.h"
 #include "platform/hosts/win32/win32_keys.h"
 #include "platform/hosts/win32/win32_streams.h"
+#include "platform/hosts/win32/win32_text.h"
 
 namespace marl {
 namespace {
@@ -34,7 +39,8 @@ namespace {
 constexpr int kLargestFittingScale = 4;  // when the desktop cannot be asked
 constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW;
 constexpr DWORD kFrameIntervalMs = 16;
-constexpr auto kMinRenderInterval = std::chrono::milliseconds(4);
+constexpr int kDefaultRefreshRate = 60;
+constexpr auto kFreshQueue = std::chrono::microseconds(200);
 constexpr wchar_t kWindowClass[] = L"marledit";
 constexpr std::uint8_t kBlack = 0;
 constexpr std::uint8_t kWhite = 15;
@@ -60,30 +66,40 @@ PaletteBitmapInfo MakeBitmapInfo(int width, int height) {
   return info;
 }
 
-// A memory device context with a bitmap of its own selected into it, for the picture's whole
-// steps before the smooth stretch.
-class StepBitmap {
+// A memory device context with a top-down 32-bit DIB section selected into it, whose pixels
+// (0xAARRGGBB words) the program writes: the 4:3 look, put on the window a band at a time.
+class ArgbBitmap {
  public:
-  StepBitmap() = default;
-  StepBitmap(const StepBitmap&) = delete;
-  StepBitmap& operator=(const StepBitmap&) = delete;
-  ~StepBitmap() { Free(); }
+  ArgbBitmap() = default;
+  ArgbBitmap(const ArgbBitmap&) = delete;
+  ArgbBitmap& operator=(const ArgbBitmap&) = delete;
+  ~ArgbBitmap() { Free(); }
 
-  // The device context of a `width` x `height` bitmap compatible with `dc`, or null.
+  // The device context of a `width` x `height` bitmap, or null; its pixels at bits().
   HDC Get(HDC dc, int width, int height) {
     if (memory_ && width == width_ && height == height_) return memory_;
     Free();
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;  // rows top down
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
     memory_ = CreateCompatibleDC(dc);
-    bitmap_ = CreateCompatibleBitmap(dc, width, height);
-    if (!memory_ || !bitmap_) {
+    bitmap_ = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!memory_ || !bitmap_ || !bits) {
       Free();
       return nullptr;
     }
     previous_ = SelectObject(memory_, bitmap_);
+    bits_ = static_cast<std::uint32_t*>(bits);
     width_ = width;
     height_ = height;
     return memory_;
   }
+  std::uint32_t* bits() const { return bits_; }
   void Free() {
     if (memory_ && previous_) SelectObject(memory_, previous_);
     if (bitmap_) DeleteObject(bitmap_);
@@ -91,6 +107,7 @@ class StepBitmap {
     memory_ = nullptr;
     bitmap_ = nullptr;
     previous_ = nullptr;
+    bits_ = nullptr;
     width_ = height_ = 0;
   }
 
@@ -98,6 +115,7 @@ class StepBitmap {
   HDC memory_ = nullptr;
   HBITMAP bitmap_ = nullptr;
   HGDIOBJ previous_ = nullptr;
+  std::uint32_t* bits_ = nullptr;
   int width_ = 0;
   int height_ = 0;
 };
@@ -138,6 +156,41 @@ bool Held(int virtual_key) {
   return GetKeyState(virtual_key) < 0;
 }
 
+// The system's history of the pointer's moves, in screen pixels, as MergedMoves reads it.
+int SystemMoveHistory(const MovePoint& latest, std::span<MovePoint> out, void*) {
+  MOUSEMOVEPOINT in{};
+  in.x = latest.x & 0xFFFF;  // the history keeps 16 bits; left of the main monitor wraps
+  in.y = latest.y & 0xFFFF;
+  in.time = latest.time;
+  std::array<MOUSEMOVEPOINT, kMoveHistoryLength> got{};
+  const int n = GetMouseMovePointsEx(sizeof(MOUSEMOVEPOINT), &in, got.data(),
+                                     static_cast<int>(std::min(out.size(), got.size())),
+                                     GMMP_USE_DISPLAY_POINTS);
+  if (n < 0) return -1;
+  const auto wide = [](int v) { return v > 32767 ? v - 65536 : v; };
+  for (int i = 0; i < n; ++i) {
+    const MOUSEMOVEPOINT& p = got[static_cast<std::size_t>(i)];
+    out[static_cast<std::size_t>(i)] = {wide(p.x), wide(p.y), static_cast<std::uint32_t>(p.time)};
+  }
+  return n;
+}
+
+// A device context of the window for painting outside WM_PAINT.
+class WindowDc {
+ public:
+  explicit WindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
+  WindowDc(const WindowDc&) = delete;
+  WindowDc& operator=(const WindowDc&) = delete;
+  ~WindowDc() {
+    if (dc_) ReleaseDC(window_, dc_);
+  }
+  HDC get() const { return dc_; }
+
+ private:
+  HWND window_;
+  HDC dc_;
+};
+
 class Win32Host final : public Host {
  public:
   explicit Win32Host(const DesktopOptions& options) : options_(options) {
@@ -166,6 +219,8 @@ class Win32Host final : public Host {
   bool PointerPending() const override { return input_.PointerPending(); }
   void PointerVisible(bool visible) override;
   void Beep() override;
+  void ShowStatus(std::string_view status) override;
+  bool IsDesktopWindow() const override { return true; }
   bool StdinRedirected() const override { return IsRedirected(GetStdHandle(STD_INPUT_HANDLE)); }
   bool StdoutRedirected() const override { return !IsConsole(GetStdHandle(STD_OUTPUT_HANDLE)); }
   bool StdinIsConsole() const override { return IsConsole(GetStdHandle(STD_INPUT_HANDLE)); }
@@ -188,14 +243,23 @@ class Win32Host final : public Host {
  private:
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
   LRESULT Handle(UINT message, WPARAM wparam, LPARAM lparam);
-  void Pump();
+  void Pump(bool always = false);
   void ToggleFullscreen();
-  void AddPointer(LPARAM position);
+  void AddKey(KeyResult key) {
+    input_.AddKey(key);
+    changed_since_wait_ = true;
+  }
+  void Move(LPARAM position);
+  void AddPointer(int client_x, int client_y);
   void SetButton(int bit, bool down, LPARAM position);
   PictureFit Fit() const;
-  void Paint(HDC dc);
-  void Render();
-  void RenderIfDue();
+  void Compose();
+  void PaintWhole(HDC dc);
+  void PaintArea(HDC dc, int first, int last, int left, int right);
+  void Show();
+  void ShowIfDue();
+  int MillisecondsUntilDue() const;
+  void Invalidate();
   std::optional<KeyResult> ConsoleKey();
 
   DesktopOptions options_;
@@ -205,16 +269,31 @@ class Win32Host final : public Host {
   WINDOWPLACEMENT windowed_placement_{};
   bool class_registered_ = false;
   std::vector<std::uint8_t> picture_ = std::vector<std::uint8_t>(kPageSize, kBlack);
-  std::vector<std::uint8_t> shown_;  // the picture with the pointer drawn over it
+  std::vector<std::uint8_t> composed_;   // the picture with the pointer drawn over it
+  std::vector<std::uint8_t> on_screen_;  // what the window shows
   int picture_width_ = kScreenWidth;
   int picture_height_ = kScreenHeight;
-  StepBitmap steps_;  // the 4:3 look's whole steps
-  bool render_pending_ = false;
-  std::chrono::steady_clock::time_point last_render_{};
+  int shown_width_ = 0;  // of the picture on the screen
+  ArgbBitmap look_;      // the 4:3 look of the picture, the size of its rectangle
+  FourThreeScale scale_;
+  std::vector<std::uint32_t> argb_;  // the picture with the pointer as 0xAARRGGBB
+  // Something may differ from what the window shows; the window must be painted whole.
+  bool pending_ = false;
+  bool whole_ = true;
+  bool changed_since_wait_ = false;                 // the picture or the input, since the last wait
+  std::chrono::steady_clock::duration interval_{};  // a display refresh
+  std::chrono::steady_clock::time_point last_present_{};
+  std::chrono::steady_clock::time_point last_pump_{};
+  std::wstring title_ = L"marledit";  // put up with the next present
+  std::wstring shown_title_ = L"marledit";
+  bool tracking_leave_ = false;
 
   InputQueue input_;
   int buttons_ = 0;
   bool pointer_visible_ = false;
+  int pointer_x_ = 0;  // the arrow's hot spot, a pixel of the picture
+  int pointer_y_ = 0;
+  std::optional<MovePoint> last_move_;  // in screen pixels, for the moves merged after it
   bool close_requested_ = false;
 
   std::vector<std::uint8_t> beep_wave_;
@@ -258,15 +337,26 @@ bool Win32Host::OpenDisplay() {
   window_ = CreateWindowExW(0, kWindowClass, L"marledit", kWindowStyle, std::max(x, 0),
                             std::max(y, 0), width, height, nullptr, nullptr, instance, this);
   if (!window_) return false;
+  int rate = kDefaultRefreshRate;
+  MONITORINFOEXW monitor{};
+  monitor.cbSize = sizeof(monitor);
+  DEVMODEW mode{};
+  mode.dmSize = sizeof(mode);
+  if (GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor) &&
+      EnumDisplaySettingsW(monitor.szDevice, ENUM_CURRENT_SETTINGS, &mode) &&
+      mode.dmDisplayFrequency > 1)
+    rate = static_cast<int>(mode.dmDisplayFrequency);
+  interval_ = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      std::chrono::duration<double>(1.0 / rate));
   ShowWindow(window_, SW_SHOWNORMAL);
   if (options_.fullscreen) ToggleFullscreen();
-  render_pending_ = true;
-  Render();
+  Invalidate();
+  Show();
   return true;
 }
 
 void Win32Host::RestoreDisplay() {
-  steps_.Free();
+  look_.Free();
   if (window_) {
     ReleaseCapture();
     DestroyWindow(window_);
@@ -297,12 +387,13 @@ LRESULT Win32Host::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_PAINT: {
       PAINTSTRUCT paint;
       const HDC dc = BeginPaint(window_, &paint);
-      Paint(dc);
+      Compose();
+      PaintWhole(dc);
       EndPaint(window_, &paint);
       return 0;
     }
     case WM_SIZE:
-      render_pending_ = true;
+      Invalidate();
       return 0;
     case WM_GETMINMAXINFO: {
       // The window does not shrink below one step of the picture.
@@ -328,8 +419,7 @@ LRESULT Win32Host::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
         if ((lparam & (1 << 30)) == 0) ToggleFullscreen();  // not a repeat
         return 0;
       }
-      if (const auto key = KeyFromKeyDown(static_cast<unsigned>(wparam), ctrl, alt))
-        input_.AddKey(*key);
+      if (const auto key = KeyFromKeyDown(static_cast<unsigned>(wparam), ctrl, alt)) AddKey(*key);
       return 0;
     }
     case WM_SYSKEYUP:
@@ -338,11 +428,23 @@ LRESULT Win32Host::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
     case WM_CHAR:
       if (const auto key =
               KeyFromChar(static_cast<unsigned>(wparam), Held(VK_CONTROL), Held(VK_MENU)))
-        input_.AddKey(*key);
+        AddKey(*key);
       return 0;
     case WM_MOUSEMOVE:
-      AddPointer(lparam);
+      if (!tracking_leave_) {
+        TRACKMOUSEEVENT track{sizeof(TRACKMOUSEEVENT), TME_LEAVE, window_, 0};
+        tracking_leave_ = TrackMouseEvent(&track) != 0;
+      }
+      Move(lparam);
       return 0;
+    case WM_MOUSELEAVE: {
+      tracking_leave_ = false;
+      PointerState away = input_.current();
+      away.away = true;
+      input_.AddPointer(away);
+      changed_since_wait_ = true;
+      return 0;
+    }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
       SetButton(1, message == WM_LBUTTONDOWN, lparam);
@@ -368,13 +470,38 @@ PictureFit Win32Host::Fit() const {
                     options_.aspect, picture_width_, picture_height_);
 }
 
-void Win32Host::AddPointer(LPARAM position) {
+// A move as the message gives it, after the positions the system merged into it since the
+// move before, in the order the pointer passed them. (Moves are merged only while no other
+// mouse message comes between them, so the buttons are the same for all of them.)
+void Win32Host::Move(LPARAM position) {
+  POINT at{GET_X_LPARAM(position), GET_Y_LPARAM(position)};
+  POINT on_screen = at;
+  ClientToScreen(window_, &on_screen);
+  const MovePoint latest{static_cast<int>(on_screen.x), static_cast<int>(on_screen.y),
+                         static_cast<std::uint32_t>(GetMessageTime())};
+  if (last_move_)
+    for (const MovePoint& p : MergedMoves(*last_move_, latest, &SystemMoveHistory, nullptr)) {
+      POINT client{p.x, p.y};
+      ScreenToClient(window_, &client);
+      AddPointer(static_cast<int>(client.x), static_cast<int>(client.y));
+    }
+  last_move_ = latest;
+  AddPointer(static_cast<int>(at.x), static_cast<int>(at.y));
+}
+
+void Win32Host::AddPointer(int client_x, int client_y) {
   // Client coordinates, negative or past the edge while a button holds the capture.
   const PictureFit fit = Fit();
-  const int x = PictureColumn(fit, GET_X_LPARAM(position));
-  const int y = PictureRow(fit, GET_Y_LPARAM(position));
+  const int x = PictureColumn(fit, client_x);
+  const int y = PictureRow(fit, client_y);
   input_.AddPointer({buttons_, 2 * x, y});
-  if (pointer_visible_) render_pending_ = true;
+  changed_since_wait_ = true;
+  const int shown_x = std::clamp(x, 0, kScreenWidth - 1);
+  const int shown_y = std::clamp(y, 0, kScreenHeight - 1);
+  if (shown_x == pointer_x_ && shown_y == pointer_y_) return;
+  pointer_x_ = shown_x;
+  pointer_y_ = shown_y;
+  if (pointer_visible_) pending_ = true;
 }
 
 void Win32Host::SetButton(int bit, bool down, LPARAM position) {
@@ -386,25 +513,25 @@ void Win32Host::SetButton(int bit, bool down, LPARAM position) {
     buttons_ &= ~bit;
     if (buttons_ == 0) ReleaseCapture();
   }
-  AddPointer(position);
+  AddPointer(GET_X_LPARAM(position), GET_Y_LPARAM(position));
 }
 
-void Win32Host::Paint(HDC dc) {
-  shown_ = picture_;
-  if (pointer_visible_) {
-    const int per_pixel = picture_width_ / kScreenWidth;  // 2 on the 80-column text screen
-    const int left = std::clamp(input_.current().x2, 0, 639) / 2;
-    const int top = std::clamp(input_.current().y, 0, 199);
-    for (int row = 0; row < kArrowHeight && top + row < picture_height_; ++row)
-      for (int column = 0; column < kArrowWidth && left + column < kScreenWidth; ++column) {
-        const char c = kArrow[static_cast<std::size_t>(row)][column];
-        if (c == '.') continue;
-        for (int i = 0; i < per_pixel; ++i)
-          shown_[static_cast<std::size_t>((top + row) * picture_width_ +
-                                          (left + column) * per_pixel + i)] =
-              c == 'X' ? kBlack : kWhite;
-      }
-  }
+void Win32Host::Compose() {
+  composed_ = picture_;
+  if (!pointer_visible_) return;
+  const int per_pixel = picture_width_ / kScreenWidth;  // 2 on the 80-column text screen
+  for (int row = 0; row < kArrowHeight && pointer_y_ + row < picture_height_; ++row)
+    for (int column = 0; column < kArrowWidth && pointer_x_ + column < kScreenWidth; ++column) {
+      const char c = kArrow[static_cast<std::size_t>(row)][column];
+      if (c == '.') continue;
+      for (int i = 0; i < per_pixel; ++i)
+        composed_[static_cast<std::size_t>((pointer_y_ + row) * picture_width_ +
+                                           (pointer_x_ + column) * per_pixel + i)] =
+            c == 'X' ? kBlack : kWhite;
+    }
+}
+
+void Win32Host::PaintWhole(HDC dc) {
   RECT client{};
   GetClientRect(window_, &client);
   const PictureFit box = Fit();
@@ -415,38 +542,131 @@ void Win32Host::Paint(HDC dc) {
   PatBlt(dc, 0, bottom, client.right, client.bottom - bottom, BLACKNESS);
   PatBlt(dc, 0, box.y, box.x, box.height, BLACKNESS);
   PatBlt(dc, right, box.y, client.right - right, box.height, BLACKNESS);
-  const PaletteBitmapInfo info = MakeBitmapInfo(picture_width_, picture_height_);
-  const auto* bits = reinterpret_cast<const BITMAPINFO*>(&info);
+  PaintArea(dc, 0, picture_height_ - 1, 0, picture_width_ - 1);
+  on_screen_ = composed_;
+  shown_width_ = picture_width_;
+  whole_ = false;
+}
+
+// Picture rows first..last, columns left..right, as they are in a whole repaint. Square
+// pixels: their own part of the window, each picture pixel a whole number of window pixels
+// (on the 80-column text screen whole rows). The 4:3 look: the part of the 4:3 rectangle
+// that they reach, scaled by the program into a bitmap and copied onto the window as it is.
+void Win32Host::PaintArea(HDC dc, int first, int last, int left, int right) {
+  const PictureFit box = Fit();
+  const auto width = static_cast<std::size_t>(picture_width_);
   if (options_.aspect == Aspect::kFourThree) {
-    // Whole steps on each axis by nearest neighbour, then smoothly onto the 4:3 rectangle.
-    const int width = picture_width_ * box.across;
-    const int height = picture_height_ * box.down;
-    if (const HDC steps = steps_.Get(dc, width, height)) {
-      SetStretchBltMode(steps, COLORONCOLOR);
-      StretchDIBits(steps, 0, 0, width, height, 0, 0, picture_width_, picture_height_,
-                    shown_.data(), bits, DIB_RGB_COLORS, SRCCOPY);
-      SetStretchBltMode(dc, HALFTONE);
-      SetBrushOrgEx(dc, 0, 0, nullptr);
-      StretchBlt(dc, box.x, box.y, box.width, box.height, steps, 0, 0, width, height, SRCCOPY);
+    if (const HDC look = look_.Get(dc, box.width, box.height)) {
+      argb_.resize(composed_.size());
+      for (int y = first; y <= last; ++y)
+        for (int x = left; x <= right; ++x) {
+          const std::size_t i = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
+          argb_[i] = 0xFF000000u | kEgaPalette[composed_[i] & 15u];
+        }
+      GdiFlush();  // GDI is done with the bitmap before it is written
+      const FourThreeScale::Band band =
+          scale_.Scale(argb_.data(), picture_width_, picture_height_, first, last, left, right, box,
+                       look_.bits(), static_cast<std::size_t>(box.width));
+      if (band.top <= band.bottom && band.left <= band.right)
+        BitBlt(dc, box.x + band.left, box.y + band.top, band.right - band.left + 1,
+               band.bottom - band.top + 1, look, band.left, band.top, SRCCOPY);
       return;
     }
   }
+  const int rows = last - first + 1;
+  const PaletteBitmapInfo info = MakeBitmapInfo(picture_width_, rows);
+  const auto* bits = reinterpret_cast<const BITMAPINFO*>(&info);
+  const std::uint8_t* band = composed_.data() + static_cast<std::size_t>(first) * width;
   SetStretchBltMode(dc, COLORONCOLOR);  // nearest neighbour
-  StretchDIBits(dc, box.x, box.y, box.width, box.height, 0, 0, picture_width_, picture_height_,
-                shown_.data(), bits, DIB_RGB_COLORS, SRCCOPY);
+  if (options_.aspect == Aspect::kSquare) {
+    const int down = box.height / picture_height_;
+    const int across = box.width / picture_width_;
+    if (across * picture_width_ != box.width) {
+      left = 0;
+      right = picture_width_ - 1;
+    }
+    const int columns = right - left + 1;
+    StretchDIBits(dc, box.x + left * box.width / picture_width_, box.y + first * down,
+                  columns * box.width / picture_width_, rows * down, left, 0, columns, rows, band,
+                  bits, DIB_RGB_COLORS, SRCCOPY);
+    return;
+  }
+  // The 4:3 look without its bitmap: enlarged as the rectangle's rows fall, whole rows.
+  const int top = first * box.height / picture_height_;
+  const int bottom = (last + 1) * box.height / picture_height_;
+  StretchDIBits(dc, box.x, box.y + top, box.width, bottom - top, 0, 0, picture_width_, rows, band,
+                bits, DIB_RGB_COLORS, SRCCOPY);
 }
 
-void Win32Host::Render() {
-  if (!window_ || !render_pending_) return;
-  render_pending_ = false;
-  last_render_ = std::chrono::steady_clock::now();
-  InvalidateRect(window_, nullptr, FALSE);
-  UpdateWindow(window_);
+// Puts what changed on the screen: the window whole after a resize or a change of the
+// picture's size, else each run of changed rows, as far across as they changed.
+void Win32Host::Show() {
+  pending_ = false;
+  if (!window_) return;
+  if (title_ != shown_title_) {
+    SetWindowTextW(window_, title_.c_str());
+    shown_title_ = title_;
+  }
+  Compose();
+  const WindowDc dc(window_);
+  if (!dc.get()) return;
+  if (whole_ || shown_width_ != picture_width_ || on_screen_.size() != composed_.size()) {
+    PaintWhole(dc.get());
+  } else {
+    const auto width = static_cast<std::size_t>(picture_width_);
+    int first = -1;  // the run of changed rows so far, and how far across they changed
+    int left = picture_width_;
+    int right = -1;
+    bool painted = false;
+    for (int y = 0; y <= picture_height_; ++y) {
+      const auto at = static_cast<std::size_t>(y) * width;
+      const std::uint8_t* now = composed_.data() + at;
+      const std::uint8_t* was = on_screen_.data() + at;
+      if (y < picture_height_ && std::memcmp(now, was, width) != 0) {
+        int x0 = 0;
+        while (now[x0] == was[x0]) ++x0;
+        int x1 = picture_width_ - 1;
+        while (now[x1] == was[x1]) --x1;
+        if (first < 0) first = y;
+        left = std::min(left, x0);
+        right = std::max(right, x1);
+        continue;
+      }
+      if (first < 0) continue;
+      PaintArea(dc.get(), first, y - 1, left, right);
+      painted = true;
+      first = -1;
+      left = picture_width_;
+      right = -1;
+    }
+    if (!painted) return;  // the screen already shows it
+    on_screen_ = composed_;
+  }
+  GdiFlush();
+  last_present_ = std::chrono::steady_clock::now();
 }
 
-void Win32Host::RenderIfDue() {
-  if (render_pending_ && std::chrono::steady_clock::now() - last_render_ >= kMinRenderInterval)
-    Render();
+void Win32Host::ShowStatus(std::string_view status) {
+  title_ = WideFromUtf8(WindowTitle(status));
+  if (title_ == shown_title_) return;
+  pending_ = true;
+  ShowIfDue();
+}
+
+void Win32Host::ShowIfDue() {
+  if (pending_ && std::chrono::steady_clock::now() - last_present_ >= interval_) Show();
+}
+
+int Win32Host::MillisecondsUntilDue() const {
+  if (!pending_) return -1;
+  const auto left = interval_ - (std::chrono::steady_clock::now() - last_present_);
+  if (left <= std::chrono::steady_clock::duration::zero()) return 0;
+  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+}
+
+void Win32Host::Invalidate() {
+  whole_ = true;
+  pending_ = true;
 }
 
 void Win32Host::Present(const Frame& frame) {
@@ -459,8 +679,9 @@ void Win32Host::Present(const Frame& frame) {
   picture_width_ = frame.width;
   picture_height_ = frame.height;
   picture_.assign(frame.pixels.begin(), frame.pixels.begin() + static_cast<std::ptrdiff_t>(size));
-  render_pending_ = true;
-  RenderIfDue();
+  pending_ = true;
+  changed_since_wait_ = true;
+  ShowIfDue();
 }
 
 void Win32Host::ToggleFullscreen() {
@@ -485,7 +706,7 @@ void Win32Host::ToggleFullscreen() {
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
   }
   fullscreen_ = !fullscreen_;
-  render_pending_ = true;
+  Invalidate();
 }
 
 CommandResult Win32Host::Spawn(const std::string& program, const std::string& tail,
@@ -493,21 +714,27 @@ CommandResult Win32Host::Spawn(const std::string& program, const std::string& ta
   // The window repaints and answers while the program runs; keys typed meanwhile wait.
   return RunChild(program, tail, output, [this] {
     if (!window_) return CommandStop::kNone;
-    Pump();
+    Pump(true);
     input_.DropPointers();
-    RenderIfDue();
+    ShowIfDue();
     if (close_requested_) return CommandStop::kClose;
     return input_.TakeBreak() ? CommandStop::kBreak : CommandStop::kNone;
   });
 }
 
-void Win32Host::Pump() {
+// Reads the message queue, unless it was read a moment ago (within one turn of the program:
+// the keyboard poll and the mouse read right after it): each read is a call into the
+// system, and under wine a round trip to its server.
+void Win32Host::Pump(bool always) {
   if (!window_) return;
+  const auto now = std::chrono::steady_clock::now();
+  if (!always && now - last_pump_ < kFreshQueue) return;
   MSG message;
   while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
     TranslateMessage(&message);
     DispatchMessageW(&message);
   }
+  last_pump_ = std::chrono::steady_clock::now();
 }
 
 std::optional<KeyResult> Win32Host::ConsoleKey() {
@@ -531,7 +758,7 @@ std::optional<KeyResult> Win32Host::ConsoleKey() {
 std::optional<KeyResult> Win32Host::TakeKey() {
   if (!window_) return ConsoleKey();
   Pump();
-  RenderIfDue();
+  ShowIfDue();
   return input_.TakeKey();
 }
 
@@ -546,18 +773,25 @@ void Win32Host::WaitForInput() {
     if (IsConsole(input)) WaitForSingleObject(input, 100);
     return;
   }
-  Pump();
   if (input_.Pending() || close_requested_) return;
-  Render();
-  // A held button repaints the same column every turn: once a frame is enough.
-  MsgWaitForMultipleObjectsEx(0, nullptr, buttons_ != 0 ? kFrameIntervalMs : INFINITE, QS_ALLINPUT,
-                              MWMO_INPUTAVAILABLE);
-  Pump();
+  ShowIfDue();
+  // A held button repaints the same column every turn: once a frame is enough, and once the
+  // turns with the same input change nothing, input is waited for: the next turn would be
+  // the same again. A change not yet shown waits for its display refresh.
+  DWORD timeout = buttons_ != 0 && changed_since_wait_ ? kFrameIntervalMs : INFINITE;
+  changed_since_wait_ = false;
+  if (const int due = MillisecondsUntilDue(); due >= 0)
+    timeout = std::min(timeout, static_cast<DWORD>(due));
+  // Returns at once when messages wait that were not read yet.
+  MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+  Pump(true);
+  ShowIfDue();
 }
 
 void Win32Host::PointerVisible(bool visible) {
+  if (visible == pointer_visible_) return;
   pointer_visible_ = visible;
-  render_pending_ = true;
+  pending_ = true;
 }
 
 void Win32Host::Beep() {
@@ -578,7 +812,7 @@ void Win32Host::KeepTextScreen(std::string_view text) {
 
 void Win32Host::ShowFatalReport(std::string_view text, bool waits_for_key) {
   if (window_ && waits_for_key) {
-    Render();
+    Show();
     return;  // the report shows in the window until the key
   }
   // Otherwise the report is on standard output, on the console or where it was sent; only a

@@ -1,0 +1,257 @@
+#!/usr/bin/env python3
+"""Window figures of marledit.exe in wine against a bare Win32 program, in the X server of
+$DISPLAY.
+
+  win32_bench.py PREFIX MARLEDIT_EXE PEER_EXE GAME_FOLDER WINE_RUN...
+
+Both run in the same wine prefix, started the same way, square pixels at scale 4 (1280x800).
+Measured, each in this one run:
+  - CPU of marledit.exe during a continuous drag (a pointer position every 2.4 ms for 7 s,
+    about 415 a second) against the peer stretching a changing DIB every 16 ms for as long;
+    the wineserver's CPU beside each; the same drag in the 4:3 look (1280x960) against the
+    peer in a window of that size; and the same drag over the peer, and over the peer that
+    only reads its messages (--only-read), the least any window pays in wine for the moves;
+  - CPU of marledit.exe with the left button held still for 5 s, and idle for 5 s;
+  - the columns one xdotool drag of 301 one-pixel steps sets (one xdotool move after the
+    other, as fast as they come), on a flat terrain, read back from the copy that F2 saves.
+"""
+import os
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+sys.path.insert(0, str(Path(__file__).resolve().parent))
+import window_bench as wb  # noqa: E402  (the X display, XTest input, CPU of a process)
+
+BLOCK = 42563
+COLUMNS = 3000
+VIEW_LEFT = 100  # where the editor starts
+SCALE = 4
+
+
+class Window:
+    def __init__(self, left, top, width, height, four_three):
+        self.left, self.top, self.width, self.height = left, top, width, height
+        self.four_three = four_three
+
+    def at(self, x, y):
+        """The middle of picture pixel (x, y) on the screen."""
+        if self.four_three:
+            return (self.left + (2 * x + 1) * self.width // 640,
+                    self.top + (2 * y + 1) * self.height // 400)
+        return self.left + x * SCALE + SCALE // 2, self.top + y * SCALE + SCALE // 2
+
+
+def find_window(name, process, timeout=60):
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        if process.poll() is not None:
+            sys.exit(f"{name} ended with status {process.returncode}")
+        found = subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', f'^{name}$'],
+                               capture_output=True, text=True).stdout.split()
+        if found:
+            shell = subprocess.run(['xdotool', 'getwindowgeometry', '--shell', found[0]],
+                                   capture_output=True, text=True).stdout
+            g = dict(line.split('=', 1) for line in shell.split())
+            return int(g['X']), int(g['Y']), int(g['WIDTH']), int(g['HEIGHT'])
+        time.sleep(0.1)
+    sys.exit(f"no {name} window")
+
+
+def wineserver(prefix):
+    """The pid of the wineserver of `prefix`."""
+    wanted = f'WINEPREFIX={os.path.realpath(prefix)}'.encode()
+    for entry in os.listdir('/proc'):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f'/proc/{entry}/comm') as f:
+                if not f.read().startswith('wineserver'):
+                    continue
+            with open(f'/proc/{entry}/environ', 'rb') as f:
+                if wanted in f.read().split(b'\0'):
+                    return int(entry)
+        except OSError:
+            continue
+    return None
+
+
+class Run:
+    def __init__(self, argv):
+        self.prefix, self.marledit, self.peer, self.folder = argv[1:5]
+        self.wine_run = argv[5:]
+
+    def start(self, exe, *args, name='marledit', four_three=False):
+        wb.x11.XSetWindowBackground(wb.display, wb.root, wb.BACKGROUND)
+        wb.x11.XClearWindow(wb.display, wb.root)
+        wb.x11.XSync(wb.display, 0)
+        process = subprocess.Popen([*self.wine_run, exe, *args], cwd=self.folder,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL)
+        window = Window(*find_window(name, process), four_three)
+        probe = window.at(160, 181)
+        end = time.monotonic() + 20
+        while wb.pixel(*probe) != 0xFFFFFF:
+            if time.monotonic() > end:
+                sys.exit(f'{exe}: no first frame')
+            time.sleep(0.01)
+        return process, window
+
+    def stop(self, process):
+        wb.stop(process)
+
+    def cpu_pair(self, pid, seconds, action=None):
+        """CPU of `pid` and of the wineserver over the same time, in % of a core."""
+        server = wineserver(self.prefix)
+        before = wb.cpu_seconds(pid), wb.cpu_seconds(server) if server else 0
+        began = time.monotonic()
+        if action:
+            action(seconds)
+        else:
+            time.sleep(seconds)
+        took = time.monotonic() - began
+        after = wb.cpu_seconds(pid), wb.cpu_seconds(server) if server else 0
+        return tuple(100 * (a - b) / took for a, b in zip(after, before))
+
+
+def drag(window):
+    def run(seconds):
+        began = time.monotonic()
+        step = 0
+        while time.monotonic() - began < seconds:
+            due = began + step * 0.0024
+            now = time.monotonic()
+            if due > now:
+                time.sleep(due - now)
+            wb.move(*window.at(10 + abs(step % 600 - 300), 40))
+            step += 1
+    return run
+
+
+def flat_game(folder, height):
+    game = Path(folder) / 'vandrel2.exe'
+    data = bytearray(game.read_bytes())
+    data[BLOCK:BLOCK + COLUMNS] = bytes([height]) * COLUMNS
+    game.write_bytes(bytes(data))
+
+
+def columns_kept(run):
+    """One xdotool drag of 301 one-pixel steps along row 40 over a flat terrain; the columns
+    at the dragged height in the copy F2 saves."""
+    flat_game(run.folder, 10)
+    process, window = run.start(run.marledit, '--aspect=square', f'--scale={SCALE}')
+    time.sleep(1)
+    row = 40
+    subprocess.run(['xdotool', 'mousemove', *map(str, window.at(10, row))], check=True)
+    subprocess.run(['xdotool', 'mousedown', '1'], check=True)
+    began = time.monotonic()
+    for x in range(11, 311):
+        subprocess.run(['xdotool', 'mousemove', *map(str, window.at(x, row))], check=True)
+    took = time.monotonic() - began
+    subprocess.run(['xdotool', 'mouseup', '1'], check=True)
+    time.sleep(1)
+    copy = Path(run.folder) / 'drag.exe'
+    subprocess.run(['xdotool', 'key', 'F2'], check=True)
+    time.sleep(1)
+    subprocess.run(['xdotool', 'type', '--delay', '50', 'drag'], check=True)
+    subprocess.run(['xdotool', 'key', 'Return'], check=True)
+    end = time.monotonic() + 30
+    heights = None
+    while time.monotonic() < end:
+        if copy.exists():
+            data = copy.read_bytes()
+            if len(data) >= BLOCK + COLUMNS and data[BLOCK:BLOCK + COLUMNS] != bytes([10]) * COLUMNS:
+                heights = data[BLOCK:BLOCK + COLUMNS]
+                break
+        time.sleep(0.2)
+    run.stop(process)
+    if heights is None:
+        sys.exit('the drag\'s copy was not saved')
+    target = 199 - row
+    return sum(1 for h in heights[VIEW_LEFT + 10:VIEW_LEFT + 311] if h == target), 300 / took
+
+
+def main():
+    run = Run(sys.argv)
+    print(f"screen {wb.screen_w}x{wb.screen_h}, windows of scale {SCALE}")
+
+    process, window = run.start(run.peer, name='win32_peer')
+    time.sleep(1)
+    peer, peer_server = run.cpu_pair(process.pid, 7)
+    run.stop(process)
+
+    process, window = run.start(run.marledit, '--aspect=square', f'--scale={SCALE}')
+    time.sleep(1)
+    wb.move(*window.at(10, 40))
+    wb.button(True)
+    dragging, dragging_server = run.cpu_pair(process.pid, 7, drag(window))
+    time.sleep(0.5)  # what was queued is worked off
+    held, held_server = run.cpu_pair(process.pid, 5)
+    wb.button(False)
+    wb.move(*window.at(100, 100))
+    time.sleep(0.5)
+    idle, idle_server = run.cpu_pair(process.pid, 5)
+    run.stop(process)
+
+    process, window = run.start(run.peer, '--four-three', name='win32_peer', four_three=True)
+    time.sleep(1)
+    peer_43, peer_43_server = run.cpu_pair(process.pid, 7)
+    run.stop(process)
+
+    process, window = run.start(run.marledit, '--aspect=4:3', f'--scale={SCALE}',
+                                four_three=True)
+    time.sleep(1)
+    wb.move(*window.at(10, 40))
+    wb.button(True)
+    dragging_43, dragging_43_server = run.cpu_pair(process.pid, 7, drag(window))
+    wb.button(False)
+    run.stop(process)
+
+    process, window = run.start(run.peer, name='win32_peer')
+    time.sleep(1)
+    wb.move(*window.at(10, 40))
+    wb.button(True)
+    peer_drag, peer_drag_server = run.cpu_pair(process.pid, 7, drag(window))
+    wb.button(False)
+    run.stop(process)
+
+    process, window = run.start(run.peer, '--only-read', name='win32_peer')
+    time.sleep(1)
+    wb.move(*window.at(10, 40))
+    wb.button(True)
+    reading, reading_server = run.cpu_pair(process.pid, 7, drag(window))
+    wb.button(False)
+    run.stop(process)
+
+    kept, pace = columns_kept(run)
+
+    ok = True
+
+    def report(text, good):
+        nonlocal ok
+        ok &= good
+        print(f"{text}{'' if good else '   <-- goal missed'}")
+
+    report(f"drag: marledit.exe {dragging:.1f}% of a core (wineserver {dragging_server:.1f}%), "
+           f"peer every 16 ms {peer:.1f}% (wineserver {peer_server:.1f}%): ratio "
+           f"{dragging / peer:.3f}, {(dragging + dragging_server) / (peer + peer_server):.3f} "
+           f"with the wineserver (goal: at most 1/3)", dragging <= peer / 3)
+    print(f"drag in the 4:3 look: marledit.exe {dragging_43:.1f}% (wineserver "
+          f"{dragging_43_server:.1f}%), peer in a 4:3 window {peer_43:.1f}% (wineserver "
+          f"{peer_43_server:.1f}%): ratio {dragging_43 / peer_43:.3f}")
+    print(f"the same drag over the peer: {peer_drag:.1f}% (wineserver {peer_drag_server:.1f}%): "
+          f"marledit.exe {dragging / peer_drag:.3f} times that")
+    print(f"the same drag over the peer that only reads its messages: {reading:.1f}% (wineserver "
+          f"{reading_server:.1f}%): marledit.exe {dragging / reading:.2f} times that")
+    report(f"button held still 5 s: {held:.2f}% of a core (wineserver {held_server:.2f}%; "
+           f"goal: under 1%)", held < 1)
+    report(f"idle 5 s: {idle:.2f}% of a core (wineserver {idle_server:.2f}%; goal: under 1%)",
+           idle < 1)
+    report(f"one xdotool drag of 301 one-pixel steps ({pace:.0f} steps a second): {kept} of "
+           f"301 columns set (goal: at least 298)", kept >= 298)
+    return 0 if ok else 1
+
+
+if __name__ == '__main__':
+    sys.exit(main())

@@ -1,0 +1,181 @@
+#include "editor/status.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "editor/main_loop.h"
+#include "editor/state.h"
+#include "platform/host.h"
+#include "platform/keys.h"
+#include "platform/status.h"
+#include "tests/testing.h"
+#include "tools/sample_terrain.h"
+
+namespace marl {
+namespace {
+
+const std::string kDash = " \xE2\x80\x94 ";  // an em dash between blanks
+
+struct LineCase {
+  const char* name;
+  std::string file;
+  bool unsaved;
+  std::optional<GroundSpot> spot;
+  std::string line;
+};
+
+void PrintTo(const LineCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class StatusLineText : public ::testing::TestWithParam<LineCase> {};
+
+TEST_P(StatusLineText, NamesTheFileTheStarAndTheSpot) {
+  const LineCase& c = GetParam();
+  EXPECT_EQ(StatusLine(c.file, c.unsaved, c.spot), c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StatusLineText,
+    ::testing::Values(
+        LineCase{"saved_no_spot", "vandrel2.exe", false, std::nullopt, "vandrel2.exe"},
+        LineCase{"unsaved_no_spot", "vandrel2.exe", true, std::nullopt, "*vandrel2.exe"},
+        LineCase{"saved_spot", "mymap.exe", false, GroundSpot{1500, 90},
+                 "mymap.exe" + kDash + "column 1500, height 90"},
+        LineCase{"unsaved_spot_edges", "VANDREL2.EXE", true, GroundSpot{0, 255},
+                 "*VANDREL2.EXE" + kDash + "column 0, height 255"},
+        LineCase{"last_column_flat", "abc.exe", false, GroundSpot{2999, 0},
+                 "abc.exe" + kDash + "column 2999, height 0"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST(WindowTitleText, IsTheStatusADashAndTheProgramOrTheProgramAlone) {
+  EXPECT_EQ(WindowTitle("*abc.exe"), "*abc.exe" + kDash + "marledit");
+  EXPECT_EQ(WindowTitle(""), "marledit");
+}
+
+// The editor on the headless host, with the status the user saw at each key taken.
+class EditorStatus : public ::testing::Test {
+ public:
+  void SetUp() override {
+    unsetenv("COMSPEC");
+    testing::WriteBytes("vandrel2.exe", SampleGameFile());
+    terrain_ = SampleTerrain();
+    host_.before_key = [this] { seen_.push_back(CurrentStatus()); };
+  }
+
+  EditorStatus& Key(std::uint8_t ch, std::uint8_t scan = 0) {
+    host_.Key(ch, scan);
+    ++keys_;
+    return *this;
+  }
+  // A key the editor ignores, to look at the status.
+  EditorStatus& Look() {
+    looks_.push_back(keys_);
+    return Key('q');
+  }
+  EditorStatus& Move(int x, int y) {
+    host_.Pointer(0, x, y);
+    return *this;
+  }
+  EditorStatus& Stroke(int x1, int y1, int x2, int y2) {
+    host_.Pointer(1, x1, y1).Pointer(1, x2, y2).Pointer(0, x2, y2);
+    return *this;
+  }
+  EditorStatus& Command(std::uint8_t scan, std::string_view line) {
+    Key(0, scan);
+    looks_.push_back(keys_);  // the status while the name is typed
+    for (char c : line) Key(static_cast<std::uint8_t>(c));
+    return Key(13);
+  }
+  int RunToEnd() {
+    Key(27).Key(' ');
+    const int status = testing::Run(host_, EditorMain);
+    EXPECT_FALSE(host_.ended_by_exhausted_script) << "the editor did not take every key";
+    EXPECT_EQ(seen_.size(), keys_);
+    return status;
+  }
+  std::string Looked(std::size_t i) const {
+    return i < looks_.size() && looks_[i] < seen_.size() ? seen_[looks_[i]] : "(not seen)";
+  }
+  int Original(int column) const { return terrain_[static_cast<std::size_t>(column)]; }
+  static std::string Spot(int column, int height) {
+    return kDash + "column " + std::to_string(column) + ", height " + std::to_string(height);
+  }
+
+  testing::TempDir dir_;
+  std::array<std::uint8_t, 3000> terrain_{};
+  HeadlessHost host_;
+  std::vector<std::string> seen_;
+  std::size_t keys_ = 0;
+  std::vector<std::size_t> looks_;
+};
+
+TEST_F(EditorStatus, FollowsThePointerOverTheRowsAClickEdits) {
+  Look();
+  Move(0, 0).Look().Move(150, 100).Look().Move(319, 179).Look();
+  // The rows below the view, the overview, the band left of it, beyond the picture's right
+  // and top edges (clamped there by the driver), and a pointer gone from the window.
+  Move(150, 180).Look().Move(200, 190).Look().Move(20, 195).Look();
+  host_.PointerUnits(0, 700, 50);
+  Look();
+  host_.PointerUnits(0, 10, -5);
+  Look();
+  Move(30, 40);
+  host_.Away();
+  Look();
+  EXPECT_EQ(RunToEnd(), 0);
+  EXPECT_EQ(Looked(0), "vandrel2.exe");
+  EXPECT_EQ(Looked(1), "vandrel2.exe" + Spot(100, Original(100)));
+  EXPECT_EQ(Looked(2), "vandrel2.exe" + Spot(250, Original(250)));
+  EXPECT_EQ(Looked(3), "vandrel2.exe" + Spot(419, Original(419)));
+  for (std::size_t i = 4; i <= 9; ++i) EXPECT_EQ(Looked(i), "vandrel2.exe") << i;
+  EXPECT_EQ(seen_.back(), "vandrel2.exe");  // the last key's wait after Esc
+}
+
+TEST_F(EditorStatus, FollowsStrokesUndoTheSaveAndTheLoad) {
+  Stroke(10, 50, 12, 60).Look();              // 0: the pointer still where the stroke ended
+  Key(26).Look();                             // 1: Ctrl+Z
+  Key(25).Look();                             // 2: Ctrl+Y
+  Command(kScanF2, "mymap").Look();           // 3: at the prompt, 4: saved
+  Stroke(12, 100, 12, 100).Look();            // 5
+  Move(50, 60).Command(kScanF3, "vandrel2");  // 6: at the prompt
+  Look();                                     // 7: loaded back
+  EXPECT_EQ(RunToEnd(), 0);
+  EXPECT_EQ(Looked(0), "*vandrel2.exe" + Spot(112, 139));
+  EXPECT_EQ(Looked(1), "vandrel2.exe" + Spot(112, Original(112)));
+  EXPECT_EQ(Looked(2), "*vandrel2.exe" + Spot(112, 139));
+  EXPECT_EQ(Looked(3), "*vandrel2.exe");
+  EXPECT_EQ(Looked(4), "mymap.exe" + Spot(112, 139));
+  EXPECT_EQ(Looked(5), "*mymap.exe" + Spot(112, 99));
+  EXPECT_EQ(Looked(6), "*mymap.exe");
+  EXPECT_EQ(Looked(7), "vandrel2.exe" + Spot(150, Original(150)));
+}
+
+TEST_F(EditorStatus, NamesTheFilesAsTheFileSystemSpellsThem) {
+  std::filesystem::rename("vandrel2.exe", "VANDREL2.EXE");
+  std::filesystem::create_directory("sub");
+  Look();
+  Command(kScanF2, "Sub\\Abc").Look();
+  EXPECT_EQ(RunToEnd(), 0);
+  EXPECT_EQ(Looked(0), "VANDREL2.EXE");
+  EXPECT_TRUE(std::filesystem::exists("sub/Abc.exe"));
+  EXPECT_EQ(Looked(2), "Abc.exe");
+}
+
+TEST_F(EditorStatus, TheHostIsToldOnlyOfChanges) {
+  Move(10, 10).Move(10, 10).Move(10, 10).Look();
+  EXPECT_EQ(RunToEnd(), 0);
+  ASSERT_FALSE(host_.statuses.empty());
+  EXPECT_EQ(host_.statuses.front(), "vandrel2.exe");
+  for (std::size_t i = 1; i < host_.statuses.size(); ++i)
+    EXPECT_NE(host_.statuses[i], host_.statuses[i - 1]) << i;
+  EXPECT_EQ(host_.statuses.size(), 3u);  // the file, the spot, the file again after Esc
+}
+
+}  // namespace
+}  // namespace marl

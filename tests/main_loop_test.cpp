@@ -9,6 +9,7 @@
 #include "editor/state.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
+#include "platform/run_command.h"
 #include "tests/testing.h"
 #include "tools/sample_terrain.h"
 
@@ -198,6 +199,29 @@ TEST(MainLoopStart, MissingGameFileIsReportedBeforeTheDisplayChanges) {
   EXPECT_FALSE(fs::exists("vandrel2.exe"));
   EXPECT_NE(host.diagnostics.find("marledit: no vandrel2.exe in "), std::string::npos);
 }
+
+#ifdef _WIN32
+// On Windows the copy is always made by marlcmd.exe beside the program: when it is not there,
+// the prompt row says so until a key, and the editor goes on with the terrain.
+TEST(MainLoopSave, AMissingMarlcmdIsNamedOnThePromptRow) {
+  testing::TempDir dir;
+  testing::WriteBytes("vandrel2.exe", SampleGameFile());
+  HeadlessHost host;
+  std::vector<std::string> prompt_rows;
+  host.before_key = [&] { prompt_rows.push_back(testing::RowText(0, 25)); };
+  host.Click(5, 0).Scan(kScanF2).Text("x").Key(13).Key(' ').Key(27).Key('q');
+  const int status = testing::Run(host, [&] {
+    SetDefaultInterpreter((dir.path() / "marlcmd.exe").string());
+    EditorMain();
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(host.ended_by_exhausted_script);
+  ASSERT_GE(prompt_rows.size(), 4u);
+  EXPECT_EQ(prompt_rows[prompt_rows.size() - 3].substr(0, 21), "marlcmd.exe not found");
+  EXPECT_EQ(Heights[105], 199);
+  EXPECT_FALSE(std::filesystem::exists("x.exe"));
+}
+#endif
 
 TEST(MainLoopStart, AGameFileInCapitalsIsFoundAndNeedsNoHint) {
   testing::TempDir dir;

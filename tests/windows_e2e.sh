@@ -139,6 +139,17 @@ at 5 196
 check_page after-fullscreen "${drag_steps[@]}" s 60 t "$name" k 13 p 0 100 60 p 1 100 60 p 0 100 60 \
   s 61 t "$name" k 13 "${pointer_steps[@]}"
 
+# An edit, then two closes 50 ms apart (a double click on the button): the question stays
+# until it is answered.
+at 150 50
+xdotool click 1
+sleep 0.5
+python3 "$here/x_close.py" "$wid" 2 50 || fail "could not send the closes"
+sleep 1
+kill -0 "$editor_pid" 2>/dev/null || fail "a double close with unsaved edits ended the program"
+xdotool key n
+sleep 0.5
+
 # Esc and one more key end it with status 0.
 xdotool key Escape
 sleep 0.5

@@ -5,3 +5,10 @@ if(CPACK_GENERATOR STREQUAL "DEB")
 else()
   set(CPACK_PACKAGING_INSTALL_PREFIX /)
 endif()
+
+# dpkg-shlibdeps works out a cross build's dependencies with the target's tools and libraries.
+if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_MARLEDIT_HOST_TRIPLET)
+  set(ENV{DEB_HOST_ARCH} ${CPACK_DEBIAN_PACKAGE_ARCHITECTURE})
+  set(ENV{DEB_HOST_GNU_TYPE} ${CPACK_MARLEDIT_HOST_TRIPLET})
+  set(ENV{DEB_HOST_MULTIARCH} ${CPACK_MARLEDIT_HOST_TRIPLET})
+endif()

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: the debug build, the sanitizer build, the page
-# (Emscripten; its unit tests in node, the page in headless Chromium), then the Windows build
-# (MinGW-w64; its tests and the program in wine), and a short, repeatable run of every fuzz
-# target.
+# (Emscripten; its unit tests in node, the page in headless Chromium), the Windows build
+# (MinGW-w64; its tests, the program and its installer in wine), the arm64 build (its unit
+# tests in qemu-user, its packages checked), then a short, repeatable run of every fuzz target.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh" --test
 jobs="$(nproc)"
-for preset in debug asan web windows; do
+for preset in debug asan web windows arm64; do
   echo "== $preset"
   cmake --preset "$preset" -S "$root" >/dev/null
   (cd "$root" && cmake --build --preset "$preset" -j "$jobs")

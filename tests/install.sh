@@ -4,10 +4,14 @@
 # installed interpreter, the sample generator works and never replaces a file, every file
 # names one version, and cpack's .deb (the Debian layout, clean for lintian) and .tar.gz
 # hold the same files.
-#   install.sh BUILD_DIR MKGAME
+# A cross build's programs run through the EMULATOR given (qemu-user); the editor's X runs
+# stay with the native build.
+#   install.sh BUILD_DIR MKGAME [EMULATOR...]
 set -euo pipefail
 build="$(realpath "$1")"
 mkgame="$(realpath "$2")"
+emulator=("${@:3}")
+run() { "${emulator[@]}" "$@"; }
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../scripts/x_session.sh"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
@@ -72,8 +76,8 @@ for size in 16 32 48 64 128 256; do
   # Read back whole by an independent decoder.
   [ "$(identify -format '%wx%h' "$icon")" = "${size}x${size}" ] || fail "ImageMagick cannot read $icon"
 done
-[ "$("$usr/bin/marledit" --version)" = "marledit $version" ] || fail "installed marledit --version"
-[ "$("$usr/bin/marledit-sample" --version)" = "marledit-sample $version" ] ||
+[ "$(run "$usr/bin/marledit" --version)" = "marledit $version" ] || fail "installed marledit --version"
+[ "$(run "$usr/bin/marledit-sample" --version)" = "marledit-sample $version" ] ||
   fail "installed marledit-sample --version"
 
 # The metadata a software centre shows, and one version everywhere.
@@ -102,28 +106,29 @@ grep -m1 "^## \[" "$usr/share/doc/marledit/CHANGELOG.md" | grep -qF "## [$versio
 
 # The sample generator: vandrel2.exe here, or the path given; an existing file is kept.
 mkdir "$work/sample" "$work/sample/sub"
-(cd "$work/sample" && "$usr/bin/marledit-sample" >/dev/null) || fail "marledit-sample"
-"$mkgame" "$work/mkgame.exe"
+(cd "$work/sample" && run "$usr/bin/marledit-sample" >/dev/null) || fail "marledit-sample"
+run "$mkgame" "$work/mkgame.exe"
 cmp -s "$work/sample/vandrel2.exe" "$work/mkgame.exe" || fail "marledit-sample's file is not the sample"
-"$usr/bin/marledit-sample" "$work/sample/sub/copy.exe" >/dev/null || fail "marledit-sample PATH"
+run "$usr/bin/marledit-sample" "$work/sample/sub/copy.exe" >/dev/null || fail "marledit-sample PATH"
 cmp -s "$work/sample/sub/copy.exe" "$work/mkgame.exe" || fail "marledit-sample PATH's file"
 printf 'mine' >"$work/sample/mine.exe"
 for taken in "$work/sample/mine.exe" "$work/sample/vandrel2.exe"; do
   before="$(md5sum <"$taken")"
   status=0
-  (cd "$work/sample" && "$usr/bin/marledit-sample" "$taken" >/dev/null 2>"$work/sample.err") ||
+  (cd "$work/sample" && run "$usr/bin/marledit-sample" "$taken" >/dev/null 2>"$work/sample.err") ||
     status=$?
   [ "$status" -eq 1 ] || fail "marledit-sample over an existing file: status $status"
   grep -q "already exists; nothing written" "$work/sample.err" || fail "$(cat "$work/sample.err")"
   [ "$(md5sum <"$taken")" = "$before" ] || fail "marledit-sample replaced $taken"
 done
 status=0
-(cd "$work/sample" && "$usr/bin/marledit-sample" >/dev/null 2>&1) || status=$?
+(cd "$work/sample" && run "$usr/bin/marledit-sample" >/dev/null 2>&1) || status=$?
 [ "$status" -eq 1 ] || fail "marledit-sample over vandrel2.exe: status $status"
 status=0
-"$usr/bin/marledit-sample" a b >/dev/null 2>&1 || status=$?
+run "$usr/bin/marledit-sample" a b >/dev/null 2>&1 || status=$?
 [ "$status" -eq 2 ] || fail "marledit-sample with two paths: status $status"
 
+if [ ${#emulator[@]} -eq 0 ]; then
 # Without a game the installed editor names the sample generator.
 start_xvfb "$work/xvfb.log" || fail "Xvfb did not start"
 mkdir "$work/empty"
@@ -156,6 +161,7 @@ xdotool key space
 wait_editor
 [ "$editor_status" -eq 0 ] || fail "installed marledit: exit status $editor_status"
 cd "$work"
+fi
 
 # The packages, made in a copy of the build's package settings so the build folder stays clean.
 (cd "$work" && cpack --config "$build/CPackConfig.cmake" -B "$work/packages" >"$work/cpack.out" 2>&1) ||
@@ -164,7 +170,14 @@ deb="$(ls "$work"/packages/*.deb)"
 tgz="$(ls "$work"/packages/*.tar.gz)"
 [ "$(basename "$deb")" = "marledit_${version}_$(dpkg-deb -f "$deb" Architecture).deb" ] ||
   fail "the .deb's name: $deb"
-[ "$(basename "$tgz")" = "marledit-$version-$(uname -m).tar.gz" ] || fail "the .tar.gz's name: $tgz"
+file_name="$(sed -n 's/^set(CPACK_PACKAGE_FILE_NAME "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")"
+case "$file_name" in marledit-"$version"-x86_64 | marledit-"$version"-aarch64) ;;
+  *) fail "the packages' file name $file_name" ;;
+esac
+[ "$(basename "$tgz")" = "$file_name.tar.gz" ] || fail "the .tar.gz's name: $tgz"
+deb_arch=amd64
+[ "${file_name##*-}" = aarch64 ] && deb_arch=arm64
+[ "$(dpkg-deb -f "$deb" Architecture)" = "$deb_arch" ] || fail "the .deb is not for $deb_arch"
 # The .deb in Debian's layout: the programs in /usr/games, the licence in the copyright file.
 deb_expected="$( (sed -e 's|^bin/|games/|' -e '\|^share/doc/marledit/LICENSE$|d' <<<"$expected"
                   echo share/doc/marledit/copyright
@@ -182,7 +195,7 @@ mkdir "$work/deb"
 dpkg-deb -x "$deb" "$work/deb"
 zcat "$work/deb/usr/share/doc/marledit/changelog.gz" | head -1 | grep -qF "marledit ($version) " ||
   fail "the Debian changelog is not of $version"
-(cd "$work/deb/usr/games" && mkdir play && cd play && ../marledit-sample >/dev/null) ||
+(cd "$work/deb/usr/games" && mkdir play && cd play && run ../marledit-sample >/dev/null) ||
   fail "the .deb's marledit-sample"
 # lintian, as a distribution checks a package: no error and no warning. The sanitizer build
 # links its run-time library in and is no package anyone ships.
@@ -197,6 +210,6 @@ tgz_files="$(tar -tzf "$tgz" | grep -v '/$' | sed 's|^[^/]*/||' | sort)"
 $tgz_files"
 mkdir "$work/tgz"
 tar -xzf "$tgz" -C "$work/tgz"
-(cd "$work/tgz"/*/bin && mkdir play && cd play && ../marledit-sample >/dev/null) ||
+(cd "$work/tgz"/*/bin && mkdir play && cd play && run ../marledit-sample >/dev/null) ||
   fail "the .tar.gz's marledit-sample"
 echo "install layout and packages: passed"

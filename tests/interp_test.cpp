@@ -167,6 +167,10 @@ TEST(RunChild, ReadsAllTheProcessWroteAndNotWhatItLeftRunning) {
 }
 
 TEST(RunCommandStart, MissingProgramIsNotStarted) {
+#ifdef MARL_TESTS_UNDER_EMULATOR
+  // qemu-user runs posix_spawn's vfork as a fork, so a failed start is never reported back.
+  GTEST_SKIP() << testing::kEmulatedChildren;
+#endif
   const Ran r = RunInterpreter("/nonexistent/interpreter", "/C copy a b");
   EXPECT_FALSE(r.started);
   EXPECT_FALSE(r.out_of_memory);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/hosts/headless/headless_host.h"
@@ -17,6 +18,16 @@ inline constexpr const char* kNeedsProcesses = "the browser build starts no prog
 inline constexpr const char* kNeedsSpecialFiles = "the browser build has plain files only";
 #ifdef __EMSCRIPTEN__
 #define MARL_SKIP_IN_BROWSER_BUILD(reason) GTEST_SKIP() << (reason)
+#elif defined(MARL_TESTS_UNDER_EMULATOR)
+// The tests of a cross build run in qemu-user, which cannot start the target's programs: those
+// that start programs are skipped as in the browser build, the others run.
+inline constexpr const char* kEmulatedChildren =
+    "qemu-user cannot start the cross build's programs from its tests";
+#define MARL_SKIP_IN_BROWSER_BUILD(reason)                                            \
+  if (std::string_view(reason) == std::string_view(::marl::testing::kNeedsProcesses)) \
+    GTEST_SKIP() << ::marl::testing::kEmulatedChildren;                               \
+  else                                                                                \
+    static_cast<void>(0)
 #else
 #define MARL_SKIP_IN_BROWSER_BUILD(reason) static_cast<void>(reason)
 #endif

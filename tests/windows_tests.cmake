@@ -82,5 +82,15 @@ find_program(UNZIP unzip)
 if(MINGW_OBJDUMP AND UNZIP)
   add_test(NAME windows_package
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_package.sh ${PROJECT_BINARY_DIR} ${MINGW_OBJDUMP})
-  set_tests_properties(windows_package PROPERTIES TIMEOUT 120)
+  set_tests_properties(windows_package PROPERTIES TIMEOUT 120 RESOURCE_LOCK cpack)
+endif()
+
+# The installer in wine: install, run and save, uninstall.
+find_program(MAKENSIS makensis)
+if(MAKENSIS AND XVFB AND XDOTOOL AND MARLEDIT_WINE)
+  add_test(NAME windows_installer
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_installer.sh ${PROJECT_SOURCE_DIR}/cmake/wine_run.sh
+            ${MARLEDIT_WINE} ${PROJECT_BINARY_DIR} $<TARGET_FILE:mkgame>)
+  # cpack builds the preinstall target in the build folder: one cpack at a time there.
+  set_tests_properties(windows_installer PROPERTIES TIMEOUT 300 RESOURCE_LOCK cpack)
 endif()

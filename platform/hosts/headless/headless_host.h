@@ -14,8 +14,9 @@
 namespace marl {
 
 // The browser build starts no programs, as the browser does not: its commands run in the
-// program itself.
-#ifdef __EMSCRIPTEN__
+// program itself. Nor do the tests of a cross build under qemu-user, which cannot start the
+// target's programs.
+#if defined(__EMSCRIPTEN__) || defined(MARL_TESTS_UNDER_EMULATOR)
 inline constexpr bool kHeadlessStartsPrograms = false;
 #else
 inline constexpr bool kHeadlessStartsPrograms = true;

@@ -157,9 +157,10 @@ void EndLeftDescendants() {
   }
 }
 
-// Ends the process group and reaps the process, unless it was seen to end: no way out of the
-// runner, an exception either, leaves it running. An exit from elsewhere meanwhile (the
-// display connection lost) takes the group along.
+// Ends the process group and reaps the process, unless that was done: no way out of the
+// runner, an exception either, leaves it running. The process is reaped only after its group
+// was signalled, so that the group's number cannot have gone to another meanwhile. An exit from
+// elsewhere meanwhile (the display connection lost) takes the group along.
 struct ProcessGuard {
   explicit ProcessGuard(pid_t process) : pid(process) {
     static const bool registered = std::atexit(KillRunningGroupAtExit) == 0;
@@ -170,11 +171,15 @@ struct ProcessGuard {
   ProcessGuard& operator=(const ProcessGuard&) = delete;
   ~ProcessGuard() {
     running_group = 0;
-    ::kill(-pid, SIGKILL);  // what is left of its group
-    if (!reaped)
-      while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-      }
+    if (!reaped) Reap(nullptr);
     EndLeftDescendants();
+  }
+  // Ends what is left of the group, then reaps the process.
+  void Reap(int* wait_status) {
+    ::kill(-pid, SIGKILL);
+    while (waitpid(pid, wait_status, 0) < 0 && errno == EINTR) {
+    }
+    reaped = true;
   }
   pid_t pid;
   bool reaped = false;
@@ -246,12 +251,7 @@ CommandResult RunChild(const std::string& program, const std::string& argument,
   Clock::time_point break_end{};
   auto end_now = [&] {
     pending.Hand();
-    ::kill(-pid, SIGKILL);
-    if (!exited) {
-      while (waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
-      }
-      process.reaped = true;
-    }
+    process.Reap(&wait_status);
     result.exit_status = StatusOf(wait_status);
     return result;
   };
@@ -267,9 +267,11 @@ CommandResult RunChild(const std::string& program, const std::string& argument,
       result.stopped = stop;
     }
     if (!exited) {
-      const pid_t done = waitpid(pid, &wait_status, WNOHANG);
-      if (done == pid || (done < 0 && errno == ECHILD)) {
-        exited = process.reaped = true;
+      // Seen to end but left unreaped: its number stays its own until the group is ended.
+      siginfo_t info{};
+      const int seen = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+      if ((seen == 0 && info.si_pid == pid) || (seen < 0 && errno == ECHILD)) {
+        exited = true;
         drain_end = Clock::now() + kChildDrain;
       }
     }
@@ -289,6 +291,7 @@ CommandResult RunChild(const std::string& program, const std::string& argument,
     ::poll(fds_to_poll.data(), fds_to_poll.size(), static_cast<int>(kChildTick.count()));
   }
   pending.Hand();
+  process.Reap(&wait_status);
   result.exit_status = StatusOf(wait_status);
   return result;
 }

@@ -1,11 +1,14 @@
 #include "editor/main_loop.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "editor/commands.h"
 #include "editor/help.h"
 #include "editor/history.h"
+#include "editor/joined_stroke.h"
 #include "editor/layout.h"
 #include "editor/quit_question.h"
 #include "editor/state.h"
@@ -39,15 +42,38 @@ constexpr KeyCode kRedoCode = KeyCode::Char(25);  // Ctrl+Y
   EndProgram(kNoMouseStatus);
 }
 
+// Joined strokes: whether the stroke under way joins its samples, and its last sample of the
+// left button alone in the rows a click edits, where the next one joins on.
+struct StrokePoint {
+  int x;
+  int y;
+};
+bool joining = false;
+std::optional<StrokePoint> last_point;
+
+void SetHeight(int x, int row) {
+  Heights[static_cast<std::size_t>(ViewLeft + x)] = static_cast<std::int16_t>(HeightOfRow(row));
+}
+
 void LeftButton() {
   const int x = Pointer.x;
   const int y = Pointer.y;
   if (x >= kOverviewLeft && y > kSeparatorRow) {
+    last_point.reset();
     ViewLeft = static_cast<std::int16_t>(ViewLeftForOverview(x));
     DrawView(ViewLeft);
   } else if (y < kViewLastRow) {
-    Heights[static_cast<std::size_t>(ViewLeft + x)] = static_cast<std::int16_t>(HeightOfRow(y));
+    // The columns a fast drag skipped, on the segment from the last sample.
+    if (joining && last_point && std::abs(x - last_point->x) > 1) {
+      const int step = x > last_point->x ? 1 : -1;
+      for (int c = last_point->x + step; c != x; c += step)
+        SetHeight(c, JoinedRow(last_point->x, last_point->y, x, y, c));
+    }
+    SetHeight(x, y);
+    last_point = StrokePoint{x, y};
     DrawView(ViewLeft);
+  } else {
+    last_point.reset();
   }
 }
 
@@ -68,7 +94,8 @@ void WaitEvent() {
     MouseStatus(Pointer.buttons, Pointer.x, Pointer.y);
     NotePointer(Pointer.x / 2, Pointer.y, PointerOverPicture());
     ShowEditingStatus();
-    if ((Pointer.buttons & 1) == 0) EndStep();  // the release ends a stroke
+    if ((Pointer.buttons & 1) == 0) EndStep();     // the release ends a stroke
+    if (Pointer.buttons != 1) last_point.reset();  // no join across another mask
     if (Pointer.buttons >= 1) {
       EventCode = KeyCode::Mouse(static_cast<std::uint8_t>(Pointer.buttons));
       Pointer.x = static_cast<std::int16_t>(Pointer.x / 2);  // from driver units to pixels
@@ -79,7 +106,10 @@ void WaitEvent() {
 void DispatchEvent() {
   if (EventCode == kEscCode) Quit();
   if (EventCode == kLeftCode) {
-    if (!StepOpen()) BeginStep();
+    if (!StepOpen()) {
+      BeginStep();
+      joining = StrokesJoined();
+    }
     LeftButton();
   } else if (EventCode == kF2Code) {
     ShowPlainStatus();
@@ -122,6 +152,7 @@ void EditorMain() {
   ClearScreen();
   if (MouseReset() == 0) NoMouseExit();
   ViewLeft = kStartViewLeft;
+  last_point.reset();
   NotePointer(0, 0, false);
   MouseShow();
   DrawView(ViewLeft);

@@ -102,6 +102,8 @@ class Host {
   // The picture is in a desktop window, which has keys of its own (Alt+Enter and F11 for
   // fullscreen) and a close button.
   virtual bool IsDesktopWindow() const { return false; }
+  // The user chose joined strokes: a drag sets the columns between two samples too.
+  virtual bool JoinsStrokes() const { return false; }
 
   // Standard streams of the program. Standard input is redirected when it carries keys
   // someone sent on purpose (a file or a pipe); standard output when it is not the console.

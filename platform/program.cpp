@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "platform/current_host.h"
 #include "platform/display.h"
 #include "platform/host.h"
 #include "platform/interrupts.h"
@@ -10,6 +11,10 @@
 #include "platform/status.h"
 
 namespace marl {
+
+bool StrokesJoined() {
+  return CurrentHost().JoinsStrokes();
+}
 
 int RunProgram(Host& host, const std::function<void()>& body) {
   SetCurrentHost(host);

@@ -14,4 +14,7 @@ class Host;
 // status. Every error that reaches this point ends in the fatal report.
 int RunProgram(Host& host, const std::function<void()>& body);
 
+// The user's choice that a drag of the left button sets the columns between two samples too.
+bool StrokesJoined();
+
 }  // namespace marl

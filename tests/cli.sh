@@ -21,22 +21,24 @@ run() {
   timeout 10 "$marledit" "$@" </dev/null >"$work/out" 2>"$work/err" || status=$?
 }
 usage="usage: marledit [--dir=PATH | PATH] [--fullscreen | --window] [--scale=N]
-                [--aspect=4:3|square] [--desktop] [--help] [--version]"
+                [--aspect=4:3|square] [--strokes=joined|points] [--desktop]
+                [--help] [--version]"
 
 run --help
 [ "$status" -eq 0 ] && [ ! -s "$work/err" ] || fail "--help: status $status"
-[ "$(head -n 2 "$work/out")" = "$usage" ] || fail "--help: $(head -n 2 "$work/out")"
+[ "$(head -n 3 "$work/out")" = "$usage" ] || fail "--help: $(head -n 3 "$work/out")"
 # Every line within 80 columns, and the keys listed.
 [ "$(awk '{ if (length($0) > m) m = length($0) } END { print m + 0 }' "$work/out")" -le 80 ] ||
   fail "--help is wider than 80 columns"
 for key in "Left button" F1 F2 F3 Ctrl+Z Ctrl+Y "Esc, any key" Alt+Enter/F11 "Close button"; do
   grep -q -- "^  $key " "$work/out" || fail "--help does not list $key"
 done
-for option in --dir=PATH --fullscreen --window --scale=N --aspect=4:3 --desktop --version; do
+for option in --dir=PATH --fullscreen --window --scale=N --aspect=4:3 --strokes=joined --desktop \
+              --version; do
   grep -q -- "^ *$option" "$work/out" || fail "--help does not describe $option"
 done
 run -h
-[ "$status" -eq 0 ] && [ "$(head -n 2 "$work/out")" = "$usage" ] || fail "-h"
+[ "$status" -eq 0 ] && [ "$(head -n 3 "$work/out")" = "$usage" ] || fail "-h"
 run --version
 [ "$status" -eq 0 ] && [ "$(cat "$work/out")" = "marledit $version" ] || fail "--version: $(cat "$work/out")"
 
@@ -44,6 +46,7 @@ run --version
 # file not named vandrel2.exe, a path that is not there, two paths, a path with --dir.
 : >"$work/empty/other.exe"
 for bad in --scale=0 --scale=17 --scale=x --scale --aspect=wide --dir= --frobnicate -q \
+           --strokes=lines --strokes \
            --window=1 vandrel2.exe "$work/empty/other.exe" "$work/empty $work/here" \
            "--dir=$work/empty $work/here"; do
   # shellcheck disable=SC2086
@@ -51,7 +54,7 @@ for bad in --scale=0 --scale=17 --scale=x --scale --aspect=wide --dir= --frobnic
   run "$@"
   [ "$status" -eq 2 ] || fail "$bad: status $status"
   [ ! -s "$work/out" ] || fail "$bad: wrote to stdout"
-  [ "$(tail -n 2 "$work/err")" = "$usage" ] || fail "$bad: $(cat "$work/err")"
+  [ "$(tail -n 3 "$work/err")" = "$usage" ] || fail "$bad: $(cat "$work/err")"
   [ -z "$(ls -A)" ] || fail "$bad: files made"
 done
 

@@ -51,6 +51,11 @@ const LineCase kLineCases[] = {
     {"AspectSquare", {"--aspect=square"}, StartAction::kRun, With([](DesktopOptions& o) { o.aspect = Aspect::kSquare; })},
     {"AspectFourThree", {"--aspect=square", "--aspect=4:3"}, StartAction::kRun, kDefaults},
     {"Desktop", {"--desktop"}, StartAction::kRun, With([](DesktopOptions& o) { o.desktop = true; })},
+    {"StrokesJoined", {"--strokes=joined"}, StartAction::kRun, With([](DesktopOptions& o) { o.joined_strokes = true; })},
+    {"StrokesPointsLastWins", {"--strokes=joined", "--strokes=points"}, StartAction::kRun, kDefaults},
+    {"StrokesOther", {"--strokes=lines"}, StartAction::kBadUsage, kDefaults, "bad --strokes 'lines' (joined or points)"},
+    {"PrefixOfScaleAndStrokes", {"--s=2"}, StartAction::kBadUsage, kDefaults, "--s"},
+    {"PrefixOfStrokesAlone", {"--st=joined"}, StartAction::kRun, With([](DesktopOptions& o) { o.joined_strokes = true; })},
     {"Help", {"--help"}, StartAction::kHelp, kDefaults},
     {"ShortHelp", {"-h"}, StartAction::kHelp, kDefaults},
     {"Version", {"--version"}, StartAction::kVersion, kDefaults},
@@ -108,6 +113,7 @@ TEST_P(CommandLine, GivesActionOptionsAndMessage) {
   EXPECT_EQ(options.scale, c.expected.scale);
   EXPECT_EQ(options.aspect, c.expected.aspect);
   EXPECT_EQ(options.desktop, c.expected.desktop);
+  EXPECT_EQ(options.joined_strokes, c.expected.joined_strokes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, CommandLine, ::testing::ValuesIn(kLineCases),
@@ -232,13 +238,20 @@ TEST(Settings, DirWithTildeAndDirOptionWithTilde) {
 TEST(Settings, EveryKeyAndComments) {
   DesktopOptions options;
   std::vector<std::string> problems;
-  ApplySettings("# mine\n\n dir = /games/vandrel \nfullscreen=yes\r\nscale = 3\naspect = square\n",
-                "marledit.conf", options, problems);
+  ApplySettings(
+      "# mine\n\n dir = /games/vandrel \nfullscreen=yes\r\nscale = 3\naspect = square\n"
+      "strokes = joined\n",
+      "marledit.conf", options, problems);
   EXPECT_TRUE(problems.empty());
   EXPECT_EQ(options.dir, "/games/vandrel");
   EXPECT_TRUE(options.fullscreen);
   EXPECT_EQ(options.scale, 3);
   EXPECT_EQ(options.aspect, Aspect::kSquare);
+  EXPECT_TRUE(options.joined_strokes);
+  ApplySettings("strokes = points\nstrokes = lines\n", "marledit.conf", options, problems);
+  EXPECT_FALSE(options.joined_strokes);
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0], "marledit.conf:2: strokes is joined or points, not 'lines'");
 }
 
 TEST(Settings, BadLinesAreNamedByNumberAndIgnored) {

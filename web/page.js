@@ -244,6 +244,8 @@ async function start(sample = false) {
   const program = await Marledit({
     marlPointer: showPointer,
     marlStatus: showStatus,
+    // Read as each stroke begins: the box may change while the editor runs.
+    marlJoined: () => $('joined').checked,
     marlFrame: paintLook,
     marlWaiting: waitingIn,
     // Standard output (the reports) shows under the canvas, as a terminal would show it.

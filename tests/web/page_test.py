@@ -252,6 +252,39 @@ def unsaved_status(run):
     expect_status(run, '*VANDREL2.EXE')
 
 
+def joined_strokes(run):
+    """With "Joined strokes" ticked, a drag in steps of 6 pixels sets every column between two
+    samples on the segment between them (the row exact, then half up), seen in the status
+    line over each column; Ctrl+Z takes the whole stroke back as one step. The view shows
+    terrain columns from 0 here."""
+    before = run.pixels()
+    heights = run.heights
+    run.tab.evaluate("document.getElementById('joined').click()")
+    points = [(200, 100), (206, 103), (212, 90), (218, 131), (224, 60)]
+    run.point_at(*points[0])
+    run.tab.mouse_down()
+    for x, y in points[1:]:
+        run.point_at(x, y)
+        expect_status(run, f'*VANDREL2.EXE \u2014 column {x}, height {199 - y}')
+    run.tab.mouse_up()
+    want = {x: 199 - y for x, y in points}
+    for (x1, y1), (x2, y2) in zip(points, points[1:]):
+        for x in range(x1 + 1, x2):
+            n, d = y1 * (x2 - x1) + (y2 - y1) * (x - x1), x2 - x1
+            want[x] = 199 - (2 * n + d) // (2 * d)
+    for x in range(200, 225):
+        run.point_at(x, 5)
+        expect_status(run, f'*VANDREL2.EXE \u2014 column {x}, height {want[x]}')
+    run.tab.evaluate("document.getElementById('joined').click()")
+    run.tab.press('z', ctrl=True)
+    for x in (203, 215):
+        run.point_at(x, 5)
+        expect_status(run, f'*VANDREL2.EXE \u2014 column {x}, height {heights[x]}')
+    run.point_at(5, 196)
+    settled('the picture after the undo', lambda: page_differences(run.pixels(), [
+        before.at(x, y) for y in range(200) for x in range(320)]))
+
+
 def drag_and_overview(run):
     """A drag across the main view at row 40 paints columns 150 to 160 of the terrain (the view
     starts at ViewLeft 100), then a click in the overview box goes to ViewLeft 0."""
@@ -930,11 +963,11 @@ def leave_asks(run):
 
 
 STEPS = [open_game, status_line, dropped_file_not_offered, drag_and_overview, unsaved_status,
-         touch_drag_and_tap, four_by_three_look, fractional_positions, paints_once_a_frame,
-         save_copy, load_dropped_copy, key_buttons_save_and_load, tab_moves_focus_on,
-         load_saved_copy, layout_fits, controls_contrast, end_keeps_last_screen,
-         start_again_to_a_break, sample_asks_first, each_download_once, no_page_errors,
-         leave_asks, installable_offline,
+         joined_strokes, touch_drag_and_tap, four_by_three_look, fractional_positions,
+         paints_once_a_frame, save_copy, load_dropped_copy, key_buttons_save_and_load,
+         tab_moves_focus_on, load_saved_copy, layout_fits, controls_contrast,
+         end_keeps_last_screen, start_again_to_a_break, sample_asks_first, each_download_once,
+         no_page_errors, leave_asks, installable_offline,
          new_version_takes_over]
 
 

@@ -31,6 +31,12 @@ bool ParseAspect(std::string_view text, Aspect& aspect) {
   return true;
 }
 
+bool ParseStrokes(std::string_view text, bool& joined) {
+  if (text != "joined" && text != "points") return false;
+  joined = text == "joined";
+  return true;
+}
+
 std::optional<std::filesystem::path> GameFolder(const std::filesystem::path& path) {
   std::error_code error;
   const auto status = std::filesystem::status(path, error);
@@ -82,6 +88,9 @@ std::string HelpText() {
       "                    with square pixels, N from 1 to 16\n"
       "  --aspect=4:3|square  pixel shape: the 4:3 screen of the time (the default)\n"
       "                    or square pixels\n"
+      "  --strokes=joined|points  joined: a fast drag sets the columns between two\n"
+      "                    samples too, on the line between them; points (the\n"
+      "                    default): only the columns sampled, as of old\n"
       "  --desktop         started from the desktop entry: reports show in the window\n"
       "  -h, --help        show this help and end\n"
       "  --version         show the version and end\n"
@@ -91,7 +100,8 @@ std::string HelpText() {
 #else
       "Settings: $XDG_CONFIG_HOME/marledit/marledit.conf (default ~/.config), lines of\n"
 #endif
-      "key = value with the long option names: dir, fullscreen (yes|no), scale, aspect.\n"
+      "key = value with the long option names: dir, fullscreen (yes|no), scale, aspect,\n"
+      "strokes.\n"
       "The command line wins.\n"
       "\n"
       "The mouse and the keys (F1 shows them in the window too):\n";
@@ -106,7 +116,7 @@ std::string HelpText() {
 namespace {
 
 enum class Takes { kNothing, kValue };
-enum class OptionId { kDir, kFullscreen, kWindow, kScale, kAspect, kDesktop, kHelp, kVersion };
+enum class OptionId { kDir, kFullscreen, kWindow, kScale, kAspect, kStrokes, kDesktop, kHelp, kVersion };
 
 struct LongOption {
   std::string_view name;
@@ -121,6 +131,7 @@ constexpr LongOption kLongOptions[] = {
     {"window", Takes::kNothing, OptionId::kWindow},
     {"scale", Takes::kValue, OptionId::kScale},
     {"aspect", Takes::kValue, OptionId::kAspect},
+    {"strokes", Takes::kValue, OptionId::kStrokes},
     {"desktop", Takes::kNothing, OptionId::kDesktop},
     {"help", Takes::kNothing, OptionId::kHelp},
     {"version", Takes::kNothing, OptionId::kVersion},
@@ -159,6 +170,10 @@ StartAction ParseCommandLine(int argc, char** argv, DesktopOptions& options, std
       case OptionId::kAspect:
         if (!ParseAspect(value, options.aspect))
           bad("bad --aspect " + QuoteForMessage(value) + " (4:3 or square)");
+        break;
+      case OptionId::kStrokes:
+        if (!ParseStrokes(value, options.joined_strokes))
+          bad("bad --strokes " + QuoteForMessage(value) + " (joined or points)");
         break;
       case OptionId::kDesktop:
         options.desktop = true;

@@ -17,7 +17,8 @@ struct DesktopOptions {
   bool fullscreen = false;
   int scale = 0;  // whole-number pre-scale, 0: the largest the desktop fits
   Aspect aspect = Aspect::kFourThree;
-  bool desktop = false;  // started from the desktop entry
+  bool desktop = false;         // started from the desktop entry
+  bool joined_strokes = false;  // a drag sets the columns between two samples too
 };
 
 inline constexpr int kMaxWindowScale = 16;
@@ -25,7 +26,8 @@ inline constexpr int kMaxWindowScale = 16;
 // Within 80 columns, as all of the help text.
 inline constexpr std::string_view kUsage =
     "usage: marledit [--dir=PATH | PATH] [--fullscreen | --window] [--scale=N]\n"
-    "                [--aspect=4:3|square] [--desktop] [--help] [--version]\n";
+    "                [--aspect=4:3|square] [--strokes=joined|points] [--desktop]\n"
+    "                [--help] [--version]\n";
 
 // The line the desktop shows under a report: how to point the program at the game's folder.
 std::string StartHint();
@@ -79,5 +81,6 @@ std::string QuoteForMessage(std::string_view text);
 // The values the command line and the settings file share; false for a value not allowed.
 bool ParseScale(std::string_view text, int& scale);
 bool ParseAspect(std::string_view text, Aspect& aspect);
+bool ParseStrokes(std::string_view text, bool& joined);
 
 }  // namespace marl

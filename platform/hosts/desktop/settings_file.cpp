@@ -94,6 +94,9 @@ std::string ApplyLine(std::string_view key, std::string_view value, DesktopOptio
   } else if (key == "aspect") {
     if (!ParseAspect(value, options.aspect))
       return "aspect is 4:3 or square, not " + QuoteForMessage(value);
+  } else if (key == "strokes") {
+    if (!ParseStrokes(value, options.joined_strokes))
+      return "strokes is joined or points, not " + QuoteForMessage(value);
   } else {
     return "unknown setting " + QuoteForMessage(key);
   }

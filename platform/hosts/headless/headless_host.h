@@ -44,6 +44,7 @@ class HeadlessHost : public Host {
   bool stdin_console = true;  // when not redirected
   bool started_from_desktop = false;
   bool desktop_window = false;
+  bool joined_strokes = false;
   bool starts_programs = kHeadlessStartsPrograms;
   int end_signal = 0;  // a signal that comes once the script has run out
   std::deque<std::uint8_t> stdin_bytes;
@@ -90,6 +91,7 @@ class HeadlessHost : public Host {
   void Beep() override { ++beeps; }
   void ShowStatus(std::string_view status) override { statuses.emplace_back(status); }
   bool IsDesktopWindow() const override { return desktop_window; }
+  bool JoinsStrokes() const override { return joined_strokes; }
   bool StdinRedirected() const override { return stdin_redirected; }
   bool StdoutRedirected() const override { return stdout_redirected; }
   bool StdinIsConsole() const override { return stdin_console && !stdin_redirected; }

@@ -60,6 +60,7 @@ class SdlHost : public Host {
   void Beep() override;
   void ShowStatus(std::string_view status) override { presenter_.SetTitle(WindowTitle(status)); }
   bool IsDesktopWindow() const override { return true; }
+  bool JoinsStrokes() const override { return options_.joined_strokes; }
   bool StdinRedirected() const override { return stdin_redirected_; }
   bool StdoutRedirected() const override { return stdout_redirected_; }
   bool StdinIsConsole() const override { return stdin_console_; }

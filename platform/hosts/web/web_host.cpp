@@ -129,6 +129,10 @@ EM_JS(void, PutStatus, (const char* text, int length), {
   if (Module.marlStatus) Module.marlStatus(s);
 });
 
+EM_JS(int, JoinedBox, (), {
+  return Module.marlJoined && Module.marlJoined() ? 1 : 0;
+});
+
 EM_JS(void, Tone, (), {
   try {
     const audio = Module.marlAudio || (Module.marlAudio = new AudioContext());
@@ -287,6 +291,7 @@ class WebHost final : public Host {
   }
 
   void Beep() override { Tone(); }
+  bool JoinsStrokes() const override { return JoinedBox() != 0; }
   void ShowStatus(std::string_view status) override {
     PutStatus(status.data(), static_cast<int>(status.size()));
   }

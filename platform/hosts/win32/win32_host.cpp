@@ -221,6 +221,7 @@ class Win32Host final : public Host {
   void Beep() override;
   void ShowStatus(std::string_view status) override;
   bool IsDesktopWindow() const override { return true; }
+  bool JoinsStrokes() const override { return options_.joined_strokes; }
   bool StdinRedirected() const override { return IsRedirected(GetStdHandle(STD_INPUT_HANDLE)); }
   bool StdoutRedirected() const override { return !IsConsole(GetStdHandle(STD_OUTPUT_HANDLE)); }
   bool StdinIsConsole() const override { return IsConsole(GetStdHandle(STD_INPUT_HANDLE)); }

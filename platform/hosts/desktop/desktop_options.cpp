@@ -116,7 +116,17 @@ std::string HelpText() {
 namespace {
 
 enum class Takes { kNothing, kValue };
-enum class OptionId { kDir, kFullscreen, kWindow, kScale, kAspect, kStrokes, kDesktop, kHelp, kVersion };
+enum class OptionId {
+  kDir,
+  kFullscreen,
+  kWindow,
+  kScale,
+  kAspect,
+  kStrokes,
+  kDesktop,
+  kHelp,
+  kVersion
+};
 
 struct LongOption {
   std::string_view name;

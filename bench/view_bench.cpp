@@ -18,6 +18,8 @@
 #include "mouse/mouse.h"
 #include "platform/display.h"
 #include "platform/hosts/desktop/argb_frame.h"
+#include "platform/hosts/desktop/four_three.h"
+#include "platform/hosts/desktop/picture_fit.h"
 #include "platform/hosts/headless/headless_host.h"
 #include "platform/program.h"
 #include "tools/sample_terrain.h"
@@ -181,6 +183,37 @@ void BM_EditTurn(benchmark::State& state, void (*terrain)()) {
 }
 BENCHMARK_CAPTURE(BM_EditTurn, hilly, HillyTerrain);
 BENCHMARK_CAPTURE(BM_EditTurn, worst_20_199, WorstTerrain);
+
+// The host's conversion of a whole new frame for the window: the colour indices to the
+// window's 0xAARRGGBB pixels (all the square look needs of the processor), and for the 4:3
+// look also scaled onto the 1280x960 rectangle, as the window surface and the Win32 window
+// do. Two pictures that differ in every pixel take turns, so that every row is new.
+void BM_ConvertFrame(benchmark::State& state, bool four_three) {
+  std::vector<std::uint8_t> a(kPageSize);
+  std::vector<std::uint8_t> b(kPageSize);
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    a[i] = static_cast<std::uint8_t>(i * 7 % 16);
+    b[i] = static_cast<std::uint8_t>((i * 7 + 5) % 16);
+  }
+  const PictureFit fit = FitPicture(1280, 960, Aspect::kFourThree);
+  std::vector<std::uint32_t> window(static_cast<std::size_t>(fit.width * fit.height));
+  FrameConverter converter;
+  FourThreeScale scale;
+  bool which = false;
+  Measure(state, [&] {
+    which = !which;
+    const Frame frame{kScreenWidth, kScreenHeight, which ? a : b};
+    const FrameConverter::Rows rows = converter.Update(frame);
+    if (four_three)
+      benchmark::DoNotOptimize(scale.Scale(converter.Pixels().data(), kScreenWidth, kScreenHeight,
+                                           rows.first, rows.last, 0, kScreenWidth - 1, fit,
+                                           window.data(), static_cast<std::size_t>(fit.width)));
+    benchmark::DoNotOptimize(rows);
+    benchmark::ClobberMemory();
+  });
+}
+BENCHMARK_CAPTURE(BM_ConvertFrame, square, false);
+BENCHMARK_CAPTURE(BM_ConvertFrame, four_three, true);
 
 }  // namespace
 }  // namespace marl

@@ -48,7 +48,8 @@ def find_window(name, process, timeout=60):
     while time.monotonic() < end:
         if process.poll() is not None:
             sys.exit(f"{name} ended with status {process.returncode}")
-        found = subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', f'^{name}$'],
+        # The editor's title ends in its name, after the status.
+        found = subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', f'^(.* )?{name}$'],
                                capture_output=True, text=True).stdout.split()
         if found:
             shell = subprocess.run(['xdotool', 'getwindowgeometry', '--shell', found[0]],
@@ -140,7 +141,9 @@ def columns_kept(run):
     """One xdotool drag of 301 one-pixel steps along row 40 over a flat terrain; the columns
     at the dragged height in the copy F2 saves."""
     flat_game(run.folder, 10)
-    process, window = run.start(run.marledit, '--aspect=square', f'--scale={SCALE}')
+    # Each sample its own column: no joined strokes filling in what was lost.
+    process, window = run.start(run.marledit, '--aspect=square', f'--scale={SCALE}',
+                                '--strokes=points')
     time.sleep(1)
     row = 40
     subprocess.run(['xdotool', 'mousemove', *map(str, window.at(10, row))], check=True)

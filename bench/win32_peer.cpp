@@ -44,10 +44,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int) {
   if (!RegisterClassExW(&window_class)) return 1;
   RECT outer{0, 0, 320 * kScale, (four_three ? 240 : 200) * kScale};
   AdjustWindowRectEx(&outer, WS_OVERLAPPEDWINDOW, FALSE, 0);
-  const HWND window =
-      CreateWindowExW(0, L"win32_peer", L"win32_peer", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
-                      CW_USEDEFAULT, outer.right - outer.left, outer.bottom - outer.top, nullptr,
-                      nullptr, instance, nullptr);
+  const HWND window = CreateWindowExW(
+      0, L"win32_peer", L"win32_peer", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, CW_USEDEFAULT,
+      outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, instance, nullptr);
   if (!window) return 1;
   ShowWindow(window, SW_SHOWNORMAL);
 
@@ -63,14 +62,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int) {
   std::vector<std::uint8_t> pixels(320 * 200, 0);
   std::memset(pixels.data() + 181 * 320, 15, 320);
 
+  // Messages are read as they come; a frame is painted when its 16 ms are due, not sooner.
   const DWORD start = GetTickCount();
   for (DWORD frame = 0;; ++frame) {
-    MSG message;
-    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-      if (message.message == WM_QUIT) return 0;
-      TranslateMessage(&message);
-      DispatchMessageW(&message);
-    }
     const DWORD column = frame % 320;  // something new every frame
     for (DWORD y = 0; y < 180; ++y) pixels[y * 320 + column] ^= 15;
     RECT client{};
@@ -80,17 +74,18 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR command_line, int) {
     StretchDIBits(dc, 0, 0, client.right, client.bottom, 0, 0, 320, 200, pixels.data(),
                   reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, SRCCOPY);
     ReleaseDC(window, dc);
-    while (only_read) {
-      MsgWaitForMultipleObjectsEx(0, nullptr, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    const DWORD next = start + (frame + 1) * 16;
+    for (;;) {
+      MSG message;
       while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
         if (message.message == WM_QUIT) return 0;
         TranslateMessage(&message);
         DispatchMessageW(&message);
       }
+      const auto left = static_cast<LONG>(next - GetTickCount());
+      if (left <= 0 && !only_read) break;
+      MsgWaitForMultipleObjectsEx(0, nullptr, only_read ? INFINITE : static_cast<DWORD>(left),
+                                  QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     }
-    const DWORD next = start + (frame + 1) * 16;
-    const DWORD now = GetTickCount();
-    if (static_cast<LONG>(next - now) > 0)
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, next - now, QS_ALLINPUT);
   }
 }

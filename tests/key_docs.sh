@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Every key that marledit --help lists is described in the manual page's KEYS section, the
-# README's "Using it" and, apart from the window's own, on the page.
-#   key_docs.sh MARLEDIT SOURCE_DIR
+# README's "Using it" and, apart from the window's own, in the page's list (which
+# key_list_html makes when the page is built).
+#   key_docs.sh MARLEDIT SOURCE_DIR KEY_LIST_HTML
 set -euo pipefail
 marledit="$1"
 src="$2"
+key_list_html="$3"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 help="$("$marledit" --help </dev/null)"
@@ -16,7 +18,11 @@ keys="$(sed -n '/^The mouse and the keys/,$p' <<<"$help" | tail -n +2 | cut -c3-
 
 man_keys="$(sed -n '/^\.SH KEYS/,/^\.SH /p' "$src/data/marledit.6")"
 readme_use="$(sed -n '/^## Using it/,/^## /p' "$src/README.md")"
-page_keys="$(sed -n '/<dl id="key-list">/,/<\/dl>/p' "$src/web/index.html")"
+page_list="$(mktemp)"
+trap 'rm -f "$page_list"' EXIT
+"$key_list_html" "$page_list"
+page_keys="$(cat "$page_list")"
+grep -qF '@KEY_LIST@' "$src/web/index.html" || fail "the page has no place for its key list"
 while IFS= read -r key; do
   grep -qwF -- "$key" <<<"$man_keys" || fail "the manual page's KEYS do not name $key"
   grep -qiwF -- "$key" <<<"$readme_use" || fail "the README's Using it does not name $key"

@@ -63,7 +63,7 @@ editor_pid=$!
 wid=""
 for _ in $(seq 300); do
   kill -0 "$editor_pid" 2>/dev/null || fail "the installed marledit.exe ended"
-  wid="$(xdotool search --name '^marledit$' 2>/dev/null | head -1 || true)"
+  wid="$(xdotool search --name '^(.* )?marledit$' 2>/dev/null | head -1 || true)"
   [ -n "$wid" ] && break
   sleep 0.1
 done

@@ -23,6 +23,7 @@ const page = window.page = {
   putting: false,       // the page itself writes into the program's folder
   program: null,        // the running module, if any
   running: false,
+  edited: false,        // the running editor's terrain differs from what it last read or wrote
   waiting: 'other',     // what the program waits in: 'editing', 'prompt' or 'other'
   square: false,        // square pixels; otherwise the 4:3 look of the old screens
   box: {width: kWidth, height: kHeight},  // the picture on screen, in device pixels
@@ -214,6 +215,7 @@ async function addFiles(files) {
 // pointer. Put up once an animation frame, whatever the rate it comes at.
 function showStatus(text) {
   page.statusText = text;
+  page.edited = text.startsWith('*');
   if (page.statusFrame) return;
   page.statusFrame = requestAnimationFrame(() => {
     page.statusFrame = 0;
@@ -240,6 +242,7 @@ async function start(sample = false) {
   $('report').textContent = '';
   $('status').textContent = 'Running: F2 saves, F3 loads, Esc and a key ends.';
   page.running = true;
+  page.edited = false;
   page.written.clear();
   const program = await Marledit({
     marlPointer: showPointer,
@@ -276,16 +279,17 @@ async function start(sample = false) {
   program.callMain([]);
 }
 
-// Leaving, or another start, loses the running editor's work and the offers not taken.
+// Leaving, or another start, loses the running editor's unsaved edits and the offers not
+// taken.
 function workAtStake() {
-  return page.running || page.unsaved.size > 0;
+  return (page.running && page.edited) || page.unsaved.size > 0;
 }
 
 function trySample() {
   if (page.running && !page.program) return;  // a run is on its way already
   if (workAtStake() &&
-      !confirm('Start the sample landscape? The editor\'s work and the files not downloaded ' +
-               'are lost.'))
+      !confirm('Start the sample landscape? Unsaved edits and the files not downloaded are ' +
+               'lost.'))
     return;
   if (!page.running) {
     start(true);

@@ -12,7 +12,6 @@ import base64
 import functools
 import http.server
 import json
-import math
 import os
 import re
 import shutil
@@ -252,6 +251,39 @@ def unsaved_status(run):
     expect_status(run, '*VANDREL2.EXE')
 
 
+def page_explains_itself(run):
+    """The page says what it is: a heading, a paragraph, the mouse and the keys as the help
+    lists them (the window's own left out), the sample to try; the icon as its favicon."""
+    got = run.tab.evaluate("""[document.querySelector('h1').textContent.trim(),
+        document.querySelector('header p').textContent.length > 80,
+        [...document.querySelectorAll('#key-list dt')].map((dt) => dt.textContent),
+        document.getElementById('sample').textContent,
+        document.querySelector('link[rel=icon]').href.split('/').pop()]""")
+    want = ['marledit', True, ['Left button', 'Left button', 'F2', 'F3', 'Ctrl+Z', 'Ctrl+Y',
+                               'Esc, any key', 'F1'], 'Try a sample landscape', 'icon-32.png']
+    if got != want:
+        raise Failure(f'the page says {got}, not {want}')
+    icon = run.tab.evaluate("""fetch(document.querySelector('link[rel=icon]').href)
+        .then((r) => r.ok && r.headers.get('content-type'))""")
+    if icon != 'image/png':
+        raise Failure(f'the favicon is not there: {icon}')
+
+
+def would_ask_on_leaving(run):
+    """Whether the page's leave prompt would ask now, without leaving."""
+    return run.tab.evaluate('''(() => {
+        const leaving = new Event('beforeunload', {cancelable: true});
+        window.dispatchEvent(leaving);
+        return leaving.defaultPrevented;
+    })()''')
+
+
+def unsaved_edits_ask(run):
+    """With the terrain edited and not saved, leaving would ask first."""
+    if not would_ask_on_leaving(run):
+        raise Failure('unsaved edits: leaving would not ask')
+
+
 def joined_strokes(run):
     """With "Joined strokes" ticked, a drag in steps of 6 pixels sets every column between two
     samples on the segment between them (the row exact, then half up), seen in the status
@@ -315,12 +347,10 @@ PHONE = (390, 844, 3)
 
 
 def touch_at(run, kind, x, y):
-    """A touch event with one finger on the picture's pixel (x, y), or, for touchEnd, none
-    left. The finger is at the first whole CSS pixel inside the picture's pixel: the page
-    reads touches in whole CSS pixels."""
+    """A touch event with one finger on the middle of the picture's pixel (x, y), as the
+    mouse's, or, for touchEnd, none left."""
     box = run.tab.box('#screen')
-    at = (math.ceil(box['left'] + x * box['width'] / 320),
-          math.ceil(box['top'] + y * box['height'] / 200))
+    at = (box['left'] + (x + 0.5) * box['width'] / 320, box['top'] + (y + 0.5) * box['height'] / 200)
     run.tab.touch(kind, [] if kind == 'touchEnd' else [at])
 
 
@@ -560,6 +590,16 @@ def dropped_file_not_offered(run):
                                  [...window.page.unsaved], window.page.written.size]""")
     if state != [0, [], 0]:
         raise Failure(f'the dropped file was offered back: listed, unsaved, written {state}')
+    # Nothing is at stake: leaving asks nothing. Then the game and the copy again.
+    asked = []
+    run.tab.reload(lambda dialog: asked.append(dialog['type']) or True)
+    if asked:
+        raise Failure(f'leaving with nothing unsaved asked first (dialogs: {asked})')
+    run.tab.set_files('#open', [run.work / 'capitals' / 'VANDREL2.EXE'])
+    until('the first picture again', lambda: run.pixels().at(0, 181) != BLACK)
+    run.drop('flat.exe', flat)
+    until('the dropped copy in the folder again',
+          lambda: run.tab.evaluate("window.page.program.FS.analyzePath('flat.exe').exists"))
 
 
 def watch_keys(run):
@@ -950,7 +990,8 @@ def no_page_errors(run):
 
 
 def leave_asks(run):
-    """The written file was offered but never taken through its link: leaving asks first."""
+    """The written files were offered but never taken through their links: leaving asks
+    first."""
     asked = []
 
     def answer(dialog):
@@ -962,12 +1003,13 @@ def leave_asks(run):
         raise Failure(f'leaving with a file not downloaded did not ask (dialogs: {asked})')
 
 
-STEPS = [open_game, status_line, dropped_file_not_offered, drag_and_overview, unsaved_status,
-         joined_strokes, touch_drag_and_tap, four_by_three_look, fractional_positions,
-         paints_once_a_frame, save_copy, load_dropped_copy, key_buttons_save_and_load,
-         tab_moves_focus_on, load_saved_copy, layout_fits, controls_contrast,
-         end_keeps_last_screen, start_again_to_a_break, sample_asks_first, each_download_once,
-         no_page_errors, leave_asks, installable_offline,
+STEPS = [open_game, page_explains_itself, status_line, dropped_file_not_offered,
+         drag_and_overview, unsaved_status, unsaved_edits_ask, joined_strokes,
+         touch_drag_and_tap, four_by_three_look, fractional_positions, paints_once_a_frame,
+         save_copy, load_dropped_copy, key_buttons_save_and_load, tab_moves_focus_on,
+         load_saved_copy, layout_fits, controls_contrast, end_keeps_last_screen,
+         start_again_to_a_break, sample_asks_first, each_download_once, no_page_errors,
+         leave_asks, installable_offline,
          new_version_takes_over]
 
 

@@ -19,7 +19,8 @@ if(CMAKE_CROSSCOMPILING_EMULATOR)
   set(icon_file ${CMAKE_BINARY_DIR}/marledit.ico)
   add_custom_command(OUTPUT ${icon_file} COMMAND mkicon --ico ${icon_file} ${MARLEDIT_ICON_SIZES}
     DEPENDS mkicon COMMENT "Drawing the program's icon")
-  file(WRITE ${CMAKE_BINARY_DIR}/marledit_icon.rc "1 ICON \"${icon_file}\"\n")
+  # Written only when it changes, so that a new configure does not relink marledit.exe.
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/marledit_icon.rc CONTENT "1 ICON \"${icon_file}\"\n")
   set_source_files_properties(${CMAKE_BINARY_DIR}/marledit_icon.rc PROPERTIES
     OBJECT_DEPENDS ${icon_file})
   target_sources(marledit PRIVATE ${CMAKE_BINARY_DIR}/marledit_icon.rc)

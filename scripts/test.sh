@@ -11,7 +11,14 @@ for preset in debug asan web windows arm64; do
   echo "== $preset"
   cmake --preset "$preset" -S "$root" >/dev/null
   (cd "$root" && cmake --build --preset "$preset" -j "$jobs")
-  (cd "$root" && ctest --preset "$preset" -j "$jobs")
+  # Every failing test's output, and after the run every skipped test with its reason.
+  results="$root/build/$preset/ctest-results.xml"
+  rm -f "$results"
+  status=0
+  (cd "$root" && ctest --preset "$preset" -j "$jobs" --output-on-failure --output-junit "$results") ||
+    status=$?
+  [ ! -f "$results" ] || python3 "$root/scripts/skipped_tests.py" "$results"
+  [ "$status" -eq 0 ] || exit "$status"
 done
 echo "== fuzz"
 cmake --preset fuzz -S "$root" >/dev/null

@@ -5,6 +5,8 @@
 #   wait_window    waits up to 10 s for marledit's window to be mapped; sets wid
 #   start_editor PROGRAM OUT [ARG...]   starts PROGRAM (stdin /dev/null, output to OUT)
 #   wait_editor    waits up to 10 s for the editor to end; sets editor_status
+# and the waits of tests/wait.sh.
+source "$(dirname "${BASH_SOURCE[0]}")/../tests/wait.sh"
 work="$(mktemp -d)"
 xvfb_pid=""
 editor_pid=""
@@ -22,27 +24,14 @@ start_xvfb() {
   # turning away for a moment whatever connects next.
   Xvfb -displayfd 3 -screen 0 "${2:-1280x1024x24}" -nolisten tcp -noreset 3>"$number_file" >"$1" 2>&1 &
   xvfb_pid=$!
-  for _ in $(seq 100); do [ -s "$number_file" ] && break; sleep 0.1; done
+  wait_until 10 "Xvfb to give its display number" test -s "$number_file" || return 1
   DISPLAY=":$(head -n 1 "$number_file")"
   export DISPLAY
-  for _ in $(seq 100); do
-    xdotool getdisplaygeometry >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  return 1
+  wait_until 10 "the X server on $DISPLAY" xdotool getdisplaygeometry >/dev/null 2>&1
 }
 
 # The window that is on the screen, not one made and given up on the way there.
-wait_window() {
-  wid=""
-  for _ in $(seq 100); do
-    [ -n "$editor_pid" ] && ! kill -0 "$editor_pid" 2>/dev/null && return 1
-    wid="$(xdotool search --onlyvisible --name '^(.* )?marledit$' 2>/dev/null | head -1 || true)"
-    [ -n "$wid" ] && return 0
-    sleep 0.1
-  done
-  return 1
-}
+wait_window() { wait_for_window 10 "$editor_pid"; }
 
 start_editor() {
   "$1" "${@:3}" </dev/null >"$2" 2>&1 &
@@ -50,8 +39,7 @@ start_editor() {
 }
 
 wait_editor() {
-  editor_status=0
-  for _ in $(seq 100); do kill -0 "$editor_pid" 2>/dev/null || break; sleep 0.1; done
-  wait "$editor_pid" || editor_status=$?
+  wait_end 10 "$editor_pid" || return 1
+  editor_status="$end_status"
   editor_pid=""
 }

@@ -25,30 +25,24 @@ wait_window || fail "no marledit window"
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 scale=$((WIDTH / 320))
 [ "$WIDTH" -eq 960 ] && [ "$HEIGHT" -eq 600 ] || fail "window ${WIDTH}x${HEIGHT} at --scale=3"
-xdotool windowfocus --sync "$wid" || true
-sleep 0.3
+wait_focus 5 "$wid" || fail "no focus on the window"
 
 # Window coordinates of the middle of picture pixel (x, y).
 wx() { echo $(($1 * scale + scale / 2)); }
 at() { xdotool mousemove --window "$wid" "$(wx "$1")" "$(wx "$2")"; }
 check() { python3 "$here/e2e_check.py" "$@" || fail "check $1 $3"; }
-settle() { sleep 0.5; }
 # Screenshot NAME until the view check passes (a loaded machine may take a while to draw),
 # then once more to report what is wrong.
 check_view() {
-  for _ in $(seq 20); do
-    import -window root -depth 8 "$work/$1.ppm"
-    python3 "$here/e2e_check.py" "$work/$1.ppm" "$X,$Y,$scale" view "$work/original.exe" 2>/dev/null &&
-      return 0
-    sleep 0.25
-  done
-  check "$work/$1.ppm" "$X,$Y,$scale" view "$work/original.exe"
+  wait_picture 10 "the view of the painted heights ($1)" "$work/$1.ppm" \
+    python3 "$here/e2e_check.py" "$work/$1.ppm" "$X,$Y,$scale" view "$work/original.exe" ||
+    fail "check $1"
 }
 
 # Drag across the main view at picture row 40: columns 150 to 160 of the terrain get 159.
 at 50 40
 xdotool mousedown 1
-for x in $(seq 50 60); do at "$x" 40; sleep 0.02; done
+for x in $(seq 50 60); do at "$x" 40; done
 xdotool mouseup 1
 # A click in the overview box at x 177 scrolls to ViewLeft 0.
 at 177 190
@@ -57,41 +51,34 @@ at 5 196  # the pointer out of the way of what is checked
 check_view view
 
 # F2, a name, Enter: the copy with the painted heights in its block.
+# The keys wait in the window's queue in order: the name reaches the prompt F2 shows.
 xdotool key F2
-sleep 0.3
-xdotool type --delay 50 e2emap
+xdotool type --delay 20 e2emap
 xdotool key Return
-for _ in $(seq 100); do
-  python3 "$here/e2e_check.py" e2emap.exe - saved "$work/original.exe" 2>/dev/null && break
-  sleep 0.1
-done
-check e2emap.exe - saved "$work/original.exe"
+wait_file 10 e2emap.exe python3 "$here/e2e_check.py" e2emap.exe - saved "$work/original.exe" ||
+  check e2emap.exe - saved "$work/original.exe"
 cmp -s vandrel2.exe "$work/original.exe" || fail "the game file changed"
 
-# A further edit, then F3 of the saved name brings the saved heights back.
-settle
+# A further edit, then F3 of the saved name brings the saved heights back. The save has
+# ended (its block is written after the copy), so the click is not one of those dropped
+# while the interpreter runs.
 at 100 60
 xdotool click 1
-settle
 xdotool key F3
-sleep 0.3
-xdotool type --delay 50 e2emap
+xdotool type --delay 20 e2emap
 xdotool key Return
-settle
 at 5 196
 check_view loaded
 
 # The keypad's navigation keys (NumLock off) edit the prompt line as their grey twins:
 # "pmapx", Left, Del, Home, Ins, "k", End, Enter saves under "kpmap".
 xdotool key F2
-sleep 0.3
-xdotool type --delay 50 pmapx
-xdotool key --delay 50 KP_Left KP_Delete KP_Home KP_Insert
-xdotool type --delay 50 k
-xdotool key --delay 50 KP_End Return
-for _ in $(seq 100); do [ -f kpmap.exe ] && break; sleep 0.1; done
-[ -f kpmap.exe ] || fail "keypad editing did not give kpmap.exe: $(ls)"
-settle
+xdotool type --delay 20 pmapx
+xdotool key --delay 20 KP_Left KP_Delete KP_Home KP_Insert
+xdotool type --delay 20 k
+xdotool key --delay 20 KP_End Return
+wait_file 10 kpmap.exe cmp -s -n 42563 kpmap.exe vandrel2.exe ||
+  fail "keypad editing did not give kpmap.exe: $(ls)"
 
 # A name that is a link to the game file: the copy fails ("copied onto itself") and nothing
 # is written, so the game file keeps its bytes; a key after the message goes back to editing.
@@ -114,8 +101,7 @@ rm link.exe
 
 # Esc and one more key end it with status 0; nothing more is written.
 xdotool key Escape
-sleep 0.3
-kill -0 "$editor_pid" 2>/dev/null || fail "ended before the key after Esc"
+stays_running 0.3 "$editor_pid" "it ended before the key after Esc" || fail "ended at Esc"
 xdotool key space
 wait_editor
 [ "$editor_status" -eq 0 ] || fail "exit status $editor_status"
@@ -159,18 +145,18 @@ editor_pid=$!
 wait_window || fail "no window for the report"
 box="$wid"
 eval "$(xdotool getwindowgeometry --shell "$box")"
-shown=""
-for _ in $(seq 20); do
-  import -window root -depth 8 "$work/report.ppm"
-  shown="$(python3 "$here/e2e_check.py" "$work/report.ppm" "$X,$Y,$WIDTH,$HEIGHT" text - 2>&1)" && break
-  sleep 0.25
-done
-case "$shown" in
-  *"File not found in module MARLEDIT"*"marledit: no vandrel2.exe in"*"Hit any key to return to system"*) ;;
-  *) fail "the window shows: $shown" ;;
-esac
+shows_report() {
+  local shown
+  shown="$(python3 "$here/e2e_check.py" "$work/report.ppm" "$X,$Y,$WIDTH,$HEIGHT" text -)" || return 1
+  case "$shown" in
+    *"File not found in module MARLEDIT"*"marledit: no vandrel2.exe in"*"Hit any key to return to system"*) ;;
+    *) echo "the window shows: $shown" >&2; return 1 ;;
+  esac
+}
+wait_picture 10 "the report on the window's text screen" "$work/report.ppm" shows_report ||
+  fail "no report in the window"
 kill -0 "$editor_pid" 2>/dev/null || fail "the report did not wait for a key"
-xdotool windowfocus --sync "$box" || true
+wait_focus 5 "$box" || fail "no focus on the report's window"
 xdotool key Return
 wait_editor
 [ "$editor_status" -eq 53 ] || fail "exit status $editor_status where there is no game file"

@@ -13,15 +13,21 @@ from e2e_check import read_ppm  # noqa: E402
 
 
 def picture(path, left, top, scale, rows):
+    """Each row as its red, green and blue bytes at the middle of each picture pixel."""
     width, _, pixels = read_ppm(path)
+    step = scale * 3
     out = []
     for y in rows:
-        sy = top + y * scale + scale // 2
-        for x in range(320):
-            sx = left + x * scale + scale // 2
-            i = (sy * width + sx) * 3
-            out.append(pixels[i:i + 3])
+        start = ((top + y * scale + scale // 2) * width + left + scale // 2) * 3
+        end = start + 320 * step
+        out.append(tuple(pixels[start + c:end:step] for c in range(3)))
     return out
+
+
+def differing_pixels(row_a, row_b):
+    if row_a == row_b:
+        return 0
+    return sum(1 for x in range(320) if any(a[x] != b[x] for a, b in zip(row_a, row_b)))
 
 
 def main():
@@ -31,7 +37,7 @@ def main():
     rows = range(first, last + 1)
     pa = picture(a, left, top, scale, rows)
     pb = picture(b, left, top, scale, rows)
-    differing = sum(1 for p, q in zip(pa, pb) if p != q)
+    differing = sum(differing_pixels(p, q) for p, q in zip(pa, pb))
     if (differing == 0) != (want == "same"):
         print(f"{a} and {b}: {differing} pixels differ in rows {first}-{last}, want {want}",
               file=sys.stderr)

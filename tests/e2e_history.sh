@@ -24,26 +24,29 @@ start() {
   wait_window || fail "no marledit window"
   eval "$(xdotool getwindowgeometry --shell "$wid")"
   scale=$((WIDTH / 320))
-  xdotool windowfocus --sync "$wid" || true
-  sleep 0.5
+  wait_focus 5 "$wid" || fail "no focus on the window"
 }
 wx() { echo $(($1 * scale + scale / 2)); }
 at() { xdotool mousemove --window "$wid" "$(wx "$1")" "$(wx "$2")"; }
-shot() { at 5 186; sleep 0.3; import -window root -depth 8 "$work/$1.ppm"; }
-# Screenshot NAME until its picture compares as wanted with the one of OTHER (a loaded
-# machine may take a while to draw), then once more to report what is wrong.
+# The picture NAME once it has settled, the pointer out of the way.
+shot() {
+  at 5 186
+  wait_picture 10 "a settled picture ($1)" "$work/$1.ppm" picture_settled "$work/$1.ppm" ||
+    fail "$1: the picture does not settle"
+}
+# Screenshot NAME until its settled picture compares as wanted with the one of OTHER (a
+# loaded machine may take a while to draw), then once more to report what is wrong.
+compares() {
+  picture_settled "$work/$1.ppm" &&
+    python3 "$here/e2e_frames.py" "$work/$1.ppm" "$work/$3.ppm" "$X,$Y,$scale" "$2" "$4"
+}
 expect() {
   local name="$1" want="$2" other="$3" rows="${4:-0,199}"
-  for _ in $(seq 20); do
-    shot "$name"
-    python3 "$here/e2e_frames.py" "$work/$name.ppm" "$work/$other.ppm" "$X,$Y,$scale" "$want" \
-      "$rows" 2>/dev/null && return 0
-    sleep 0.25
-  done
-  python3 "$here/e2e_frames.py" "$work/$name.ppm" "$work/$other.ppm" "$X,$Y,$scale" "$want" \
-    "$rows" || fail "$name: not $want as $other"
+  at 5 186
+  wait_picture 10 "$name: rows $rows $want as $other" "$work/$name.ppm" \
+    compares "$name" "$want" "$other" "$rows" || fail "$name: not $want as $other"
 }
-close() { python3 "$here/x_close.py" "$wid" || fail "could not send the close"; sleep 0.5; }
+close() { python3 "$here/x_close.py" "$wid" || fail "could not send the close"; }
 running() { kill -0 "$editor_pid" 2>/dev/null; }
 unchanged() { cmp -s vandrel2.exe "$work/original.exe" || fail "the game file changed"; }
 prompt_rows=192,199
@@ -53,7 +56,7 @@ start
 shot start
 at 50 40
 xdotool mousedown 1
-for x in $(seq 50 60); do at "$x" 40; sleep 0.02; done
+for x in $(seq 50 60); do at "$x" 40; done
 xdotool mouseup 1
 expect stroked differ start
 xdotool key ctrl+z
@@ -63,8 +66,8 @@ expect redone same stroked
 
 # Unsaved edits: the close asks on the prompt row; N goes back to the same picture, Y ends.
 close
-running || fail "a close with unsaved edits ended at once"
 expect asked differ redone "$prompt_rows"
+running || fail "a close with unsaved edits ended at once"
 xdotool key n
 expect answered same redone
 # Two closes 50 ms apart, as a double click on the button: the question stays until answered.
@@ -75,6 +78,7 @@ expect asked_twice same asked
 xdotool key n
 expect answered_again same redone
 close
+expect asked_again same asked
 running || fail "the second close did not ask"
 xdotool key y
 wait_editor
@@ -89,35 +93,35 @@ wait_editor
 
 # Undone back to the loaded terrain: nothing is unsaved again.
 start
+shot loaded
 at 80 30
 xdotool click 1
-sleep 0.3
+expect clicked differ loaded
 xdotool key ctrl+z
-sleep 0.3
+expect undone_again same loaded
 close
 wait_editor
 [ "$editor_status" -eq 0 ] || fail "a close after undoing every edit did not end at once"
 
 # At the name prompt of F2: the close asks, N returns to the name being typed.
 start
+shot loaded_again
 at 80 30
 xdotool click 1
-sleep 0.3
+expect clicked_again differ loaded_again
 xdotool key F2
-sleep 0.3
-xdotool type --delay 50 ab
-sleep 0.3
-shot typed
+xdotool type --delay 20 ab
+expect typed differ clicked_again "$prompt_rows"
 close
-running || fail "a close at the prompt ended at once"
 expect prompt_asked differ typed "$prompt_rows"
+running || fail "a close at the prompt ended at once"
 xdotool key n
 expect prompt_back same typed
-xdotool type --delay 50 c
+xdotool type --delay 20 c
 xdotool key Return
 # The copy comes first, the terrain block after it: wait for both (a loaded machine is slow).
-for _ in $(seq 100); do [ -s abc.exe ] && ! cmp -s abc.exe vandrel2.exe && break; sleep 0.1; done
-cmp -s abc.exe vandrel2.exe && fail "abc.exe holds no edit"
+holds_edit() { [ -s abc.exe ] && ! cmp -s abc.exe vandrel2.exe; }
+wait_file 10 abc.exe holds_edit || fail "abc.exe holds no edit"
 [ "$(stat -c %s abc.exe)" -eq "$(stat -c %s vandrel2.exe)" ] || fail "abc.exe is not a whole copy"
 # Saved: the close ends at once.
 close

@@ -14,14 +14,11 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"  # the X and SDL libraries
 
 fail() { echo "FAIL: $*" >&2; [ -f "$work/editor.out" ] && cat "$work/editor.out" >&2; exit 1; }
 # Whether a process has ended (a zombie has).
-gone() {
-  for _ in $(seq 20); do
-    kill -0 "$1" 2>/dev/null || return 0
-    [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" = Z ] && return 0
-    sleep 0.1
-  done
-  return 1
+ended() {
+  kill -0 "$1" 2>/dev/null || return 0
+  [ "$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null)" = Z ]
 }
+gone() { wait_until 2 "the interpreter's job $1 to end" ended "$1"; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 start_xvfb "$work/xvfb.log" || fail "Xvfb did not start"
@@ -40,22 +37,18 @@ export COMSPEC="$work/talker.sh"
 start_editor "$marledit" "$work/editor.out"
 
 wait_window || fail "no marledit window"
-xdotool windowfocus --sync "$wid" || true
-sleep 0.3
+wait_focus 5 "$wid" || fail "no focus on the window"
 xdotool key F2
-sleep 0.3
-xdotool type --delay 50 talk
+xdotool type --delay 20 talk
 xdotool key Return
-for _ in $(seq 100); do [ -s "$work/job.pid" ] && break; sleep 0.1; done
-[ -s "$work/job.pid" ] || fail "the interpreter did not start"
+wait_file 10 "$work/job.pid" test -s "$work/job.pid" || fail "the interpreter did not start"
 job="$(cat "$work/job.pid")"
 
 # The output scrolls by in the window while the interpreter runs.
-sleep 0.5
 import -window root -depth 8 "$work/a.ppm"
-sleep 0.5
-import -window root -depth 8 "$work/b.ppm"
-cmp -s "$work/a.ppm" "$work/b.ppm" && fail "the window did not change while the interpreter ran"
+changed() { ! cmp -s "$work/a.ppm" "$work/b.ppm"; }
+wait_picture 5 "the window to change while the interpreter runs" "$work/b.ppm" changed ||
+  fail "the window did not change while the interpreter ran"
 
 # shot NAME: the screen now, in $work/NAME.ppm.
 shot() { import -window root -depth 8 "$work/$1.ppm"; }

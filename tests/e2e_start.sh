@@ -18,7 +18,8 @@ fail() { echo "FAIL: $*" >&2; [ -f "$work/editor.out" ] && cat "$work/editor.out
 start_xvfb "$work/xvfb.log" 1280x720x24 || fail "Xvfb did not start"
 openbox --config-file /dev/null >"$work/wm.log" 2>&1 &
 wm_pid=$!
-for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; }
+wait_until 10 "the window manager" wm_ready || fail "openbox did not start"
 
 dash=$'\u2014'
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
@@ -30,15 +31,8 @@ mkdir -p "$work/a" "$work/b" "$HOME/x" "$XDG_CONFIG_HOME/marledit" "$work/elsewh
 cd "$work/elsewhere"
 
 title() { xprop -id "$wid" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
-expect_title() {
-  local now=""
-  for _ in $(seq 100); do
-    now="$(title)"
-    [ "$now" = "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "$2: the title reads '$now', not '$1'"
-}
+titled() { [ "$(title)" = "$1" ]; }
+expect_title() { wait_until 10 "the title '$1'" titled "$1" || fail "$2: the title reads '$(title)'"; }
 # run_case WHAT TITLE-FILE ARGS...: starts marledit, checks the title and ends it.
 run_case() {
   local what="$1" file="$2"
@@ -49,7 +43,6 @@ run_case() {
   expect_title "$file $dash marledit" "$what"
   xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
   xdotool key Escape
-  sleep 0.2
   xdotool key space
   wait_editor
   [ "$editor_status" -eq 0 ] || fail "$what: status $editor_status"

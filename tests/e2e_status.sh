@@ -18,7 +18,8 @@ fail() { echo "FAIL: $*" >&2; [ -f "$work/editor.out" ] && cat "$work/editor.out
 start_xvfb "$work/xvfb.log" || fail "Xvfb did not start"
 openbox --config-file /dev/null >"$work/wm.log" 2>&1 &
 wm_pid=$!
-for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; }
+wait_until 10 "the window manager" wm_ready || fail "openbox did not start"
 
 mkdir "$work/game"
 cd "$work/game"
@@ -32,15 +33,8 @@ xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
 
 title() { xprop -id "$wid" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
 # expect_title TEXT: until the title reads TEXT.
-expect_title() {
-  local now=""
-  for _ in $(seq 100); do
-    now="$(title)"
-    [ "$now" = "$1" ] && return 0
-    sleep 0.1
-  done
-  fail "the title reads '$now', not '$1'"
-}
+titled() { [ "$(title)" = "$1" ]; }
+expect_title() { wait_until 10 "the title '$1'" titled "$1" || fail "the title reads '$(title)'"; }
 # The middle of picture pixel (x, y) at scale 2.
 at() { xdotool mousemove --window "$wid" $(($1 * 2 + 1)) $(($2 * 2 + 1)); }
 # The height of terrain column C in FILE.
@@ -83,12 +77,9 @@ read -r X Y <<<"$(xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x=$NF} /Ab
 shot() { import -window root -depth 8 "$work/$1.ppm"; }
 # expect_picture NAME same|differ OTHER: until screenshot NAME compares so with OTHER.
 expect_picture() {
-  for _ in $(seq 40); do
-    shot "$1"
-    python3 "$here/e2e_frames.py" "$work/$1.ppm" "$work/$3.ppm" "$X,$Y,2" "$2" 2>/dev/null && return 0
-    sleep 0.25
-  done
-  python3 "$here/e2e_frames.py" "$work/$1.ppm" "$work/$3.ppm" "$X,$Y,2" "$2" || fail "$1: not $2 as $3"
+  wait_picture 10 "$1: $2 as $3" "$work/$1.ppm" \
+    python3 "$here/e2e_frames.py" "$work/$1.ppm" "$work/$3.ppm" "$X,$Y,2" "$2" ||
+    fail "$1: not $2 as $3"
 }
 shot before_help
 xdotool key F1

@@ -22,37 +22,31 @@ unset COMSPEC
 # going up and down so that the segments have slopes of both signs and halves to round.
 points="40,100 46,103 52,90 58,90 64,131 70,60 76,61 82,178 88,0 94,37"
 
+titled() { xprop -id "$wid" _NET_WM_NAME | grep -q "$1"; }
 # drag_and_save NAME ARGS...: starts marledit, drags through the points, saves as NAME.
 drag_and_save() {
   local name="$1"
   shift
   start_editor "$marledit" "$work/editor.out" --aspect=square --scale=2 "$@"
   wait_window || fail "$name: no marledit window"
-  xdotool windowfocus --sync "$wid" >/dev/null 2>&1 || true
+  wait_focus 5 "$wid" || fail "$name: no focus on the window"
   local first=1 x y
   for point in $points; do
     x="${point%,*}"; y="${point#*,}"
     xdotool mousemove --window "$wid" $((x * 2 + 1)) $((y * 2 + 1))
     if [ "$first" = 1 ]; then xdotool mousedown 1; first=0; fi
     # Each sample taken before the next move: the title shows the column under the pointer.
-    for _ in $(seq 50); do
-      xprop -id "$wid" _NET_WM_NAME | grep -q "column $((100 + x)), height $((199 - y))" && break
-      sleep 0.05
-    done
+    wait_until 3 "the title at column $((100 + x)), height $((199 - y))" titled \
+      "column $((100 + x)), height $((199 - y))" || fail "$name: the sample at $x,$y"
   done
   xdotool mouseup 1
   xdotool key F2
-  sleep 0.3
   xdotool type "$name"
   xdotool key Return
   # Saved: the title names the copy.
-  for _ in $(seq 100); do
-    xprop -id "$wid" _NET_WM_NAME | grep -q "= \"$name.exe " && break
-    sleep 0.1
-  done
+  wait_until 10 "the title naming $name.exe" titled "= \"$name.exe " || fail "$name: not saved"
   [ -s "$name.exe" ] || fail "$name: no copy saved"
   xdotool key Escape
-  sleep 0.2
   xdotool key space
   wait_editor
   [ "$editor_status" -eq 0 ] || fail "$name: status $editor_status"

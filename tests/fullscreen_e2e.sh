@@ -17,7 +17,8 @@ fail() { echo "FAIL: $*" >&2; [ -f "$work/editor.out" ] && cat "$work/editor.out
 start_xvfb "$work/xvfb.log" || fail "Xvfb did not start"
 openbox --config-file /dev/null >"$work/wm.log" 2>&1 &
 wm_pid=$!
-for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; }
+wait_until 10 "the window manager" wm_ready || fail "openbox did not start"
 
 mkdir "$work/game"
 cd "$work/game"
@@ -34,41 +35,38 @@ geometry() {
     /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'
 }
 # wait_size W H: until the window has that size.
-wait_size() {
-  for _ in $(seq 50); do
-    read -r left top width height <<<"$(geometry)"
-    [ "$width" -eq "$1" ] && [ "$height" -eq "$2" ] && return 0
-    sleep 0.1
-  done
-  fail "window ${width}x${height}, not $1x$2"
+sized() {
+  read -r left top width height <<<"$(geometry)"
+  [ "$width" -eq "$1" ] && [ "$height" -eq "$2" ]
 }
+wait_size() { wait_until 5 "the window at $1x$2" sized "$1" "$2" || fail "window ${width}x${height}"; }
+# wait_shrunk: until a request for a smaller window has been answered.
+shrunk() { read -r left top width height <<<"$(geometry)"; [ "$width" -lt "$1" ]; }
+wait_shrunk() { wait_until 5 "the window narrower than $1" shrunk "$1" || fail "window ${width}x${height}"; }
 wait_size 640 400
-xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
-sleep 0.3
+wait_focus 5 "$wid" || fail "no focus on the window"
 
 # The picture is at (ox, oy) on the screen at scale s; px and py place the pointer on the
 # middle of picture pixel (x, y).
 ox=0; oy=0; s=1
 at() { xdotool mousemove $((ox + $1 * s + s / 2)) $((oy + $2 * s + s / 2)); }
 check_view() {
-  for _ in $(seq 20); do
-    import -window root -depth 8 "$work/$1.ppm"
-    python3 "$here/e2e_check.py" "$work/$1.ppm" "$ox,$oy,$s" view "$work/original.exe" 2>/dev/null &&
-      return 0
-    sleep 0.25
-  done
-  python3 "$here/e2e_check.py" "$work/$1.ppm" "$ox,$oy,$s" view "$work/original.exe" ||
+  wait_picture 10 "the view of the painted heights ($1)" "$work/$1.ppm" \
+    python3 "$here/e2e_check.py" "$work/$1.ppm" "$ox,$oy,$s" view "$work/original.exe" ||
     fail "check $1"
+}
+saved() {
+  wait_file 10 "$1" python3 "$here/e2e_check.py" "$1" - saved "$work/original.exe" ||
+    python3 "$here/e2e_check.py" "$1" - saved "$work/original.exe" || fail "saved copy $1"
 }
 
 # F11: the whole 1280x1024 screen; the picture at scale 4 letterboxed 112 rows down.
 xdotool key F11
 wait_size 1280 1024
 ox=0; oy=112; s=4
-sleep 0.3
 at 50 40
 xdotool mousedown 1
-for x in $(seq 50 60); do at "$x" 40; sleep 0.02; done
+for x in $(seq 50 60); do at "$x" 40; done
 xdotool mouseup 1
 at 177 190
 xdotool click 1
@@ -84,23 +82,16 @@ check_view windowed
 
 # Neither key reached the program: the prompt of F2 takes the name as typed.
 xdotool key F2
-sleep 0.3
-xdotool type --delay 50 e2emap
+xdotool type --delay 20 e2emap
 xdotool key Return
-for _ in $(seq 100); do
-  python3 "$here/e2e_check.py" e2emap.exe - saved "$work/original.exe" 2>/dev/null && break
-  sleep 0.1
-done
-python3 "$here/e2e_check.py" e2emap.exe - saved "$work/original.exe" || fail "saved copy"
+saved e2emap.exe
 
 # The window does not shrink below one pre-scale step.
 xdotool windowsize "$wid" 200 100
-sleep 0.5
-read -r left top width height <<<"$(geometry)"
+wait_shrunk 640
 [ "$width" -ge 320 ] && [ "$height" -ge 200 ] || fail "window shrank to ${width}x${height}"
 
 xdotool key Escape
-sleep 0.3
 xdotool key space
 wait_editor
 [ "$editor_status" -eq 0 ] || fail "exit status $editor_status"
@@ -110,12 +101,10 @@ wait_editor
 start_editor "$marledit" "$work/editor.out" --aspect=square --fullscreen
 wait_window || fail "no marledit window with --fullscreen"
 wait_size 1280 1024
-xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
-sleep 0.3
+wait_focus 5 "$wid" || fail "no focus on the window"
 xdotool key F11
 wait_size 1280 800
 xdotool key Escape
-sleep 0.3
 xdotool key space
 wait_editor
 [ "$editor_status" -eq 0 ] || fail "exit status $editor_status after --fullscreen"
@@ -125,8 +114,7 @@ wait_editor
 start_editor "$marledit" "$work/editor.out" --scale=2
 wait_window || fail "no marledit window in 4:3"
 wait_size 640 480
-xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
-sleep 0.3
+wait_focus 5 "$wid" || fail "no focus on the window"
 # The picture's rectangle on the screen: left, top, width, height. check_look NAME [bars]
 # checks the view in it (and, with a second word, the black bars around it).
 box=(0 0 640 480)
@@ -136,22 +124,16 @@ at() {
 }
 check_look() {
   local geometry="${box[0]},${box[1]},${box[2]},${box[3]}${2:+,1}"
-  for _ in $(seq 20); do
-    import -window root -depth 8 "$work/$1.ppm"
-    python3 "$here/e2e_check.py" "$work/$1.ppm" "$geometry" view "$work/original.exe" \
-      2>/dev/null && return 0
-    sleep 0.25
-  done
-  python3 "$here/e2e_check.py" "$work/$1.ppm" "$geometry" view "$work/original.exe" ||
+  wait_picture 10 "the view of the painted heights in 4:3 ($1)" "$work/$1.ppm" \
+    python3 "$here/e2e_check.py" "$work/$1.ppm" "$geometry" view "$work/original.exe" ||
     fail "check $1"
 }
 xdotool key F11
 wait_size 1280 1024
 box=(0 32 1280 960)
-sleep 0.3
 at 50 40
 xdotool mousedown 1
-for x in $(seq 50 60); do at "$x" 40; sleep 0.02; done
+for x in $(seq 50 60); do at "$x" 40; done
 xdotool mouseup 1
 at 177 190
 xdotool click 1
@@ -164,21 +146,14 @@ box=("$left" "$top" 640 480)
 at 5 196
 check_look windowed_43
 xdotool key F2
-sleep 0.3
-xdotool type --delay 50 e2e43
+xdotool type --delay 20 e2e43
 xdotool key Return
-for _ in $(seq 100); do
-  python3 "$here/e2e_check.py" e2e43.exe - saved "$work/original.exe" 2>/dev/null && break
-  sleep 0.1
-done
-python3 "$here/e2e_check.py" e2e43.exe - saved "$work/original.exe" || fail "saved copy in 4:3"
+saved e2e43.exe
 # One step is 320x240 in 4:3.
 xdotool windowsize "$wid" 200 100
-sleep 0.5
-read -r left top width height <<<"$(geometry)"
+wait_shrunk 640
 [ "$width" -ge 320 ] && [ "$height" -ge 240 ] || fail "4:3 window shrank to ${width}x${height}"
 xdotool key Escape
-sleep 0.3
 xdotool key space
 wait_editor
 [ "$editor_status" -eq 0 ] || fail "exit status $editor_status in 4:3"

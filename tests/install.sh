@@ -147,16 +147,13 @@ cd "$work/game"
 unset COMSPEC
 start_editor "$usr/bin/marledit" "$work/editor.out" --aspect=square --scale=1
 wait_window || fail "no window of the installed marledit"
-xdotool windowfocus --sync "$wid" >/dev/null 2>&1 || true
-sleep 0.3
+wait_focus 5 "$wid" || fail "no focus on the window of the installed marledit"
 xdotool key F2
-sleep 0.3
-xdotool type --delay 50 inst
+xdotool type --delay 20 inst
 xdotool key Return
-for _ in $(seq 100); do cmp -s inst.exe vandrel2.exe && break; sleep 0.1; done
-cmp -s inst.exe vandrel2.exe || fail "no copy from the installed interpreter: $(cat "$work/editor.out")"
+wait_file 10 inst.exe cmp -s inst.exe vandrel2.exe ||
+  fail "no copy from the installed interpreter: $(cat "$work/editor.out")"
 xdotool key Escape
-sleep 0.3
 xdotool key space
 wait_editor
 [ "$editor_status" -eq 0 ] || fail "installed marledit: exit status $editor_status"

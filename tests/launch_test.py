@@ -37,6 +37,20 @@ def xdotool(*args, env):
                           timeout=DEADLINE)
 
 
+def wait_until(what, holds, seconds=DEADLINE):
+    """Looks at a state until it holds; a wait that runs out says what it waited for."""
+    end = time.monotonic() + seconds
+    while not holds():
+        if time.monotonic() >= end:
+            raise Failure(f"timed out after {seconds:g} s waiting for {what}")
+        time.sleep(0.05)
+
+
+def window_picture(wid, env):
+    return subprocess.run(["import", "-window", wid, "-depth", "8", "ppm:-"], env=env,
+                          capture_output=True, timeout=DEADLINE).stdout
+
+
 def start_xvfb():
     read_end, write_end = os.pipe()
     # -noreset: the server would otherwise start over each time its last client leaves,
@@ -208,8 +222,9 @@ def run_row(row, marledit, mkgame, display, base):
     action = row["action"]
     if action.startswith("interpreter_"):
         slow = os.path.join(base, "slow_interpreter")
+        started_mark = os.path.join(base, row["name"] + ".interpreter")
         with open(slow, "w") as f:
-            f.write("#!/bin/sh\nsleep 2\n")
+            f.write(f"#!/bin/sh\n: >'{started_mark}'\nsleep 2\n")
         os.chmod(slow, 0o755)
         env["COMSPEC"] = slow
 
@@ -300,8 +315,9 @@ def run_row(row, marledit, mkgame, display, base):
 
     def key_in_window(wid, *keys):
         xdotool("windowfocus", "--sync", wid, env=xenv)
-        time.sleep(0.2)
-        xdotool("key", "--delay", "50", *keys, env=xenv)
+        wait_until("the focus on the window",
+                   lambda: xdotool("getwindowfocus", env=xenv).stdout.strip() == wid)
+        xdotool("key", "--delay", "20", *keys, env=xenv)
 
     errors = []
     try:
@@ -347,13 +363,15 @@ def run_row(row, marledit, mkgame, display, base):
             key_in_window(wid, "ctrl+c")
         elif signal_name in ("TERM", "INT", "HUP"):
             if action.startswith("prompt_") and wid:
+                editing = window_picture(wid, xenv)
                 key_in_window(wid, "F2")
-                time.sleep(0.3)
+                wait_until("the prompt of F2 on the screen",
+                           lambda: window_picture(wid, xenv) != editing)
             if action.startswith("interpreter_") and wid:
                 key_in_window(wid, "F2")
-                xdotool("type", "--delay", "50", "copy1", env=xenv)
+                xdotool("type", "--delay", "20", "copy1", env=xenv)
                 key_in_window(wid, "Return")
-                time.sleep(0.5)
+                wait_until("the interpreter to start", lambda: os.path.exists(started_mark))
             proc.send_signal(getattr(signal, "SIG" + signal_name))
         sent = time.monotonic()
         try:

@@ -18,17 +18,14 @@ fail() { echo "FAIL: $*" >&2; [ -f "$work/out" ] && cat "$work/out" >&2; exit 1;
 
 start_xvfb "$work/xvfb.log" || fail "Xvfb did not start"
 
-# Starts host_check and waits for its window (the first start also makes the wine prefix).
+# Starts host_check and waits for its window (the first start also makes the wine prefix)
+# and for the first pointer state it reports: it then takes input.
+window_named() { wid="$(xdotool search --name '^(.* )?marledit$' 2>/dev/null | head -1 || true)"; [ -n "$wid" ]; }
 start_host_check() {
   "$wine_run" "$loader" "$work/wine" "$host_check" </dev/null >"$work/out" 2>"$work/err" &
   editor_pid=$!
-  wid=""
-  for _ in $(seq 300); do
-    wid="$(xdotool search --name '^(.* )?marledit$' 2>/dev/null | head -1 || true)"
-    [ -n "$wid" ] && return 0
-    sleep 0.1
-  done
-  fail "no window"
+  wait_until 60 "host_check's window" window_named || fail "no window"
+  wait_until 10 "host_check's first report" grep -q '^pointer' "$work/out" || fail "no report"
 }
 
 start_host_check
@@ -36,12 +33,20 @@ eval "$(xdotool getwindowgeometry --shell "$wid")"
 scale=$((WIDTH / 320))
 [ "$scale" -ge 1 ] && [ "$WIDTH" -eq $((320 * scale)) ] && [ "$HEIGHT" -eq $((200 * scale)) ] ||
   fail "window ${WIDTH}x${HEIGHT} is not a whole-number scale of 320x200"
-sleep 0.5
 
-step() { sleep 0.2; }
+# A pointer step waits until host_check has reported one more line since the first move (a
+# later move would replace a move the window has not taken yet). Keys wait in order: after
+# them the reports of those that give a code (ctrl+Up and ctrl+space give none).
+reported=0
+step() {
+  reported=$((reported + ${1:-1}))
+  wait_until 10 "report $reported of host_check" reports "$reported" ||
+    fail "host_check reported: $(cat "$work/out")"
+}
+reports() { [ "$(sed -n '/^pointer 0 200 50$/,$p' "$work/out" | wc -l)" -ge "$1" ]; }
 # The middle of picture pixel (x, y) at the window's first size.
 at() { xdotool mousemove --window "$wid" $(($1 * scale + scale / 2)) $(($2 * scale + scale / 2)); step; }
-key() { xdotool key --window "$wid" "$1" 2>/dev/null; step; }
+key() { xdotool key --window "$wid" "$1" 2>/dev/null; }
 
 at 100 50
 xdotool mousedown 1; step
@@ -51,11 +56,15 @@ for k in F2 ctrl+Left alt+q a shift+2 Return ctrl+a Home KP_Home ctrl+Up ctrl+sp
          F12; do
   key "$k"
 done
+step 11
 # 1000x800 holds the picture three times, 20 columns and 100 rows in from the edges.
-xdotool windowsize "$wid" 1000 800; sleep 0.5
+xdotool windowsize "$wid" 1000 800
+sized() { eval "$(xdotool getwindowgeometry --shell "$wid")"; [ "$WIDTH" -eq 1000 ] && [ "$HEIGHT" -eq 800 ]; }
+wait_until 5 "the window at 1000x800" sized || fail "window ${WIDTH}x${HEIGHT}, not 1000x800"
 xdotool mousemove --window "$wid" 50 130; step
 xdotool mousemove --window "$wid" 17 99; step
 key Escape
+step
 wait_editor
 [ "$editor_status" -eq 0 ] || fail "exit status $editor_status after Esc"
 
@@ -83,7 +92,6 @@ actual="$(sed -n '/^pointer 0 200 50$/,$p' "$work/out")"
 
 # The close button ends the program as Esc does, without a key.
 start_host_check
-sleep 0.5
 python3 "$here/x_close.py" "$wid" || fail "could not ask the window to close"
 wait_editor
 [ "$editor_status" -eq 0 ] || fail "exit status $editor_status after closing the window"

@@ -25,18 +25,15 @@ cd "$work/game"
 wine "$mkgame" vandrel2.exe </dev/null >/dev/null 2>&1 || fail "mkgame.exe"
 cp vandrel2.exe "$work/original.exe"
 export COMSPEC='C:\windows\system32\cmd.exe'  # what Windows always has; the save must not use it
+# The window of marledit.exe (the first start also makes the wine prefix); sets wid.
+window_named() { wid="$(xdotool search --name '^(.* )?marledit$' 2>/dev/null | head -1 || true)"; [ -n "$wid" ]; }
 wine "$marledit" --aspect=square --scale=3 </dev/null >"$work/editor.out" 2>&1 &
 editor_pid=$!
-
-wid=""
-for _ in $(seq 300); do
-  wid="$(xdotool search --name '^(.* )?marledit$' 2>/dev/null | head -1 || true)"
-  [ -n "$wid" ] && break
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "no marledit window"
-eval "$(xdotool getwindowgeometry --shell "$wid")"
-[ "$WIDTH" -eq 960 ] && [ "$HEIGHT" -eq 600 ] || fail "window ${WIDTH}x${HEIGHT} at --scale=3"
+wait_until 60 "the window of marledit.exe" window_named || fail "no marledit window"
+# The window's client area comes to its size once wine has placed the window.
+sized() { eval "$(xdotool getwindowgeometry --shell "$wid")"; [ "${WIDTH}x${HEIGHT}" = "$1" ]; }
+window_size() { wait_until 5 "the window at $1" sized "$1" || fail "window ${WIDTH}x${HEIGHT}"; }
+window_size 960x600
 scale=3
 
 at() { xdotool mousemove --window "$wid" $(($1 * scale + scale / 2)) $(($2 * scale + scale / 2)); }
@@ -48,18 +45,32 @@ check_page() {
   shift
   (cd "$work/game" && wine "$expected_page" "Z:$work/$name.page" "$@" </dev/null) ||
     fail "expected_page.exe for $name"
-  for _ in $(seq 40); do
-    import -window "$wid" -depth 8 "$work/$name.ppm"
-    python3 "$here/page_check.py" "$work/$name.ppm" "$work/$name.page" "$scale" 5 196 2>/dev/null &&
-      return 0
-    sleep 0.25
-  done
-  python3 "$here/page_check.py" "$work/$name.ppm" "$work/$name.page" "$scale" 5 196 ||
+  wait_window_shot 10 "the $name page" "$work/$name.ppm" \
+    python3 "$here/page_check.py" "$work/$name.ppm" "$work/$name.page" "$scale" 5 196 ||
     fail "the window does not show the $name page"
+}
+# wait_window_shot SECONDS WHAT SHOT CHECK...: wait_picture on the window's own contents.
+window_shows() { import -window "$wid" -depth 8 "$1" 2>/dev/null && "${@:2}" 2>/dev/null; }
+wait_window_shot() {
+  wait_until "$1" "$2" window_shows "$3" "${@:4}" && return 0
+  import -window "$wid" -depth 8 "$3" && "${@:4}"
+  return 1
+}
+# A move of the pointer reaches the window as one message, which a later move replaces while
+# it waits: each step of a drag waits for the window's arrow at its pixel. BOX is the picture's
+# size in the window.
+arrow_box="960,600"
+moved_to() {
+  wait_window_shot 10 "the arrow at $1,$2" "$work/arrow.ppm" \
+    python3 "$here/arrow_at.py" "$work/arrow.ppm" "$arrow_box" "$1" "$2" ||
+    fail "the pointer did not reach $1,$2"
+}
+saved() {
+  wait_file 10 "$1" python3 "$here/e2e_check.py" "$1" - saved "$work/original.exe" ||
+    python3 "$here/e2e_check.py" "$1" - saved "$work/original.exe" || fail "$2: $(ls)"
 }
 
 # The first picture.
-sleep 0.5
 at 5 196
 check_page first "${pointer_steps[@]}"
 
@@ -67,19 +78,17 @@ check_page first "${pointer_steps[@]}"
 # a click in the overview box at x 177 scrolls to ViewLeft 0.
 drag_steps=(p 0 50 40 p 1 50 40)
 at 50 40
-sleep 0.1
+moved_to 50 40
 xdotool mousedown 1
 for x in $(seq 51 60); do
   at "$x" 40
   drag_steps+=(p 1 "$x" 40)
-  sleep 0.05
+  moved_to "$x" 40
 done
 xdotool mouseup 1
-sleep 0.1
 at 177 190
-sleep 0.1
+moved_to 177 190
 xdotool click 1
-sleep 0.1
 drag_steps+=(p 0 60 40 p 0 177 190 p 1 177 190 p 0 177 190 "${pointer_steps[@]}")
 at 5 196
 check_page drag "${drag_steps[@]}"
@@ -87,54 +96,31 @@ check_page drag "${drag_steps[@]}"
 # F2 and a name holding &, ^ and %: the copy with the painted heights in its block.
 name='m&p^1%'
 xdotool key F2
-sleep 0.3
-xdotool type --delay 80 "$name"
+xdotool type --delay 40 "$name"
 xdotool key Return
-for _ in $(seq 100); do
-  python3 "$here/e2e_check.py" "$name.exe" - saved "$work/original.exe" 2>/dev/null && break
-  sleep 0.1
-done
-python3 "$here/e2e_check.py" "$name.exe" - saved "$work/original.exe" ||
-  fail "no copy with the block under $name.exe: $(ls)"
+saved "$name.exe" "no copy with the block under $name.exe"
 cmp -s vandrel2.exe "$work/original.exe" || fail "the game file changed"
 
-# A further edit, then F3 of the saved name brings the saved heights back.
-sleep 0.5
+# A further edit, then F3 of the saved name brings the saved heights back. The save has
+# ended (its block is written after the copy), so the click is not one of those dropped
+# while the interpreter runs.
 at 100 60
+moved_to 100 60
 xdotool click 1
-sleep 0.5
 xdotool key F3
-sleep 0.3
-xdotool type --delay 80 "$name"
+xdotool type --delay 40 "$name"
 xdotool key Return
-sleep 0.5
 at 5 196
-for _ in $(seq 20); do
-  import -window "$wid" -depth 8 "$work/loaded.ppm"
-  python3 "$here/e2e_check.py" "$work/loaded.ppm" "0,0,$scale" view "$work/original.exe" \
-    2>/dev/null && break
-  sleep 0.25
-done
-python3 "$here/e2e_check.py" "$work/loaded.ppm" "0,0,$scale" view "$work/original.exe" ||
+wait_window_shot 10 "the saved heights back after F3" "$work/loaded.ppm" \
+  python3 "$here/e2e_check.py" "$work/loaded.ppm" "0,0,$scale" view "$work/original.exe" ||
   fail "F3 did not bring the saved heights back"
 
 # F11 makes the window cover the screen, Alt+Enter brings it back; neither reaches the editor:
 # the picture is the page after the same steps without them.
-window_size() {
-  local want="$1" size=""
-  for _ in $(seq 50); do
-    eval "$(xdotool getwindowgeometry --shell "$wid")"
-    size="${WIDTH}x${HEIGHT}"
-    [ "$size" = "$want" ] && return 0
-    sleep 0.1
-  done
-  fail "window $size, not $want"
-}
 xdotool key F11
 window_size 1280x1024
 xdotool key alt+Return
 window_size 960x600
-sleep 0.3
 at 5 196
 check_page after-fullscreen "${drag_steps[@]}" s 60 t "$name" k 13 p 0 100 60 p 1 100 60 p 0 100 60 \
   s 61 t "$name" k 13 "${pointer_steps[@]}"
@@ -152,8 +138,7 @@ sleep 0.5
 
 # Esc and one more key end it with status 0.
 xdotool key Escape
-sleep 0.5
-kill -0 "$editor_pid" 2>/dev/null || fail "ended before the key after Esc"
+stays_running 0.5 "$editor_pid" "it ended before the key after Esc" || fail "ended at Esc"
 xdotool key space
 wait_editor
 [ "$editor_status" -eq 0 ] || fail "exit status $editor_status"
@@ -164,38 +149,25 @@ wait_editor
 # picture is the terrain at ViewLeft 0.
 wine "$marledit" --scale=2 </dev/null >"$work/editor.out" 2>&1 &
 editor_pid=$!
-wid=""
-for _ in $(seq 300); do
-  wid="$(xdotool search --name '^(.* )?marledit$' 2>/dev/null | head -1 || true)"
-  [ -n "$wid" ] && break
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "no marledit window in the 4:3 look"
-eval "$(xdotool getwindowgeometry --shell "$wid")"
-[ "$WIDTH" -eq 640 ] && [ "$HEIGHT" -eq 480 ] || fail "4:3 window ${WIDTH}x${HEIGHT} at --scale=2"
+wait_until 60 "the window of marledit.exe in the 4:3 look" window_named ||
+  fail "no marledit window in the 4:3 look"
+window_size 640x480
 at() { xdotool mousemove --window "$wid" $((2 * $1 + 1)) $(((2 * $2 + 1) * 6 / 5)); }  # pixel middles
-sleep 0.5
+arrow_box="640,480"
 at 50 40
-sleep 0.1
+moved_to 50 40
 xdotool mousedown 1
 for x in $(seq 51 60); do
   at "$x" 40
-  sleep 0.05
+  moved_to "$x" 40
 done
 xdotool mouseup 1
-sleep 0.1
 at 177 190
-sleep 0.1
+moved_to 177 190
 xdotool click 1
-sleep 0.3
 at 5 196
-for _ in $(seq 20); do
-  import -window "$wid" -depth 8 "$work/four-three.ppm"
-  python3 "$here/e2e_check.py" "$work/four-three.ppm" "0,0,640,480" view "$work/original.exe" \
-    2>/dev/null && break
-  sleep 0.25
-done
-python3 "$here/e2e_check.py" "$work/four-three.ppm" "0,0,640,480" view "$work/original.exe" ||
+wait_window_shot 10 "the drag in the 4:3 look at ViewLeft 0" "$work/four-three.ppm" \
+  python3 "$here/e2e_check.py" "$work/four-three.ppm" "0,0,640,480" view "$work/original.exe" ||
   fail "the 4:3 picture does not show the drag at ViewLeft 0"
 # The smooth stretch blends neighbouring pixels into colours beyond the picture's 16.
 python3 - "$work/four-three.ppm" <<'PY' || fail "the 4:3 picture is not smoothed"
@@ -207,17 +179,10 @@ colours = {pixels[i:i + 3] for i in range(0, len(pixels), 3)}
 sys.exit(0 if len(colours) > 16 else f"{len(colours)} colours")
 PY
 xdotool key F2
-sleep 0.3
-xdotool type --delay 80 four
+xdotool type --delay 40 four
 xdotool key Return
-for _ in $(seq 100); do
-  python3 "$here/e2e_check.py" four.exe - saved "$work/original.exe" 2>/dev/null && break
-  sleep 0.1
-done
-python3 "$here/e2e_check.py" four.exe - saved "$work/original.exe" ||
-  fail "the 4:3 drag did not paint the expected columns"
+saved four.exe "the 4:3 drag did not paint the expected columns"
 xdotool key Escape
-sleep 0.5
 xdotool key space
 wait_editor
 [ "$editor_status" -eq 0 ] || fail "exit status $editor_status in the 4:3 look"

@@ -60,23 +60,26 @@ cmp -s vandrel2.exe "$work/sample.exe" || fail "marledit-sample.exe made another
 wine 'C:\Program Files\marledit\marledit.exe' --aspect=square --scale=2 </dev/null \
   >"$work/editor.out" 2>&1 &
 editor_pid=$!
-wid=""
-for _ in $(seq 300); do
+window_named() {
   kill -0 "$editor_pid" 2>/dev/null || fail "the installed marledit.exe ended"
   wid="$(xdotool search --name '^(.* )?marledit$' 2>/dev/null | head -1 || true)"
-  [ -n "$wid" ] && break
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "no window of the installed marledit.exe"
-sleep 0.5
+  [ -n "$wid" ]
+}
+wait_until 30 "the window of the installed marledit.exe" window_named ||
+  fail "no window of the installed marledit.exe"
+# Once the window shows the picture (the terrain is drawn in white), it takes keys.
+drawn() {
+  local brightest
+  brightest="$(import -window "$wid" -format '%[fx:maxima]' info: 2>/dev/null)"
+  [ -n "$brightest" ] && [ "$brightest" != 0 ]
+}
+wait_until 10 "the picture in the window" drawn || fail "the window shows nothing"
 xdotool key F2
-sleep 0.3
-xdotool type --delay 80 inst
+xdotool type --delay 40 inst
 xdotool key Return
-for _ in $(seq 100); do cmp -s inst.exe vandrel2.exe && break; sleep 0.1; done
-cmp -s inst.exe vandrel2.exe || fail "no copy through the installed marlcmd.exe: $(ls)"
+wait_file 10 inst.exe cmp -s inst.exe vandrel2.exe ||
+  fail "no copy through the installed marlcmd.exe: $(ls)"
 xdotool key Escape
-sleep 0.5
 xdotool key space
 wait_editor
 [ "$editor_status" -eq 0 ] || fail "the installed marledit.exe: exit status $editor_status"

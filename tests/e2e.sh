@@ -86,17 +86,16 @@ ln -s vandrel2.exe link.exe
 game_sum="$(sha256sum <vandrel2.exe)"
 at 120 60
 xdotool click 1
-settle
+stays_running 0.3 "$editor_pid" "it ended at an edit" || fail "ended at an edit"
 xdotool key F2
-sleep 0.3
+stays_running 0.3 "$editor_pid" "it ended at F2" || fail "ended at F2"
 xdotool type --delay 50 link
 xdotool key Return
-sleep 1
+stays_running 1 "$editor_pid" "the save under a link ended it" || fail "ended at the save"
 [ "$(sha256sum <vandrel2.exe)" = "$game_sum" ] || fail "a save under a link wrote the game file"
 xdotool key space
-settle
+stays_running 0.5 "$editor_pid" "the key after the message ended it" || fail "ended at the key"
 [ "$(sha256sum <vandrel2.exe)" = "$game_sum" ] || fail "a save under a link wrote the game file"
-kill -0 "$editor_pid" 2>/dev/null || fail "the save under a link ended the editor"
 rm link.exe
 
 # Esc and one more key end it with status 0; nothing more is written.
@@ -115,21 +114,20 @@ chmod +x "$work/limited.sh"
 COMSPEC="$work/limited.sh" start_editor "$marledit" "$work/editor.out" --aspect=square --scale=3
 wait_window || fail "no marledit window"
 xdotool windowfocus --sync "$wid" || true
-sleep 0.3
+wait_focus 10 "$wid" || fail "the window never had the focus"
 at 120 60
 xdotool click 1
-settle
+stays_running 0.3 "$editor_pid" "it ended at an edit" || fail "ended at an edit"
 xdotool key F2
-sleep 0.3
+stays_running 0.3 "$editor_pid" "it ended at F2" || fail "ended at F2"
 xdotool type --delay 50 e2emap
 xdotool key Return
-sleep 1
+stays_running 1 "$editor_pid" "the failed copy ended it" || fail "ended at the failed copy"
 cmp -s e2emap.exe "$work/earlier.exe" || fail "the failed copy changed the earlier save"
 xdotool key space
-settle
-kill -0 "$editor_pid" 2>/dev/null || fail "the failed copy ended the editor"
+stays_running 0.5 "$editor_pid" "the key after the message ended it" || fail "ended at the key"
 xdotool key Escape
-sleep 0.3
+stays_running 0.3 "$editor_pid" "it ended before the key after Esc" || fail "ended at Esc"
 xdotool key space
 wait_editor
 [ "$editor_status" -eq 0 ] || fail "exit status $editor_status"

@@ -50,34 +50,22 @@ changed() { ! cmp -s "$work/a.ppm" "$work/b.ppm"; }
 wait_picture 5 "the window to change while the interpreter runs" "$work/b.ppm" changed ||
   fail "the window did not change while the interpreter ran"
 
-# shot NAME: the screen now, in $work/NAME.ppm.
-shot() { import -window root -depth 8 "$work/$1.ppm"; }
-
 start="$(now_ms)"
 case "$how" in
   break)
     xdotool key ctrl+Pause
     gone "$job" || fail "the interpreter's job outlived Ctrl-Break"
     # Once it has stopped, its words stand still on the screen until a key.
-    shot c
-    for _ in $(seq 50); do
-      sleep 0.1
-      shot d
-      cmp -s "$work/c.ppm" "$work/d.ppm" && break
-      mv "$work/d.ppm" "$work/c.ppm"
-    done
-    cmp -s "$work/c.ppm" "$work/d.ppm" || fail "the output still changes after Ctrl-Break"
+    wait_picture 10 "the interpreter's words to stand still" "$work/c.ppm" \
+      picture_settled "$work/c.ppm" || fail "the output still changes after Ctrl-Break"
     kill -0 "$editor_pid" 2>/dev/null || fail "Ctrl-Break ended the editor"
     xdotool key space
-    for _ in $(seq 50); do
-      shot e
-      cmp -s "$work/d.ppm" "$work/e.ppm" || break
-      sleep 0.1
-    done
-    cmp -s "$work/d.ppm" "$work/e.ppm" && fail "a key did not bring the view back"
+    view_back() { ! cmp -s "$work/c.ppm" "$work/d.ppm"; }
+    wait_picture 10 "the view after the key" "$work/d.ppm" view_back ||
+      fail "a key did not bring the view back"
     kill -0 "$editor_pid" 2>/dev/null || fail "the editor ended after the key"
     xdotool key Escape
-    sleep 0.3
+    stays_running 0.3 "$editor_pid" "it ended before the key after Esc" || fail "ended at Esc"
     xdotool key q
     expected=0
     ;;

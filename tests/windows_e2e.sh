@@ -129,12 +129,12 @@ check_page after-fullscreen "${drag_steps[@]}" s 60 t "$name" k 13 p 0 100 60 p 
 # until it is answered.
 at 150 50
 xdotool click 1
-sleep 0.5
+stays_running 0.5 "$editor_pid" "it ended at an edit" || fail "ended at an edit"
 python3 "$here/x_close.py" "$wid" 2 50 || fail "could not send the closes"
-sleep 1
-kill -0 "$editor_pid" 2>/dev/null || fail "a double close with unsaved edits ended the program"
+stays_running 1 "$editor_pid" "a double close with unsaved edits ended it" ||
+  fail "a double close with unsaved edits ended the program"
 xdotool key n
-sleep 0.5
+stays_running 0.5 "$editor_pid" "N ended it" || fail "N ended the program"
 
 # Esc and one more key end it with status 0.
 xdotool key Escape

@@ -16,7 +16,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -128,8 +127,14 @@ std::vector<pid_t> Children() {
   while (const dirent* entry = ::readdir(proc)) {
     const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
     if (pid <= 0) continue;
-    std::ifstream stat("/proc/" + std::string(entry->d_name) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    // Read with the system's calls: the process may end meanwhile, and its file with it.
+    const UniqueFd stat(
+        ::open(("/proc/" + std::string(entry->d_name) + "/stat").c_str(), O_RDONLY | O_CLOEXEC));
+    if (stat.get() < 0) continue;
+    std::array<char, 1024> buffer{};
+    const ssize_t n = ::read(stat.get(), buffer.data(), buffer.size() - 1);
+    if (n <= 0) continue;
+    const std::string text(buffer.data(), static_cast<std::size_t>(n));
     const auto close = text.rfind(')');  // the name in parentheses may hold anything
     if (close == std::string::npos) continue;
     char state = 0;

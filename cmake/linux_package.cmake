@@ -43,7 +43,9 @@ name, or read back from one.
 It looks and behaves as it did on an EGA or VGA screen: 320 by 200 pixels
 in the 16 EGA colours, in the 4:3 shape of the screens of the time or with
 square pixels, in a window or fullscreen. marledit-sample makes a sample
-game file with a landscape of its own, to try the editor without the game.")
+game file with a landscape of its own, to try the editor without the game.
+marlterrain exports a terrain as a picture, a table or raw bytes, imports
+one from them, and makes IPS and BPS patches in place of whole copies.")
 set(CPACK_PACKAGE_FILE_NAME "marledit-${PROJECT_VERSION}-${CMAKE_SYSTEM_PROCESSOR}")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)

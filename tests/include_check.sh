@@ -13,7 +13,7 @@ set -uo pipefail
 
 machine='<(SDL[^>]*|windows\.h|win[a-z0-9_]*\.h|shellapi\.h|shlobj\.h|mmsystem\.h|emscripten[^>]*)>'
 posix='<(unistd\.h|fcntl\.h|poll\.h|spawn\.h|signal\.h|csignal|dirent\.h|sys/[^>]*)>'
-below='"platform/(host|frame|keys|key_list|file_system|error_numbers)\.h"'
+below='"platform/(host|frame|keys|key_list|file_system|error_numbers|image_decoder)\.h"'
 
 # The host folders, and the shared host folders each may include besides its own.
 declare -A shared=(

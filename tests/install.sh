@@ -35,14 +35,8 @@ share/icons/hicolor/64x64/apps/marledit.png
 share/man/man6/marledit-sample.6.gz
 share/man/man6/marledit.6.gz
 share/metainfo/io.github.marledit.metainfo.xml"
-# The terrain tool, where the build makes it, with its manual page.
-if [ -e "$build/marlterrain" ]; then
-  expected+=$'\nbin/marlterrain'
-  for page in "$here"/../data/marlterrain.[1-9]; do
-    [ -e "$page" ] && expected+=$'\n'"share/man/man${page##*.}/marlterrain.${page##*.}.gz"
-  done
-  expected="$(sort <<<"$expected")"
-fi
+# The terrain tool, with its manual page.
+expected="$(sort <<<"$expected"$'\nbin/marlterrain\nshare/man/man1/marlterrain.1.gz')"
 
 DESTDIR="$work/dest" cmake --install "$build" --prefix /usr >/dev/null
 got="$(cd "$work/dest/usr" && find . -type f -o -type l | sed 's|^\./||' | sort)"
@@ -79,6 +73,14 @@ done
 [ "$(run "$usr/bin/marledit" --version)" = "marledit $version" ] || fail "installed marledit --version"
 [ "$(run "$usr/bin/marledit-sample" --version)" = "marledit-sample $version" ] ||
   fail "installed marledit-sample --version"
+[ "$("$usr/bin/marlterrain" --version)" = "marlterrain $version" ] || fail "installed marlterrain --version"
+grep -q -- "--force" <<<"$(MANWIDTH=80 man -l "$usr/share/man/man1/marlterrain.1.gz")" ||
+  fail "marlterrain's man page without its options"
+# The installed marlterrain with the system's libpng: a terrain out to a picture and back.
+mkdir "$work/terrain"
+(cd "$work/terrain" && "$mkgame" vandrel2.exe && "$usr/bin/marlterrain" export vandrel2.exe t.png &&
+  "$usr/bin/marlterrain" import t.png vandrel2.exe back.exe && cmp -s back.exe vandrel2.exe) ||
+  fail "the installed marlterrain's round trip through a PNG"
 
 # The metadata a software centre shows, and one version everywhere.
 metainfo="$usr/share/metainfo/io.github.marledit.metainfo.xml"
@@ -188,6 +190,7 @@ for field in Version:$version Section:games Priority:optional \
 done
 depends="$(dpkg-deb -f "$deb" Depends)"
 grep -q "libsdl2" <<<"$depends" || fail ".deb depends without SDL2: $depends"
+grep -q "libpng" <<<"$depends" || fail ".deb depends without libpng (marlterrain reads PNGs): $depends"
 mkdir "$work/deb"
 dpkg-deb -x "$deb" "$work/deb"
 zcat "$work/deb/usr/share/doc/marledit/changelog.gz" | head -1 | grep -qF "marledit ($version) " ||

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The Windows ZIP: marledit.exe, marlcmd.exe, marledit-sample.exe, README.md and LICENSE, and
-# programs that need no DLL beyond the ones every Windows has.
+# The Windows ZIP: marledit.exe, marlcmd.exe, marledit-sample.exe, marlterrain.exe, README.md
+# and LICENSE, and programs that need no DLL beyond the ones every Windows has.
 #   windows_package.sh BUILD_DIR OBJDUMP
 set -euo pipefail
 build="$1"
@@ -16,15 +16,15 @@ zip="$(ls "$work"/out/*.zip)"
 (cd "$work" && unzip -q "$zip")
 folder="$(basename "$zip" .zip)"
 listed="$(cd "$work/$folder" && find . -type f | sort | tr '\n' ' ')"
-expected="./LICENSE ./README.md ./marlcmd.exe ./marledit-sample.exe ./marledit.exe "
-[ -e "$build/marlterrain.exe" ] && expected+="./marlterrain.exe "
+expected="./LICENSE ./README.md ./marlcmd.exe ./marledit-sample.exe ./marledit.exe ./marlterrain.exe "
 [ "$listed" = "$expected" ] || fail "the ZIP holds $listed"
 for program in $(cd "$work/$folder" && ls *.exe); do
   dlls="$("$objdump" -p "$work/$folder/$program" | sed -n 's/^\s*DLL Name: //p' | tr 'a-z' 'A-Z' |
           sort -u | tr '\n' ' ')"
   for dll in $dlls; do
     case "$dll" in
-      KERNEL32.DLL | USER32.DLL | GDI32.DLL | WINMM.DLL | MSVCRT.DLL | SHELL32.DLL) ;;
+      KERNEL32.DLL | USER32.DLL | GDI32.DLL | WINMM.DLL | MSVCRT.DLL | SHELL32.DLL | OLE32.DLL | \
+      WINDOWSCODECS.DLL) ;;
       *) fail "$program needs $dll" ;;
     esac
   done

@@ -18,6 +18,7 @@ add_executable(marl_tests
   console_test.cpp
   desktop_options_test.cpp
   display_test.cpp
+  formats_test.cpp
   four_three_test.cpp
   history_test.cpp
   interp_test.cpp
@@ -34,7 +35,8 @@ add_executable(marl_tests
   win32_spawn_test.cpp
   ../tools/sample_terrain.cpp
 )
-target_link_libraries(marl_tests PRIVATE marl_testing marl_win32 gtest_main shell32)
+target_link_libraries(marl_tests PRIVATE marl_testing marl_win32 marl_formats marl_image_decoder
+                      gtest_main shell32)
 target_compile_options(marl_tests PRIVATE -include ${CMAKE_CURRENT_SOURCE_DIR}/windows_posix_env.h)
 # marlcmd.exe by a path wine resolves (Z: is the root of the Unix file system).
 target_compile_definitions(marl_tests PRIVATE MARLCMD_PATH="Z:$<TARGET_FILE:marlcmd>")
@@ -74,6 +76,16 @@ if(MARLEDIT_WINE)
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_cli.sh ${PROJECT_SOURCE_DIR}/cmake/wine_run.sh
             ${MARLEDIT_WINE} $<TARGET_FILE:marledit> ${PROJECT_VERSION})
   set_tests_properties(windows_command_line PROPERTIES TIMEOUT 120)
+endif()
+
+# marlterrain.exe in wine: the same round trips, pictures, patches and bad inputs as on Linux.
+if(MARLEDIT_WINE)
+  find_program(PYTHON3_FOR_TESTS NAMES python3 REQUIRED)
+  add_test(NAME windows_marlterrain
+    COMMAND ${PYTHON3_FOR_TESTS} ${CMAKE_CURRENT_SOURCE_DIR}/terrain/marlterrain_test.py
+            ${PROJECT_VERSION} $<TARGET_FILE:marlterrain> ${PROJECT_SOURCE_DIR}/cmake/wine_run.sh
+            ${MARLEDIT_WINE} ${PROJECT_BINARY_DIR}/wineprefix)
+  set_tests_properties(windows_marlterrain PROPERTIES TIMEOUT 600)
 endif()
 
 # The ZIP and the programs' DLLs.

@@ -1,7 +1,10 @@
 // marledit in the browser: the terrain editor on the page's canvas.
 #include <emscripten.h>
 
+#include <cstdint>
+
 #include "editor/main_loop.h"
+#include "editor/state.h"
 #include "platform/hosts/web/web_host.h"
 #include "platform/program.h"
 #include "tools/sample_terrain.h"
@@ -25,6 +28,11 @@ EM_JS(void, GiveSample, (const std::uint8_t* bytes, int size), {
 extern "C" EMSCRIPTEN_KEEPALIVE void marl_make_sample() {
   const auto file = marl::SampleGameFile();
   GiveSample(file.data(), static_cast<int>(file.size()));
+}
+
+// Where the editor keeps its heights, for the page's "Export terrain".
+extern "C" EMSCRIPTEN_KEEPALIVE const std::int16_t* marl_heights() {
+  return marl::Heights.data();
 }
 
 int main() {

@@ -22,6 +22,7 @@ const page = window.page = {
   unsaved: new Set(),   // names offered as downloads and not yet taken through their link
   putting: false,       // the page itself writes into the program's folder
   program: null,        // the running module, if any
+  lastProgram: null,    // the module of the last run, ended or not
   running: false,
   edited: false,        // the running editor's terrain differs from what it last read or wrote
   waiting: 'other',     // what the program waits in: 'editing', 'prompt' or 'other'
@@ -197,6 +198,7 @@ function sendKey(init) {
   $('screen').dispatchEvent(new KeyboardEvent('keydown', {bubbles: true, cancelable: true, ...init}));
 }
 
+
 async function addFiles(files) {
   for (const file of files) {
     let bytes;
@@ -272,7 +274,7 @@ async function start(sample = false) {
     printErr: (text) => console.error(text),
   });
   if (sample) page.folder = new Map([[kGameFile, sampleFile(program)]]);
-  page.program = program;
+  page.program = page.lastProgram = program;
   for (const [name, bytes] of page.folder) put(name, bytes);
   watchWrites(program.FS);
   $('screen').focus();

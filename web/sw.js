@@ -5,7 +5,7 @@
 'use strict';
 
 const kCache = 'marledit-@SITE_VERSION@';
-const kSite = ['./', 'index.html', 'page.js', 'marledit.js', 'marledit.wasm',
+const kSite = ['./', 'index.html', 'page.js', 'marledit.js', 'marledit.wasm', 'page_terrain.js',
                'manifest.webmanifest', 'icon-32.png', 'icon-192.png', 'icon-512.png'];
 
 self.addEventListener('install', (event) => {

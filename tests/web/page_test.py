@@ -2,7 +2,7 @@
 """End-to-end in the browser: serves the page's folder on 127.0.0.1, drives it in the
 system's headless Chromium (through cdp.py) and checks the canvas's pixels and the end of
 the program.
-    page_test.py SITE_DIR MKGAME EXPECTED_PAGE
+    page_test.py SITE_DIR MKGAME EXPECTED_PAGE [MARLTERRAIN]
 The tools may be the browser build's .js files, run here by node ($NODE, else `node`).
 EXPECTED_PAGE renders what the headless host shows after the same steps; the canvas must
 show exactly that. The steps run in the order of STEPS, each on the same page.
@@ -24,7 +24,10 @@ import typing
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / 'terrain'))
 import cdp  # noqa: E402
+import patch_reader  # noqa: E402
+import png_files  # noqa: E402
 
 BLOCK = 42563
 COLUMNS = 3000
@@ -70,8 +73,9 @@ def settled(what, errors_now, timeout=5.0):
 class Run:
     """What the steps share: the tab, the work folder, the tools and the script so far."""
 
-    def __init__(self, tab, url, work, mkgame, expected_tool, server):
+    def __init__(self, tab, url, work, mkgame, expected_tool, server, marlterrain=None):
         self.tab, self.url, self.work, self.server = tab, url, work, server
+        self.marlterrain = marlterrain
         self.downloads = work / 'downloads'  # where the browser puts them, by their guid
         self.mkgame, self.expected_tool = mkgame, expected_tool
         self.game = work / 'vandrel2.exe'
@@ -736,6 +740,121 @@ def tab_moves_focus_on(run):
     settled('F3 after the Tab', lambda: page_differences(run.pixels(), expected))
 
 
+def download_of(run, selector, name):
+    """Clicks the link (the page makes its bytes then); the bytes the browser downloads."""
+    before = len(run.downloaded(name))
+    run.tab.call('(selector) => document.querySelector(selector).click()', selector)
+    return until(f'the download of {name} by {selector}',
+                 lambda: (got := run.downloaded(name)[before:]) and got[0])
+
+
+def editor_terrain(run):
+    """The heights the editor holds now, read from the running module."""
+    return run.tab.evaluate('''(() => {
+        const program = window.page.program;
+        const at = program._marl_heights() / 2;
+        return Array.from(program.HEAP16.subarray(at, at + 3000));
+    })()''')
+
+
+def terrain_exports(run):
+    """The export links download the editor's terrain now; the PNG, imported by marlterrain
+    on the command line, gives the same block."""
+    if editor_terrain(run) != run.heights:
+        raise Failure('the editor does not hold the terrain the test expects')
+    ter = download_of(run, '#export-ter', 'terrain.ter')
+    if list(ter) != run.heights:
+        raise Failure('the TER export is not the terrain in the editor')
+    csv = download_of(run, '#export-csv', 'terrain.csv')
+    expected = 'column,height\n' + ''.join(f'{c},{h}\n' for c, h in enumerate(run.heights))
+    if csv.decode() != expected:
+        raise Failure('the CSV export is not the terrain in the editor')
+    png = download_of(run, '#export-png', 'terrain.png')
+    (run.work / 'page.png').write_bytes(png)
+    if run.marlterrain and Path(run.marlterrain).exists():
+        run.tool(run.marlterrain, 'import', 'page.png', run.game, 'from_page.exe')
+        block = list((run.work / 'from_page.exe').read_bytes()[BLOCK:BLOCK + COLUMNS])
+        (run.work / 'from_page.exe').unlink()
+    else:  # no native build beside this one: the profile read by the tests' own reader
+        print('page_test: no marlterrain; the exported PNG is read by png_files.py')
+        _, _, rows = png_files.read_grey8(png)
+        block = [255 - next(r for r in range(256) if rows[r][c] >= 128) for c in range(COLUMNS)]
+    if block != run.heights:
+        raise Failure('the command line reads another terrain from the PNG export')
+
+
+def import_status(run, path, says):
+    run.tab.set_files('#import', [path])
+    status = lambda: run.tab.evaluate("document.getElementById('import-status').textContent")
+    try:
+        until(f'the import of {path.name}', lambda: says in status())
+    except Failure as error:
+        raise Failure(f'{error}: the page says {status()!r}, not {says!r}') from None
+
+
+def load_by_f3(run, name):
+    run.tab.focus('#screen')
+    run.tab.press('F3')
+    until('the prompt', lambda: run.waiting() == 'prompt')
+    run.tab.type(name)
+    run.tab.press('Enter')
+    until('the editor again', lambda: run.waiting() == 'editing')
+
+
+def terrain_imports(run):
+    """A terrain file becomes a copy of the game under its stem, listed but not downloaded
+    nor unsaved; F3 of that name loads it. The game's own name and a name in the folder are
+    refused, and so is a bad table, with its line."""
+    rng = __import__('random').Random(22)
+    block = [rng.randrange(256) for _ in range(COLUMNS)]
+    for h, c in enumerate(rng.sample(range(COLUMNS), 256)):
+        block[c] = h
+    rows = [b''.join(bytes([40, 220, 90, 255]) if row >= 255 - h else bytes([200, 30, 10, 255])
+                     for h in block) for row in range(256)]
+    picture = run.work / 'TerrainOne.png'
+    picture.write_bytes(png_files.write_png(COLUMNS, 256, 6, 8, rows))
+    import_status(run, picture, 'F3 terraino loads it')
+    game = run.game.read_bytes()
+    if run.saved('terraino.exe') != game[:BLOCK] + bytes(block) + game[BLOCK + COLUMNS:]:
+        raise Failure('terraino.exe is not the game file with the picture\'s terrain')
+    if run.tab.evaluate("window.page.unsaved.has('terraino.exe')"):
+        raise Failure('an imported copy counts as unsaved work')
+    load_by_f3(run, 'terraino')
+    until('F3 of the imported copy', lambda: editor_terrain(run) == block)
+    level = run.work / 'Level.csv'
+    level.write_bytes(b'\xef\xbb\xbf' + b''.join(f'{c} , 77\r\n'.encode() for c in range(COLUMNS)))
+    import_status(run, level, 'F3 level loads it')
+    raw = run.work / 'raw.ter'
+    raw.write_bytes(bytes(block[::-1]))
+    import_status(run, raw, 'F3 raw loads it')
+    if run.saved('raw.exe')[BLOCK:BLOCK + COLUMNS] != bytes(block[::-1]):
+        raise Failure('raw.exe does not hold the raw terrain')
+    game_stem = run.work / 'Vandrel2.ter'
+    game_stem.write_bytes(bytes(COLUMNS))
+    import_status(run, game_stem, 'vandrel2.exe is the game file itself')
+    again = run.work / 'terraino.csv'
+    again.write_bytes(b'0,1\n')
+    import_status(run, again, 'terraino.exe is in the folder already')
+    bad = run.work / 'bad.csv'
+    bad.write_bytes(b'column,height\n0,1\n1,2\n2,3\n3,300\n')
+    import_status(run, bad, 'bad.csv:5: height 300 is outside 0 to 255')
+    if run.saved('bad.exe') is not None:
+        raise Failure('a refused import left a copy')
+    load_by_f3(run, 'copy1')  # back to the terrain the later steps expect
+    until('F3 of copy1 again', lambda: editor_terrain(run) == run.heights)
+
+
+def patch_links(run):
+    """Each saved copy has a second link, its BPS patch against vandrel2.exe, which an
+    independent reader applies to the game file to give the copy back."""
+    game = run.game.read_bytes()
+    for copy in ('copy1.exe', 'terraino.exe'):
+        name = copy.replace('.exe', '.bps')
+        patch = download_of(run, f'#saved li[data-name="{copy}"] a.patch', name)
+        if patch_reader.apply_bps(patch, game) != run.saved(copy):
+            raise Failure(f'the patch of {copy} does not give it back')
+
+
 def end_program(run, what='the end'):
     """Esc and one more key end the program with status 0; the page offers to start again."""
     run.tab.press('Escape')
@@ -973,6 +1092,8 @@ def new_version_takes_over(run):
 
 # Every file the program wrote, downloaded once; the files the page put in, never.
 DOWNLOADS = [('copy1.exe', 1), ('tapped.exe', 1), ('written.exe', 1), ('flat.exe', 0),
+             ('terraino.exe', 0), ('level.exe', 0), ('raw.exe', 0), ('terrain.png', 1),
+             ('copy1.bps', 1),
              ('vandrel1.exe', 0), ('vandrel2.exe', 0), ('VANDREL2.EXE', 0)]
 
 
@@ -1007,7 +1128,8 @@ STEPS = [open_game, page_explains_itself, status_line, dropped_file_not_offered,
          drag_and_overview, unsaved_status, unsaved_edits_ask, joined_strokes,
          touch_drag_and_tap, four_by_three_look, fractional_positions, paints_once_a_frame,
          save_copy, load_dropped_copy, key_buttons_save_and_load, tab_moves_focus_on,
-         load_saved_copy, layout_fits, controls_contrast, end_keeps_last_screen,
+         load_saved_copy, terrain_exports, terrain_imports, patch_links, layout_fits,
+         controls_contrast, end_keeps_last_screen,
          start_again_to_a_break, sample_asks_first, each_download_once, no_page_errors,
          leave_asks, installable_offline,
          new_version_takes_over]
@@ -1033,10 +1155,11 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
 
 
 def main(argv):
-    if len(argv) != 4:
+    if len(argv) not in (4, 5):
         print(__doc__, file=sys.stderr)
         return 2
-    built, mkgame, expected_tool = (Path(a).resolve() for a in argv[1:])
+    built, mkgame, expected_tool = (Path(a).resolve() for a in argv[1:4])
+    marlterrain = Path(argv[4]).resolve() if len(argv) == 5 else None
     browser = None
     done = None
     server = None
@@ -1053,7 +1176,7 @@ def main(argv):
             browser = cdp.Browser(os.environ.get('CHROMIUM', '/usr/bin/chromium'),
                                   ['--window-size=1024,768'])
             run = Run(browser.new_tab(1024, 768), f'http://127.0.0.1:{server.server_port}/',
-                      Path(work), mkgame, expected_tool, server)
+                      Path(work), mkgame, expected_tool, server, marlterrain)
             run.site = site
             run.downloads.mkdir()
             browser.send('Browser.setDownloadBehavior', behavior='allowAndName',

@@ -1,0 +1,330 @@
+// marlterrain: the terrain of a game file out to a picture, a table or its raw bytes and back,
+// and patches between copies of the game in place of whole copies.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "formats/csv.h"
+#include "formats/patches.h"
+#include "formats/png_encoder.h"
+#include "formats/profile.h"
+#include "formats/terrain_forms.h"
+#include "platform/image_decoder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using marl::formats::Block;
+using marl::formats::Bytes;
+using marl::formats::Problem;
+
+constexpr int kUsageStatus = 2;
+constexpr int kFileStatus = 1;
+
+constexpr std::string_view kUsage =
+    "usage: marlterrain export GAME OUT.{png,csv,ter} [--force]\n"
+    "       marlterrain import IN.{png,csv,ter} GAME OUT [--force]\n"
+    "       marlterrain patch OLD NEW OUT.{ips,bps} [--force]\n"
+    "       marlterrain apply PATCH OLD OUT [--force]\n"
+    "       marlterrain diff A B\n"
+    "       marlterrain --help | --version\n";
+
+constexpr std::string_view kHelp =
+    "Moves the terrain of a copy of vandrel2.exe (3000 heights at byte 42563) in and out.\n"
+    "\n"
+    "  export GAME OUT         writes GAME's terrain to OUT, by OUT's extension:\n"
+    "                          .ter  the 3000 bytes as they are\n"
+    "                          .csv  \"column,height\", then one line C,H a column\n"
+    "                          .png  the profile, 3000x256 grey, ground white, height 255 at\n"
+    "                                the top\n"
+    "  import IN GAME OUT      writes GAME with IN's terrain to OUT (IN by its extension)\n"
+    "  patch OLD NEW OUT       writes a patch from OLD to NEW: OUT .ips or .bps\n"
+    "  apply PATCH OLD OUT     writes OLD with an IPS or BPS patch applied to OUT\n"
+    "  diff A B                prints \"C A B\" for each column whose heights differ\n"
+    "\n"
+    "  --force                 replaces an OUT that exists\n"
+    "  -h, --help              shows this help\n"
+    "  --version               shows the version\n"
+    "\n"
+    "A game file that ends before its terrain does reads as zeros there, as in marledit.\n"
+    "Exit status: 0 done (diff: no column differs), 1 a file could not be read or written\n"
+    "(diff: some columns differ), 2 a wrong command line (diff: any error).\n";
+
+struct Arg {
+  std::string text;  // as given, UTF-8, for messages
+  fs::path path;
+};
+
+// One line on standard error: "marlterrain: NAME[:LINE]: message".
+void Say(const std::string& name, const std::string& message, int line = 0) {
+  std::string text = "marlterrain: ";
+  if (!name.empty()) text += name + (line > 0 ? ":" + std::to_string(line) : "") + ": ";
+  text += message + "\n";
+  std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
+struct Failed {
+  int status;
+};
+
+[[noreturn]] void Fail(const Arg& file, const std::string& message, int status = kFileStatus,
+                       int line = 0) {
+  Say(file.text, message, line);
+  throw Failed{status};
+}
+
+// A wrong command line: one line too, pointing to the help.
+[[noreturn]] void Usage(const std::string& message) {
+  Say("", message + " (marlterrain --help shows the commands)");
+  throw Failed{kUsageStatus};
+}
+
+std::string Extension(const Arg& file) {
+  std::string ext = file.path.extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](char c) {
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+  });
+  return ext;
+}
+
+Bytes ReadFile(const Arg& file) {
+  std::error_code ec;
+  const auto status = fs::status(file.path, ec);
+  if (!fs::exists(status)) Fail(file, "no such file");
+  if (fs::is_directory(status)) Fail(file, "is a folder, not a file");
+  std::ifstream in(file.path, std::ios::binary);
+  Bytes bytes;
+  if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  if (!in && !in.eof()) Fail(file, "cannot be read");
+  return bytes;
+}
+
+bool SameFile(const Arg& a, const Arg& b) {
+  std::error_code ec;
+  return fs::equivalent(a.path, b.path, ec);
+}
+
+// Writes `bytes` beside OUT under a name of its own, then renames it into place, so OUT is
+// either whole or untouched.
+void WriteOut(const Arg& out, const std::vector<const Arg*>& inputs, bool force,
+              marl::formats::ByteView bytes) {
+  for (const Arg* input : inputs)
+    if (SameFile(out, *input))
+      Fail(out, "is " + input->text + " itself: name another file to write");
+  std::error_code ec;
+  const auto status = fs::symlink_status(out.path, ec);
+  if (fs::exists(status) && !force) Fail(out, "exists already (--force replaces it)");
+  if (fs::is_directory(status)) Fail(out, "is a folder");
+  std::random_device random;
+  fs::path temporary;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    auto name = out.path.filename();
+    name += ".part" + std::to_string(random() % 1000000u);
+    temporary = out.path.parent_path() / name;
+    if (!fs::exists(fs::symlink_status(temporary, ec))) break;
+  }
+  {
+    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
+    if (file)
+      file.write(reinterpret_cast<const char*>(bytes.data()),
+                 static_cast<std::streamsize>(bytes.size()));
+    if (file) file.close();
+    if (!file) {
+      fs::remove(temporary, ec);
+      Fail(out, "cannot be written");
+    }
+  }
+  fs::rename(temporary, out.path, ec);
+  if (ec) {
+    fs::remove(temporary, ec);
+    Fail(out, "cannot be written");
+  }
+}
+
+Block ReadTerrain(const Arg& in) {
+  const std::string ext = Extension(in);
+  if (ext != ".ter" && ext != ".csv" && ext != ".png")
+    Usage(in.text + ": name a terrain .png, .csv or .ter");
+  const Bytes bytes = ReadFile(in);
+  Block block{};
+  Problem problem;
+  bool ok = false;
+  if (ext == ".ter") {
+    ok = marl::formats::ReadTer(bytes, block, problem);
+  } else if (ext == ".csv") {
+    ok = marl::formats::ReadCsv(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), block,
+        problem);
+  } else {
+    marl::RgbaImage image;
+    std::string error;
+    if (!marl::DecodeImage(bytes, image, error)) Fail(in, error);
+    ok = marl::formats::ReadProfile(image.width, image.height, image.pixels, block, problem);
+  }
+  if (!ok) Fail(in, problem.message, kFileStatus, problem.line);
+  return block;
+}
+
+void CheckTerrainName(const Arg& out) {
+  const std::string ext = Extension(out);
+  if (ext != ".ter" && ext != ".csv" && ext != ".png")
+    Usage(out.text + ": name the terrain to write .png, .csv or .ter");
+}
+
+Bytes TerrainIn(const Arg& out, const Block& block) {
+  CheckTerrainName(out);
+  const std::string ext = Extension(out);
+  if (ext == ".ter") return marl::formats::TerBytes(block);
+  if (ext == ".csv") {
+    const std::string text = marl::formats::CsvText(block);
+    return Bytes(text.begin(), text.end());
+  }
+  return marl::formats::EncodeGreyPng(marl::formats::kProfileWidth, marl::formats::kProfileHeight,
+                                      marl::formats::ProfilePixels(block));
+}
+
+int Export(const std::vector<Arg>& a, bool force) {
+  CheckTerrainName(a[1]);
+  const Block block = marl::formats::BlockOf(ReadFile(a[0]));
+  WriteOut(a[1], {&a[0]}, force, TerrainIn(a[1], block));
+  return 0;
+}
+
+int Import(const std::vector<Arg>& a, bool force) {
+  const Block block = ReadTerrain(a[0]);
+  Bytes game = ReadFile(a[1]);
+  Problem problem;
+  if (!marl::formats::PutBlock(game, block, problem)) Fail(a[1], problem.message);
+  WriteOut(a[2], {&a[0], &a[1]}, force, game);
+  return 0;
+}
+
+int Patch(const std::vector<Arg>& a, bool force) {
+  const std::string ext = Extension(a[2]);
+  if (ext != ".ips" && ext != ".bps") Usage(a[2].text + ": name the patch .ips or .bps");
+  const Bytes old_file = ReadFile(a[0]);
+  const Bytes new_file = ReadFile(a[1]);
+  Bytes patch;
+  if (ext == ".bps") {
+    patch = marl::formats::MakeBps(old_file, new_file);
+  } else {
+    Problem problem;
+    if (!marl::formats::MakeIps(old_file, new_file, patch, problem)) Fail(a[1], problem.message);
+  }
+  WriteOut(a[2], {&a[0], &a[1]}, force, patch);
+  return 0;
+}
+
+int Apply(const std::vector<Arg>& a, bool force) {
+  const Bytes patch = ReadFile(a[0]);
+  const Bytes old_file = ReadFile(a[1]);
+  Bytes result;
+  Problem problem;
+  if (!marl::formats::ApplyPatch(patch, old_file, result, problem)) Fail(a[0], problem.message);
+  WriteOut(a[2], {&a[0], &a[1]}, force, result);
+  return 0;
+}
+
+int Diff(const std::vector<Arg>& a) {
+  const Block first = marl::formats::BlockOf(ReadFile(a[0]));
+  const Block second = marl::formats::BlockOf(ReadFile(a[1]));
+  std::string text;
+  for (std::size_t c = 0; c < first.size(); ++c)
+    if (first[c] != second[c])
+      text += std::to_string(c) + ' ' + std::to_string(first[c]) + ' ' + std::to_string(second[c]) +
+              '\n';
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (std::fflush(stdout) != 0) {
+    Say("", "cannot write the differences");
+    return 2;
+  }
+  return text.empty() ? 0 : 1;
+}
+
+struct Command {
+  std::string_view name;
+  std::size_t files;
+  int (*run)(const std::vector<Arg>&, bool force);
+};
+
+int Run(std::vector<Arg> args) {
+  bool force = false;
+  std::vector<Arg> words;
+  bool options = true;
+  for (Arg& arg : args) {
+    if (options && arg.text == "--") {
+      options = false;
+    } else if (options && (arg.text == "-h" || arg.text == "--help")) {
+      std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
+      std::fwrite("\n", 1, 1, stdout);
+      std::fwrite(kHelp.data(), 1, kHelp.size(), stdout);
+      return 0;
+    } else if (options && arg.text == "--version") {
+      std::puts("marlterrain " MARLEDIT_VERSION);
+      return 0;
+    } else if (options && arg.text == "--force") {
+      force = true;
+    } else if (options && arg.text.size() > 1 && arg.text[0] == '-') {
+      Usage("unknown option " + arg.text);
+    } else {
+      words.push_back(std::move(arg));
+    }
+  }
+  if (words.empty()) Usage("no command");
+  static constexpr Command kCommands[] = {
+      {"export", 2, Export},
+      {"import", 3, Import},
+      {"patch", 3, Patch},
+      {"apply", 3, Apply},
+      {"diff", 2, [](const std::vector<Arg>& a, bool) { return Diff(a); }},
+  };
+  const std::string name = words.front().text;
+  for (const Command& command : kCommands) {
+    if (command.name != name) continue;
+    if (words.size() - 1 != command.files)
+      Usage(name + " takes " + std::to_string(command.files) + " files");
+    if (name == "diff" && force) Usage("diff writes no file: --force means nothing to it");
+    const std::vector<Arg> files(words.begin() + 1, words.end());
+    try {
+      return command.run(files, force);
+    } catch (const Failed& failed) {
+      return name == "diff" ? 2 : failed.status;
+    }
+  }
+  Usage("unknown command " + name);
+}
+
+}  // namespace
+
+#ifdef _WIN32
+// The command line as Windows holds it, in UTF-16, so that any name reaches the files.
+#include <cwchar>
+
+int wmain(int argc, wchar_t** argv) {
+  std::vector<Arg> args;
+  for (int i = 1; i < argc; ++i) {
+    fs::path path(argv[i]);
+    const auto text = path.u8string();
+    args.push_back({std::string(text.begin(), text.end()), path});
+  }
+#else
+int main(int argc, char** argv) {
+  std::vector<Arg> args;
+  for (int i = 1; i < argc; ++i) args.push_back({argv[i], fs::path(argv[i])});
+#endif
+  try {
+    return Run(std::move(args));
+  } catch (const Failed& failed) {
+    return failed.status;
+  } catch (const std::exception& error) {
+    Say("", error.what());
+    return kFileStatus;
+  }
+}

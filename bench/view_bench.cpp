@@ -2,7 +2,8 @@
 // as a number of page copies measured in the same run. The unit, "page_copies", is one real
 // copy of a 64,000-byte page into another; "equal_page_copies" is the earlier unit, a copy
 // onto the page on view when both pages are already equal (a compare of every row that
-// copies nothing), given beside it for comparison. Take the medians of a few runs:
+// copies nothing), given beside it for comparison; with repetitions each unit is the least
+// of its repetitions. Take the medians of a few runs:
 //   build/release/bench/marl_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only
 #include <benchmark/benchmark.h>
 
@@ -121,8 +122,10 @@ void BM_PageCopy(benchmark::State& state) {
     ++n;
   }
   if (to[kPageSize - 1] != ((n & 1) ? 2 : 1)) state.SkipWithError("the copy was not made");
-  page_copy_ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
-                 static_cast<double>(n);
+  // Of several repetitions the least: the copy least disturbed by the rest of the machine.
+  const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
+                    static_cast<double>(n);
+  page_copy_ns = page_copy_ns > 0 ? std::min(page_copy_ns, ns) : ns;
   state.counters["page_copies"] = 1.0;
   state.SetBytesProcessed(n * kPageSize);
 }
@@ -140,8 +143,9 @@ void BM_EqualPageCopy(benchmark::State& state) {
       benchmark::ClobberMemory();
       ++n;
     }
-    equal_page_copy_ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
-                         static_cast<double>(n);
+    const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count() /
+                      static_cast<double>(n);
+    equal_page_copy_ns = equal_page_copy_ns > 0 ? std::min(equal_page_copy_ns, ns) : ns;
     state.counters["equal_page_copies"] = 1.0;
   });
 }

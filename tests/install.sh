@@ -73,13 +73,14 @@ done
 [ "$(run "$usr/bin/marledit" --version)" = "marledit $version" ] || fail "installed marledit --version"
 [ "$(run "$usr/bin/marledit-sample" --version)" = "marledit-sample $version" ] ||
   fail "installed marledit-sample --version"
-[ "$("$usr/bin/marlterrain" --version)" = "marlterrain $version" ] || fail "installed marlterrain --version"
+[ "$(run "$usr/bin/marlterrain" --version)" = "marlterrain $version" ] ||
+  fail "installed marlterrain --version"
 grep -q -- "--force" <<<"$(MANWIDTH=80 man -l "$usr/share/man/man1/marlterrain.1.gz")" ||
   fail "marlterrain's man page without its options"
 # The installed marlterrain with the system's libpng: a terrain out to a picture and back.
 mkdir "$work/terrain"
-(cd "$work/terrain" && "$mkgame" vandrel2.exe && "$usr/bin/marlterrain" export vandrel2.exe t.png &&
-  "$usr/bin/marlterrain" import t.png vandrel2.exe back.exe && cmp -s back.exe vandrel2.exe) ||
+(cd "$work/terrain" && run "$mkgame" vandrel2.exe && run "$usr/bin/marlterrain" export vandrel2.exe t.png &&
+  run "$usr/bin/marlterrain" import t.png vandrel2.exe back.exe && cmp -s back.exe vandrel2.exe) ||
   fail "the installed marlterrain's round trip through a PNG"
 
 # The metadata a software centre shows, and one version everywhere.

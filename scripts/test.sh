@@ -7,7 +7,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/deps.sh" --test
 jobs="$(nproc)"
-for preset in debug asan web windows arm64; do
+for preset in debug asan web windows arm64 fuzz; do
   echo "== $preset"
   cmake --preset "$preset" -S "$root" >/dev/null
   (cd "$root" && cmake --build --preset "$preset" -j "$jobs")

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "editor/game_file.h"
+#include "editor/layout.h"
 #include "editor/state.h"
 #include "editor/terrain.h"
 #include "editor/view.h"
@@ -19,7 +20,6 @@
 namespace marl {
 namespace {
 
-constexpr int kPromptRow = 25;
 constexpr std::string_view kExtension = ".exe";
 constexpr std::string_view kBlanks = "        ";
 

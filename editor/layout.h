@@ -2,10 +2,14 @@
 // the right the overview box, one point for each block of columns.
 #pragma once
 
+#include "platform/frame.h"
+
 namespace marl {
 
-inline constexpr int kRightColumn = 319;
-inline constexpr int kBottomRow = 199;  // the row of height 0: a height h lies on row 199 - h
+inline constexpr int kRightColumn = kScreenWidth - 1;
+inline constexpr int kBottomRow = kScreenHeight - 1;  // the row of height 0: h lies on row 199 - h
+// The text row of the prompts and of the messages that wait for a key (the screen's last).
+inline constexpr int kPromptRow = 25;
 inline constexpr int kViewLastRow = 180;
 inline constexpr int kSeparatorRow = 181;
 inline constexpr int kOverviewLeft = 169;     // the box's left edge

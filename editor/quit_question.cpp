@@ -3,6 +3,7 @@
 #include <string>
 
 #include "editor/history.h"
+#include "editor/layout.h"
 #include "editor/status.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
@@ -10,7 +11,6 @@
 namespace marl {
 namespace {
 
-constexpr int kPromptRow = 25;
 constexpr char kEsc = 27;
 
 }  // namespace

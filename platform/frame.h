@@ -1,6 +1,7 @@
 // A picture as the display hands it to the host: colour indices, one byte a pixel.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -10,6 +11,19 @@ namespace marl {
 inline constexpr int kScreenWidth = 320;
 inline constexpr int kScreenHeight = 200;
 inline constexpr int kPageSize = kScreenWidth * kScreenHeight;
+
+// The pointer across the picture in the mouse driver's units, two to a pixel column.
+inline constexpr int kDriverWidth = 2 * kScreenWidth;
+// Where a pointer state off the picture shows: clamped to its edge, as the driver reports it.
+constexpr int ClampedPointerUnits(int x2) {
+  return std::clamp(x2, 0, kDriverWidth - 1);
+}
+constexpr int ClampedPointerColumn(int x2) {
+  return ClampedPointerUnits(x2) / 2;
+}
+constexpr int ClampedPointerRow(int y) {
+  return std::clamp(y, 0, kScreenHeight - 1);
+}
 
 // The standard 16-colour EGA set, as 0xRRGGBB.
 inline constexpr std::array<std::uint32_t, 16> kEgaPalette = {

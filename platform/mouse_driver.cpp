@@ -40,8 +40,8 @@ void MouseInterrupt(RegisterSet& r) {
       over_picture = !state.away && state.x2 >= 0 && state.x2 < kDriverWidth && state.y >= 0 &&
                      state.y < kScreenHeight;
       r.bx = static_cast<std::int16_t>(state.buttons);
-      r.cx = static_cast<std::int16_t>(std::clamp(state.x2, 0, kDriverWidth - 1));
-      r.dx = static_cast<std::int16_t>(std::clamp(state.y, 0, kScreenHeight - 1));
+      r.cx = static_cast<std::int16_t>(ClampedPointerUnits(state.x2));
+      r.dx = static_cast<std::int16_t>(ClampedPointerRow(state.y));
       break;
     }
     default:

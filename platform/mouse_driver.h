@@ -7,8 +7,6 @@ namespace marl {
 
 class Host;
 
-inline constexpr int kDriverWidth = 640;  // driver units across the 320-pixel mode
-
 // Answers from the current host's pointer, hidden.
 void InstallMouseDriver();
 // Called at each poll of the keyboard. A program that polls the keyboard again without

@@ -75,14 +75,14 @@ class Commands : public ::testing::Test {
   // The sample terrain with the edits of the test.
   std::vector<std::uint8_t> GameWithBlock(const HeightArray& heights) const {
     auto bytes = game_;
-    for (std::size_t i = 0; i < 3000; ++i)
+    for (std::size_t i = 0; i < std::size_t{kColumns}; ++i)
       bytes[kBlock + i] = static_cast<std::uint8_t>(heights[i]);
     return bytes;
   }
 
   testing::TempDir dir_;
   std::vector<std::uint8_t> game_;
-  std::array<std::uint8_t, 3000> terrain_{};
+  std::array<std::uint8_t, kColumns> terrain_{};
   HeadlessHost host_;
   std::vector<std::vector<std::string>> screens_;  // rows 1 to 25 at each key
 };

@@ -78,7 +78,7 @@ TEST_P(Strokes, SetTheColumnsTheRuleGives) {
   EXPECT_FALSE(host.ended_by_exhausted_script);
   const auto terrain = SampleTerrain();
   const std::map<int, int> heights = Expected(c);
-  for (int column = 0; column < 3000; ++column) {
+  for (int column = 0; column < kColumns; ++column) {
     const auto it = heights.find(column - 100);
     const int want = it != heights.end() ? it->second : terrain[static_cast<std::size_t>(column)];
     ASSERT_EQ(Heights[static_cast<std::size_t>(column)], want) << "column " << column;
@@ -118,7 +118,7 @@ TEST_F(JoinedStroke, IsOneUndoStepAndOneRedrawASample) {
   EXPECT_EQ(joined_frames, run(false, false));
   run(true, true);
   const auto terrain = SampleTerrain();
-  for (std::size_t c = 0; c < 3000; ++c) ASSERT_EQ(Heights[c], terrain[c]) << c;
+  for (std::size_t c = 0; c < std::size_t{kColumns}; ++c) ASSERT_EQ(Heights[c], terrain[c]) << c;
 }
 
 }  // namespace

@@ -40,12 +40,12 @@ class MainLoop : public ::testing::Test {
   int H(int column) const { return Heights[static_cast<std::size_t>(column)]; }
   int Original(int column) const { return terrain_[static_cast<std::size_t>(column)]; }
   void ExpectUnedited() {
-    for (int c = 0; c < 3000; ++c) ASSERT_EQ(H(c), Original(c)) << c;
+    for (int c = 0; c < kColumns; ++c) ASSERT_EQ(H(c), Original(c)) << c;
   }
 
   testing::TempDir dir_;
   std::vector<std::uint8_t> game_;
-  std::array<std::uint8_t, 3000> terrain_{};
+  std::array<std::uint8_t, kColumns> terrain_{};
   HeadlessHost host_;
 };
 
@@ -61,7 +61,7 @@ TEST_F(MainLoop, LeftClickEditsTheColumnUnderThePointer) {
     HeadlessHost host;
     host.Click(c.x, c.y).Key(27).Key(' ');
     EXPECT_EQ(RunEditor(host), 0);
-    for (int col = 0; col < 3000; ++col)
+    for (int col = 0; col < kColumns; ++col)
       ASSERT_EQ(H(col), col == 100 + c.x && c.height >= 0 ? c.height : Original(col))
           << c.x << "," << c.y << " column " << col;
   }

@@ -108,7 +108,7 @@ class EditorStatus : public ::testing::Test {
   }
 
   testing::TempDir dir_;
-  std::array<std::uint8_t, 3000> terrain_{};
+  std::array<std::uint8_t, kColumns> terrain_{};
   HeadlessHost host_;
   std::vector<std::string> seen_;
   std::size_t keys_ = 0;

@@ -33,14 +33,15 @@ TEST(Terrain, FullSizeRoundTripTouchesOnlyTheBlock) {
   WriteBytes("game.exe", original);
   HeightArray loaded{};
   LoadTerrain("game.exe", loaded);
-  for (std::size_t i = 0; i < 3000; ++i) ASSERT_EQ(loaded[i], original[kBlock + i]) << i;
+  for (std::size_t i = 0; i < std::size_t{kColumns}; ++i)
+    ASSERT_EQ(loaded[i], original[kBlock + i]) << i;
 
   const HeightArray edited = Ramp();
   SaveTerrain("GAME.EXE", edited);
   const auto saved = ReadBytes("game.exe");
   ASSERT_EQ(saved.size(), original.size());
   for (std::size_t i = 0; i < saved.size(); ++i) {
-    if (i >= kBlock && i < kBlock + 3000)
+    if (i >= kBlock && i < kBlock + std::size_t{kColumns})
       ASSERT_EQ(saved[i], edited[i - kBlock]) << i;
     else
       ASSERT_EQ(saved[i], original[i]) << i;
@@ -61,7 +62,7 @@ TEST(Terrain, ShortFilesReadZerosPastTheirEnd) {
     WriteBytes("short.exe", bytes);
     HeightArray heights = Ramp();
     LoadTerrain("short.exe", heights);
-    for (std::size_t i = 0; i < 3000; ++i)
+    for (std::size_t i = 0; i < std::size_t{kColumns}; ++i)
       ASSERT_EQ(heights[i], i < c.from_file ? bytes[kBlock + i] : 0) << c.size << " " << i;
     EXPECT_EQ(fs::file_size("short.exe"), c.size);
   }
@@ -73,7 +74,7 @@ TEST(Terrain, SaveIntoAMissingFileCreatesItWithTheBlockLast) {
   SaveTerrain("new.exe", heights);
   const auto bytes = ReadBytes("new.exe");
   ASSERT_EQ(bytes.size(), 45563u);
-  for (std::size_t i = 0; i < 3000; ++i) ASSERT_EQ(bytes[kBlock + i], heights[i]);
+  for (std::size_t i = 0; i < std::size_t{kColumns}; ++i) ASSERT_EQ(bytes[kBlock + i], heights[i]);
 }
 
 TEST(Terrain, LoadOfAMissingNameIsFileNotFoundAndMakesNoFile) {

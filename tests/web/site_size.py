@@ -11,8 +11,7 @@ import json
 import sys
 from pathlib import Path
 
-# The editor and the terrain's forms (export, import and patches, about 11 KB of it).
-BUDGET = 130_000
+BUDGET = 120_000
 IMAGE_BUDGET = 30_000
 
 

@@ -331,7 +331,7 @@ void SdlHost::AddPointer(int x, int y) {
   int py = 0;
   presenter_.ToPicture(x, y, px, py);
   input_.AddPointer({buttons_, 2 * px, py});
-  presenter_.SetPointer(pointer_visible_, std::clamp(px, 0, 319), std::clamp(py, 0, 199));
+  presenter_.SetPointer(pointer_visible_, ClampedPointerColumn(2 * px), ClampedPointerRow(py));
 }
 
 void SdlHost::HandleKey(const SDL_KeyboardEvent& key) {
@@ -457,8 +457,8 @@ int SdlHost::EndSignal() const {
 
 void SdlHost::PointerVisible(bool visible) {
   pointer_visible_ = visible;
-  presenter_.SetPointer(visible, std::clamp(input_.current().x2, 0, 639) / 2,
-                        std::clamp(input_.current().y, 0, 199));
+  presenter_.SetPointer(visible, ClampedPointerColumn(input_.current().x2),
+                        ClampedPointerRow(input_.current().y));
 }
 
 bool SdlHost::OpenAudio() {

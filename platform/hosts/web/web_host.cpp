@@ -369,8 +369,8 @@ class WebHost final : public Host {
   }
 
   // Where the arrow's hot spot is drawn: the picture's edge for a position beyond it.
-  int PointerColumn() const { return std::clamp(current_.x2, 0, 2 * kScreenWidth - 1) / 2; }
-  int PointerRow() const { return std::clamp(current_.y, 0, kScreenHeight - 1); }
+  int PointerColumn() const { return ClampedPointerColumn(current_.x2); }
+  int PointerRow() const { return ClampedPointerRow(current_.y); }
 
   bool open_ = false;
   int width_ = 0;

@@ -497,8 +497,8 @@ void Win32Host::AddPointer(int client_x, int client_y) {
   const int y = PictureRow(fit, client_y);
   input_.AddPointer({buttons_, 2 * x, y});
   changed_since_wait_ = true;
-  const int shown_x = std::clamp(x, 0, kScreenWidth - 1);
-  const int shown_y = std::clamp(y, 0, kScreenHeight - 1);
+  const int shown_x = ClampedPointerColumn(2 * x);
+  const int shown_y = ClampedPointerRow(y);
   if (shown_x == pointer_x_ && shown_y == pointer_y_) return;
   pointer_x_ = shown_x;
   pointer_y_ = shown_y;

@@ -21,6 +21,8 @@ wm_pid=$!
 wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; }
 wait_until 10 "the window manager" wm_ready || fail "openbox did not start"
 
+# The title is UTF-8: read it so, whatever locale the tests were started in.
+export LC_ALL=C.UTF-8
 dash=$'\u2014'
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
 mkdir -p "$work/a" "$work/b" "$HOME/x" "$XDG_CONFIG_HOME/marledit" "$work/elsewhere"

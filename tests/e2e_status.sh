@@ -25,6 +25,8 @@ mkdir "$work/game"
 cd "$work/game"
 "$mkgame" vandrel2.exe
 unset COMSPEC
+# The title is UTF-8: read it so, whatever locale the tests were started in.
+export LC_ALL=C.UTF-8
 dash=$'\u2014'
 
 start_editor "$marledit" "$work/editor.out" --aspect=square --scale=2

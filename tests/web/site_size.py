@@ -21,7 +21,7 @@ def main(argv):
         return 2
     site = Path(argv[1])
     manifest = json.loads((site / 'manifest.webmanifest').read_text())
-    images = {icon['src'] for icon in manifest['icons']}
+    images = {image['src'] for image in manifest['icons'] + manifest.get('screenshots', [])}
     errors = []
     total = 0
     for path in sorted(p for p in site.rglob('*') if p.is_file()):

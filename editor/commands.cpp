@@ -36,25 +36,20 @@ void ShowCommandError(const RuntimeError& error) {
   ShowCommandMessage(ErrorMessage(error.number));
 }
 
-// Whether the name is the game file's own, as the file routines resolve names.
-bool NamesTheGameFile(std::string_view name) {
+// How a name stands to the game file, as the file routines resolve names.
+enum class GameFileName {
+  kOther,
+  kOwn,   // the game file's own name
+  kLink,  // another name of the game file itself (a link)
+};
+
+GameFileName ToTheGameFile(std::string_view name) {
   const ResolvedName typed = ResolveDosName(name);
   const ResolvedName game = ResolveDosName(kGameFile);
-  return !typed.error && !game.error && typed.path == game.path;
-}
-
-// Whether the name leads to the game file itself: the same file under another name (a link).
-bool LeadsToTheGameFile(std::string_view name) {
-  const ResolvedName typed = ResolveDosName(name);
-  const ResolvedName game = ResolveDosName(kGameFile);
-  return !typed.error && !game.error && HostFileSystem().SameFile(typed.path, game.path);
-}
-
-// What a copy cut short may have left beside its target.
-void RemoveCopyInProgress(std::string_view name) {
-  FileSystem& files = HostFileSystem();
-  const std::filesystem::path part = CopyInProgressName(kGameFile, name);
-  if (!part.empty() && files.HasEntry(part)) files.Remove(part);
+  if (typed.error || game.error) return GameFileName::kOther;
+  if (typed.path == game.path) return GameFileName::kOwn;
+  return HostFileSystem().SameFile(typed.path, game.path) ? GameFileName::kLink
+                                                          : GameFileName::kOther;
 }
 
 // Characters with which the interpreter would redirect or chain commands, and the double
@@ -98,9 +93,9 @@ std::optional<std::string> SaveCommand() {
       if (status != 0) {
         // Nothing was copied: the reason stays readable, and whatever file has the name is
         // left as it is, unless the name is the game file's own.
-        RemoveCopyInProgress(name);
+        RemoveCopyInProgress(kGameFile, name);
         WaitForKey();
-        if (!NamesTheGameFile(name)) {
+        if (ToTheGameFile(name) != GameFileName::kOwn) {
           FinishCommand();
           return std::nullopt;
         }
@@ -111,7 +106,7 @@ std::optional<std::string> SaveCommand() {
     // A copy that left no file is no save: the terrain stays in memory only.
     if (!FileExists(name)) RaiseError(kFileNotFound);
     // Nor is a name that leads to the game file by another way.
-    if (!NamesTheGameFile(name) && LeadsToTheGameFile(name)) {
+    if (ToTheGameFile(name) == GameFileName::kLink) {
       ShowCommandMessage("File cannot be copied onto itself");
       FinishCommand();
       return std::nullopt;

@@ -14,8 +14,9 @@ constexpr int kNothingCopied = 1;
 constexpr std::string_view kNoneCopied = "        0 file(s) copied\r\n";
 constexpr std::string_view kOneCopied = "        1 file(s) copied\r\n";
 
-CopyOutcome Refuse(std::string_view message) {
-  return {false, std::string(message) + "\r\n" + std::string(kNoneCopied)};
+// The interpreter's message, with the name it is about in upper case.
+CopyOutcome Refuse(std::string_view message, std::string_view name = {}) {
+  return {false, std::string(message) + Upper(name) + "\r\n" + std::string(kNoneCopied)};
 }
 
 std::vector<std::string> Words(std::string_view text) {
@@ -50,7 +51,11 @@ bool CopyBytes(OpenFile& in, OpenFile& out) {
 
 // The target's folder, and in it a name no DOS name can take (it starts with a dot).
 std::filesystem::path InProgress(const std::filesystem::path& target) {
-  return target.parent_path() / ("." + target.filename().string() + ".copying");
+  constexpr std::string_view kSuffix = ".copying";
+  std::filesystem::path::string_type name = target.native();
+  name.insert(name.size() - target.filename().native().size(), 1, '.');
+  name.append(kSuffix.begin(), kSuffix.end());
+  return name;
 }
 
 // The file a copy writes: `to`, or the source's name inside it when it is a folder.
@@ -62,11 +67,10 @@ std::filesystem::path TargetOf(const ResolvedName& from, const ResolvedName& to)
 
 }  // namespace
 
-std::filesystem::path CopyInProgressName(std::string_view source, std::string_view destination) {
+void RemoveCopyInProgress(std::string_view source, std::string_view destination) {
   const ResolvedName from = ResolveDosName(source);
   const ResolvedName to = ResolveDosName(destination);
-  if (from.error || to.error) return {};
-  return InProgress(TargetOf(from, to));
+  if (!from.error && !to.error) HostFileSystem().Remove(InProgress(TargetOf(from, to)));
 }
 
 std::string Upper(std::string_view text) {
@@ -80,24 +84,21 @@ CopyOutcome CopyFile(std::string_view source, std::string_view destination) {
   FileSystem& files = HostFileSystem();
   const ResolvedName from = ResolveDosName(source);
   if (from.error || files.Status(from.path).kind != EntryKind::kFile)
-    return Refuse("File not found - " + Upper(source));
+    return Refuse("File not found - ", source);
 
   ResolvedName to = ResolveDosName(destination);
-  if (to.error) return Refuse("File creation error - " + Upper(destination));
-  EntryStatus to_status = files.Status(to.path);
-  if (to_status.kind == EntryKind::kFolder) {  // into a folder, under the source's name
-    to.path /= from.path.filename();
-    to_status = files.Status(to.path);
-  }
+  if (to.error) return Refuse("File creation error - ", destination);
+  to.path = TargetOf(from, to);
+  const EntryStatus to_status = files.Status(to.path);
   const bool exists = to_status.kind != EntryKind::kMissing;
   if (exists && files.SameFile(from.path, to.path))
     return Refuse("File cannot be copied onto itself");
   if (exists && to_status.kind != EntryKind::kFile)
-    return Refuse("File creation error - " + Upper(destination));
-  if (exists && to_status.read_only) return Refuse("Access denied - " + Upper(destination));
+    return Refuse("File creation error - ", destination);
+  if (exists && to_status.read_only) return Refuse("Access denied - ", destination);
 
   const Opened in = files.Open(from.path, OpenMode::kRead);
-  if (in.error) return Refuse("File not found - " + Upper(source));
+  if (in.error) return Refuse("File not found - ", source);
   const std::filesystem::path part = InProgress(to.path);
   files.Remove(part);  // left by a copy cut short
   const Opened out = files.Open(part, OpenMode::kCreateNew);
@@ -108,9 +109,9 @@ CopyOutcome CopyFile(std::string_view source, std::string_view destination) {
       return Refuse("Path not found");
     case kPathFileAccessError:
     case kPermissionDenied:
-      return Refuse("Access denied - " + Upper(destination));
+      return Refuse("Access denied - ", destination);
     default:
-      return Refuse("File creation error - " + Upper(destination));
+      return Refuse("File creation error - ", destination);
   }
 
   bool ok = CopyBytes(*in.file, *out.file);
@@ -122,7 +123,7 @@ CopyOutcome CopyFile(std::string_view source, std::string_view destination) {
   }
   if (files.Rename(part, to.path) != 0) {
     files.Remove(part);
-    return Refuse("File creation error - " + Upper(destination));
+    return Refuse("File creation error - ", destination);
   }
   return {true, std::string(kOneCopied)};
 }

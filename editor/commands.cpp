@@ -2,14 +2,18 @@
 
 #include <string_view>
 
+#include "editor/game_file.h"
 #include "editor/layout.h"
 #include "editor/state.h"
 #include "editor/terrain.h"
 #include "editor/view.h"
 #include "platform/console.h"
 #include "platform/display.h"
+#include "platform/dos_names.h"
 #include "platform/errors.h"
+#include "platform/file_system.h"
 #include "platform/files.h"
+#include "platform/interpreter.h"
 #include "platform/keyboard.h"
 #include "platform/run_command.h"
 
@@ -19,13 +23,33 @@ namespace {
 constexpr std::string_view kExtension = ".exe";
 constexpr std::string_view kBlanks = "        ";
 
-// An error of a command: its message on the prompt row until a key is pressed.
-void ShowCommandError(const RuntimeError& error) {
+// A message of a command on the prompt row until a key is pressed.
+void ShowCommandMessage(std::string_view message) {
   SetTextCursor(kPromptRow, 1);
   WriteText(std::string(static_cast<std::size_t>(TextColumns()), ' '), false);
   SetTextCursor(kPromptRow, 1);
-  WriteText(ErrorMessage(error.number), false);
+  WriteText(message, false);
   WaitForKey();
+}
+
+void ShowCommandError(const RuntimeError& error) {
+  ShowCommandMessage(ErrorMessage(error.number));
+}
+
+// How a name stands to the game file, as the file routines resolve names.
+enum class GameFileName {
+  kOther,
+  kOwn,   // the game file's own name
+  kLink,  // another name of the game file itself (a link)
+};
+
+GameFileName ToTheGameFile(std::string_view name) {
+  const ResolvedName typed = ResolveDosName(name);
+  const ResolvedName game = ResolveDosName(kGameFile);
+  if (typed.error || game.error) return GameFileName::kOther;
+  if (typed.path == game.path) return GameFileName::kOwn;
+  return HostFileSystem().SameFile(typed.path, game.path) ? GameFileName::kLink
+                                                          : GameFileName::kOther;
 }
 
 // Characters with which the interpreter would redirect or chain commands, and the double
@@ -61,12 +85,32 @@ std::optional<std::string> SaveCommand() {
   try {
     if (!HasCommandCharacter(stem)) {
       const int status = RunCommand("copy " + std::string(kGameFile) + " " + CommandLineName(name));
-      if (status != 0) WaitForKey();  // nothing was copied: leave the reason readable
+      if (status == kInterpreterMissing) {
+        ShowCommandMessage(InterpreterName() + " not found");
+        FinishCommand();
+        return std::nullopt;
+      }
+      if (status != 0) {
+        // Nothing was copied: the reason stays readable, and whatever file has the name is
+        // left as it is, unless the name is the game file's own.
+        RemoveCopyInProgress(kGameFile, name);
+        WaitForKey();
+        if (ToTheGameFile(name) != GameFileName::kOwn) {
+          FinishCommand();
+          return std::nullopt;
+        }
+      }
     }
     SetTextCursor(kPromptRow, 1);
     WriteText(kBlanks, false);
     // A copy that left no file is no save: the terrain stays in memory only.
     if (!FileExists(name)) RaiseError(kFileNotFound);
+    // Nor is a name that leads to the game file by another way.
+    if (ToTheGameFile(name) == GameFileName::kLink) {
+      ShowCommandMessage("File cannot be copied onto itself");
+      FinishCommand();
+      return std::nullopt;
+    }
     SaveTerrain(name);
     saved = name;
   } catch (const RuntimeError& error) {

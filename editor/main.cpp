@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <exception>
 #include <filesystem>
+#include <string>
 #include <string_view>
 #include <system_error>
 
@@ -9,12 +10,19 @@
 #include "platform/hosts/desktop/desktop_host.h"
 #include "platform/hosts/desktop/desktop_options.h"
 #include "platform/program.h"
+#include "platform/program_end.h"
 
 int main(int argc, char** argv) {
   marl::DesktopOptions options;
   std::vector<std::string> problems;
   marl::ReadSettingsFile(marl::SettingsPath(), options, problems);
-  for (const auto& problem : problems) std::fprintf(stderr, "marledit: %s\n", problem.c_str());
+  // What the start has to say: on standard error at once, and in the window too where the
+  // user started from the desktop.
+  std::vector<std::string> messages;
+  for (const auto& problem : problems) {
+    messages.push_back("marledit: " + problem);
+    std::fprintf(stderr, "%s\n", messages.back().c_str());
+  }
   std::string errors;
   switch (marl::ParseCommandLine(argc, argv, options, errors)) {
     case marl::StartAction::kBadUsage:
@@ -29,18 +37,26 @@ int main(int argc, char** argv) {
     case marl::StartAction::kRun:
       break;
   }
+  int start_status = 0;  // non-zero: the start cannot go on
   if (!options.dir.empty()) {
     std::error_code error;
     std::filesystem::current_path(options.dir, error);
     if (error) {
-      std::fprintf(stderr, "marledit: cannot change to %s: %s\n", options.dir.c_str(),
-                   error.message().c_str());
-      return 2;
+      messages.push_back("marledit: cannot change to " + options.dir + ": " + error.message());
+      std::fprintf(stderr, "%s\n", messages.back().c_str());
+      start_status = 2;
     }
   }
   try {
     const auto host = marl::MakeDesktopHost(options);
-    int status = marl::RunProgram(*host, marl::EditorMain);
+    if (!host->StartedFromDesktop()) {
+      if (start_status != 0) return start_status;
+      messages.clear();  // standard error has them
+    }
+    int status = marl::RunProgram(*host, [&] {
+      marl::ShowStartMessages(messages, start_status);
+      marl::EditorMain();
+    });
     // The game dropped onto the missing-game report: the editor starts again there, in the
     // same window, and the folder becomes the settings file's dir.
     while (const auto folder = marl::TakeDroppedFolder()) {

@@ -43,8 +43,9 @@ class OpenFile {
 
 enum class OpenMode {
   kRead,
-  kWrite,    // created when missing, its bytes kept otherwise
-  kReplace,  // created when missing, emptied otherwise
+  kWrite,      // created when missing, its bytes kept otherwise
+  kReplace,    // created when missing, emptied otherwise
+  kCreateNew,  // created; refused when the name is taken, also by a link
 };
 
 struct Opened {
@@ -67,6 +68,9 @@ class FileSystem {
   virtual bool HasEntry(const std::filesystem::path& path) = 0;
   virtual Listing List(const std::filesystem::path& folder) = 0;
   virtual int Remove(const std::filesystem::path& path) = 0;
+  // Gives the file `from` the name `to` in one step, in place of whatever file had that
+  // name, and returns once the change is on the device.
+  virtual int Rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
   // Whether both names lead to one existing file, whatever the names.
   virtual bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) = 0;
   // Empty when there is none or it cannot be known.

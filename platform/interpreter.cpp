@@ -14,8 +14,9 @@ constexpr int kNothingCopied = 1;
 constexpr std::string_view kNoneCopied = "        0 file(s) copied\r\n";
 constexpr std::string_view kOneCopied = "        1 file(s) copied\r\n";
 
-CopyOutcome Refuse(std::string_view message) {
-  return {false, std::string(message) + "\r\n" + std::string(kNoneCopied)};
+// The interpreter's message, with the name it is about in upper case.
+CopyOutcome Refuse(std::string_view message, std::string_view name = {}) {
+  return {false, std::string(message) + Upper(name) + "\r\n" + std::string(kNoneCopied)};
 }
 
 std::vector<std::string> Words(std::string_view text) {
@@ -48,7 +49,29 @@ bool CopyBytes(OpenFile& in, OpenFile& out) {
   }
 }
 
+// The target's folder, and in it a name no DOS name can take (it starts with a dot).
+std::filesystem::path InProgress(const std::filesystem::path& target) {
+  constexpr std::string_view kSuffix = ".copying";
+  std::filesystem::path::string_type name = target.native();
+  name.insert(name.size() - target.filename().native().size(), 1, '.');
+  name.append(kSuffix.begin(), kSuffix.end());
+  return name;
+}
+
+// The file a copy writes: `to`, or the source's name inside it when it is a folder.
+std::filesystem::path TargetOf(const ResolvedName& from, const ResolvedName& to) {
+  if (HostFileSystem().Status(to.path).kind == EntryKind::kFolder)
+    return to.path / from.path.filename();
+  return to.path;
+}
+
 }  // namespace
+
+void RemoveCopyInProgress(std::string_view source, std::string_view destination) {
+  const ResolvedName from = ResolveDosName(source);
+  const ResolvedName to = ResolveDosName(destination);
+  if (!from.error && !to.error) HostFileSystem().Remove(InProgress(TargetOf(from, to)));
+}
 
 std::string Upper(std::string_view text) {
   std::string out(text);
@@ -61,25 +84,24 @@ CopyOutcome CopyFile(std::string_view source, std::string_view destination) {
   FileSystem& files = HostFileSystem();
   const ResolvedName from = ResolveDosName(source);
   if (from.error || files.Status(from.path).kind != EntryKind::kFile)
-    return Refuse("File not found - " + Upper(source));
+    return Refuse("File not found - ", source);
 
   ResolvedName to = ResolveDosName(destination);
-  if (to.error) return Refuse("File creation error - " + Upper(destination));
-  EntryStatus to_status = files.Status(to.path);
-  if (to_status.kind == EntryKind::kFolder) {  // into a folder, under the source's name
-    to.path /= from.path.filename();
-    to_status = files.Status(to.path);
-  }
+  if (to.error) return Refuse("File creation error - ", destination);
+  to.path = TargetOf(from, to);
+  const EntryStatus to_status = files.Status(to.path);
   const bool exists = to_status.kind != EntryKind::kMissing;
   if (exists && files.SameFile(from.path, to.path))
     return Refuse("File cannot be copied onto itself");
   if (exists && to_status.kind != EntryKind::kFile)
-    return Refuse("File creation error - " + Upper(destination));
-  if (exists && to_status.read_only) return Refuse("Access denied - " + Upper(destination));
+    return Refuse("File creation error - ", destination);
+  if (exists && to_status.read_only) return Refuse("Access denied - ", destination);
 
   const Opened in = files.Open(from.path, OpenMode::kRead);
-  if (in.error) return Refuse("File not found - " + Upper(source));
-  const Opened out = files.Open(to.path, OpenMode::kReplace);
+  if (in.error) return Refuse("File not found - ", source);
+  const std::filesystem::path part = InProgress(to.path);
+  files.Remove(part);  // left by a copy cut short
+  const Opened out = files.Open(part, OpenMode::kCreateNew);
   switch (out.error) {
     case 0:
       break;
@@ -87,17 +109,21 @@ CopyOutcome CopyFile(std::string_view source, std::string_view destination) {
       return Refuse("Path not found");
     case kPathFileAccessError:
     case kPermissionDenied:
-      return Refuse("Access denied - " + Upper(destination));
+      return Refuse("Access denied - ", destination);
     default:
-      return Refuse("File creation error - " + Upper(destination));
+      return Refuse("File creation error - ", destination);
   }
 
   bool ok = CopyBytes(*in.file, *out.file);
   ok = out.file->Flush() == 0 && ok;
   ok = out.file->Close() == 0 && ok;
   if (!ok) {
-    files.Remove(to.path);
+    files.Remove(part);
     return Refuse("Insufficient disk space");
+  }
+  if (files.Rename(part, to.path) != 0) {
+    files.Remove(part);
+    return Refuse("File creation error - ", destination);
   }
   return {true, std::string(kOneCopied)};
 }

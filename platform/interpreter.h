@@ -22,7 +22,14 @@ struct CopyOutcome {
   std::string messages;
 };
 
+// The copy is written under a name of its own beside the target and takes the target's name
+// only once every byte is on the device: a copy that fails leaves an earlier file of that name
+// as it was, and no file of its own.
 CopyOutcome CopyFile(std::string_view source, std::string_view destination);
+
+// Removes what a copy from `source` to `destination` that was cut short may have left beside
+// its target, under the name it writes until it is complete.
+void RemoveCopyInProgress(std::string_view source, std::string_view destination);
 
 // `text` with the letters a to z in upper case, as DOS shows names and commands.
 std::string Upper(std::string_view text);

@@ -10,6 +10,7 @@ namespace marl {
 namespace {
 
 CloseQuestion close_question = nullptr;
+bool asking = false;  // the close question is on the screen
 InputWait input_wait = InputWait::kOther;
 
 void SetInputWait(InputWait wait) {
@@ -18,13 +19,15 @@ void SetInputWait(InputWait wait) {
   CurrentHost().WaitingIn(wait);
 }
 
+// While the question shows, a further close is no answer: the question stays.
 bool CloseEndsProgram() {
-  const CloseQuestion question = close_question;
-  if (question == nullptr) return true;
-  close_question = nullptr;
-  const bool ends = question();
-  close_question = question;
-  return ends;
+  if (close_question == nullptr) return true;
+  if (asking) return false;
+  asking = true;
+  struct Asked {
+    ~Asked() { asking = false; }
+  } asked;
+  return close_question();
 }
 
 }  // namespace

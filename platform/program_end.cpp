@@ -133,6 +133,26 @@ void ExplainReport(std::string_view line) {
     CurrentHost().WriteDiagnostic(hint);
 }
 
+void ShowStartMessages(std::span<const std::string> lines, int end_status) {
+  if (lines.empty() && end_status == 0) return;
+  if (WaitOfReport() == ReportWait::kWindow) {
+    try {
+      SetScreen(ScreenMode::kText, 0, 0);
+      SetTextWidth(80);
+      for (const std::string& line : lines) {
+        WriteConsole(line);
+        WriteConsole("\r\n");
+      }
+      WriteConsole(end_status != 0 ? kHitAnyKey : std::string_view("\r\nHit any key to go on"));
+      DiscardTypedAhead();
+      WaitAnyKey();
+    } catch (const RuntimeError&) {
+      // no window to show them in: standard error has them
+    }
+  }
+  if (end_status != 0) EndProgram(end_status);
+}
+
 void EndProgram(int exit_status) {
   // A signal ends the program as a close does, with the signal in the status.
   if (const int signal = CurrentHost().EndSignal()) exit_status = 128 + signal;

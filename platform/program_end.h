@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,12 @@ std::optional<std::string> TakeDroppedFolder();
 
 // Writes to standard output; when it is not redirected the text also shows on the screen.
 void WriteStdout(std::string_view bytes);
+
+// Messages of the start (a setting skipped, a folder that is not there), each a line already
+// written to standard error, shown where a user started from the desktop sees them: in the
+// program's window, until a key. With `end_status` 0 the program then goes on; otherwise it
+// ends with that status. Elsewhere nothing is shown, and a non-zero `end_status` ends at once.
+void ShowStartMessages(std::span<const std::string> lines, int end_status);
 
 // Normal end: closes the display the program opened and returns `exit_status`.
 [[noreturn]] void EndProgram(int exit_status = 0);

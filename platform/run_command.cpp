@@ -56,6 +56,12 @@ std::string InterpreterPath() {
 #endif
 }
 
+std::string InterpreterName() {
+  const std::string path = InterpreterPath();
+  const auto slash = path.find_last_of("/\\");
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 int RunCommand(std::string_view command_line) {
   if (command_line.size() > kMaxCommandLine) RaiseError(kIllegalFunctionCall);
   FlushDisplay();
@@ -63,11 +69,19 @@ int RunCommand(std::string_view command_line) {
   const std::string tail = "/C " + std::string(command_line);
   int status = 0;
   if (host.StartsPrograms()) {
-    const CommandResult result = host.Spawn(InterpreterPath(), tail, ShowOutput);
+    const std::string program = InterpreterPath();
+    const CommandResult result = host.Spawn(program, tail, ShowOutput);
+#ifdef _WIN32
+    const std::u8string utf8(program.begin(), program.end());
+    if (!result.started && !result.out_of_memory &&
+        HostFileSystem().Status(std::filesystem::path(utf8)).kind == EntryKind::kMissing)
+      return kInterpreterMissing;
+#endif
     if (!result.started) RaiseError(result.out_of_memory ? kOutOfMemory : kIllegalFunctionCall);
     if (result.stopped == CommandStop::kClose) EndProgram();
-    if (result.stopped == CommandStop::kBreak) BreakProgram();
-    status = result.exit_status;
+    // Ctrl-Break stopped the interpreter: as under DOS, the command failed.
+    status =
+        result.stopped == CommandStop::kBreak && result.exit_status == 0 ? 1 : result.exit_status;
   } else {
     // The interpreter's own work, done here and showing as its output would.
     const Interpreted result = Interpret(tail);

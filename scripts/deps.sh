@@ -10,8 +10,8 @@ if [ "${1:-}" = "--test" ]; then
   packages+=(libgtest-dev libbenchmark-dev xvfb xauth x11-utils xdotool openbox imagemagick python3
              desktop-file-utils appstream man-db file dpkg-dev lintian
              emscripten node-acorn googletest chromium
-             g++-mingw-w64-x86-64-posix wine64 unzip nsis
-             g++-aarch64-linux-gnu qemu-user clang libclang-rt-14-dev)
+             g++-mingw-w64-x86-64-posix wine64 unzip nsis clang-16 libclang-rt-16-dev
+             g++-aarch64-linux-gnu qemu-user)
   foreign=(libsdl2-dev:arm64 libx11-dev:arm64 libpng-dev:arm64)
 fi
 missing=()

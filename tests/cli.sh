@@ -58,6 +58,19 @@ for bad in --scale=0 --scale=17 --scale=x --scale --aspect=wide --dir= --frobnic
   [ -z "$(ls -A)" ] || fail "$bad: files made"
 done
 
+# Bad options by name, each message exactly as written, then the usage line.
+while IFS='|' read -r given message; do
+  run "$given"
+  [ "$status" -eq 2 ] && [ "$(cat "$work/err")" = "$message"$'\n'"$usage" ] ||
+    fail "$given: status $status, $(cat "$work/err")"
+done <<'CASES'
+--help=3|marledit: option '--help' takes no value
+--version=1|marledit: option '--version' takes no value
+--fullscreen=yes|marledit: option '--fullscreen' takes no value
+--d|marledit: option '--d' is ambiguous: --dir, --desktop
+--d=x|marledit: option '--d' is ambiguous: --dir, --desktop
+CASES
+
 # mkgame takes no option for a path: its help on stdout with status 0, anything else that
 # starts with "-" its usage line on stderr with status 2; no file is made either way.
 while read -r want_status stream args; do
@@ -97,6 +110,25 @@ grep -q "marledit.conf:2: scale" "$work/err" || fail "bad line 2 not reported: $
 grep -q "marledit.conf:3: unknown setting 'colour'" "$work/err" || fail "bad line 3 not reported"
 run --dir="$work/none"
 [ "$status" -eq 2 ] || fail "the command line's --dir does not win"
+
+# Whatever stands where the settings file is, --version ends at once with one line about it.
+settings="$XDG_CONFIG_HOME/marledit/marledit.conf"
+for kind in fifo zero big folder; do
+  rm -rf "$settings"
+  case "$kind" in
+    fifo) mkfifo "$settings"; reason="not a regular file" ;;
+    zero) ln -s /dev/zero "$settings"; reason="not a regular file" ;;
+    big) printf 'scale = 3\n' >"$settings"; truncate -s 100M "$settings"; reason="larger than 64 KiB" ;;
+    folder) mkdir "$settings"; reason="not a regular file" ;;
+  esac
+  run --version
+  [ "$status" -eq 0 ] && [ "$(cat "$work/out")" = "marledit $version" ] ||
+    fail "settings $kind: --version status $status"
+  [ "$(cat "$work/err")" = "marledit: $settings: $reason; the defaults apply" ] ||
+    fail "settings $kind: $(head -c 300 "$work/err")"
+done
+rm -rf "$settings"
+
 # A folder named on the command line wins over the settings' dir; so does the folder of a
 # game file named there, in any case; ~ in dir is the home folder.
 mkdir "$work/other" "$work/home"

@@ -181,8 +181,7 @@ TEST_F(Commands, RefusedNamesShowTheMessageAndTheEditorGoesOn) {
   const char* cases[] = {"", "a.b", "a*", "sub\\"};
   for (const char* typed : cases) {
     Save(typed);
-    AnyKey();  // the interpreter copied nothing
-    AnyKey();  // "Bad file name"
+    AnyKey();  // the interpreter copied nothing: no save
   }
   for (const char* typed : cases) {
     Load(typed);
@@ -191,7 +190,8 @@ TEST_F(Commands, RefusedNamesShowTheMessageAndTheEditorGoesOn) {
   host_.Click(5, 0);
   EXPECT_EQ(Run(), 0);
   EXPECT_TRUE(SawPromptRow("Bad file name"));
-  EXPECT_EQ(PromptRowCount("Bad file name"), 8);
+  EXPECT_EQ(PromptRowCount("Bad file name"), 4);  // the loads'
+  EXPECT_TRUE(SawOnScreen("File creation error"));
   EXPECT_EQ(Heights[105], 199);  // still editing afterwards
   std::vector<std::string> files;
   for (const auto& entry : fs::directory_iterator(dir_.path()))
@@ -241,10 +241,9 @@ TEST_F(Commands, ReadOnlyTargetIsLeftAlone) {
   testing::WriteBytes("ro.exe", before);
   fs::permissions("ro.exe", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
   Save("ro");
-  AnyKey();  // "Access denied"
-  AnyKey();  // "Path/File access error"
+  AnyKey();  // "Access denied": no save
   EXPECT_EQ(Run(), 0);
-  EXPECT_TRUE(SawPromptRow("Path/File access error"));
+  EXPECT_TRUE(SawOnScreen("Access denied"));
   EXPECT_EQ(testing::ReadBytes("ro.exe"), before);
 }
 
@@ -267,7 +266,8 @@ TEST_F(Commands, ComspecNamesTheInterpreter) {
   EXPECT_EQ(text, "1|/C copy vandrel2.exe x.exe");
   EXPECT_EQ(host_.last_program, (dir_.path() / "other.sh").string());
   EXPECT_TRUE(SawOnScreen("from other"));
-  EXPECT_EQ(testing::ReadBytes("x.exe"), GameWithBlock(Heights));  // saved all the same
+  // It said it failed: whatever it left under the name is not saved into.
+  EXPECT_EQ(testing::ReadBytes("x.exe"), game_);
 }
 
 TEST_F(Commands, AnInterpreterThatCannotStartIsReportedAndTheEditorGoesOn) {

@@ -5,7 +5,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <ostream>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "tests/testing.h"
 
@@ -62,7 +68,20 @@ const LineCase kLineCases[] = {
     {"DirEmpty", {"--dir="}, StartAction::kBadUsage, kDefaults, "--dir needs a folder"},
     {"UnknownLong", {"--colour"}, StartAction::kBadUsage, kDefaults, "unknown option '--colour'"},
     {"UnknownShort", {"-x"}, StartAction::kBadUsage, kDefaults, "unknown option '-x'"},
-    {"ValueOnSwitch", {"--fullscreen=yes"}, StartAction::kBadUsage, kDefaults, "unknown option '--fullscreen=yes'"},
+    {"ValueOnSwitch", {"--fullscreen=yes"}, StartAction::kBadUsage, kDefaults, "marledit: option '--fullscreen' takes no value\n"},
+    {"ValueOnHelp", {"--help=3"}, StartAction::kBadUsage, kDefaults, "marledit: option '--help' takes no value\n"},
+    {"ValueOnVersion", {"--version=1"}, StartAction::kBadUsage, kDefaults, "marledit: option '--version' takes no value\n"},
+    {"ValueOnPrefix", {"--vers=1"}, StartAction::kBadUsage, kDefaults, "marledit: option '--version' takes no value\n"},
+    {"Ambiguous", {"--d"}, StartAction::kBadUsage, kDefaults, "marledit: option '--d' is ambiguous: --dir, --desktop\n"},
+    {"AmbiguousWithValue", {"--d=x"}, StartAction::kBadUsage, kDefaults, "marledit: option '--d' is ambiguous: --dir, --desktop\n"},
+    {"PrefixOfOne", {"--fu", "--sc=2", "--asp", "square"}, StartAction::kRun, With([](DesktopOptions& o) { o.fullscreen = true; o.scale = 2; o.aspect = Aspect::kSquare; })},
+    {"WholeNameWins", {"--dir=a", "--de"}, StartAction::kRun, With([](DesktopOptions& o) { o.dir = "a"; o.desktop = true; })},
+    {"ShortCluster", {"-hh"}, StartAction::kHelp, kDefaults},
+    {"ShortClusterUnknown", {"-hx"}, StartAction::kBadUsage, kDefaults, "marledit: unknown option '-x'\n"},
+    {"EndOfOptions", {"--", "--help"}, StartAction::kBadUsage, kDefaults, "no folder or file '--help'"},
+    {"LoneDash", {"-"}, StartAction::kBadUsage, kDefaults, "no folder or file '-'"},
+    {"ValueMayStartWithDash", {"--dir", "-x"}, StartAction::kRun, With([](DesktopOptions& o) { o.dir = "-x"; })},
+    {"FirstFaultOnly", {"--scale=0", "--colour"}, StartAction::kBadUsage, kDefaults, "bad --scale '0'"},
     {"MissingPath", {"no/such/vandrel2.exe"}, StartAction::kBadUsage, kDefaults, "no folder or file 'no/such/vandrel2.exe'"},
     {"BadWinsOverHelp", {"--help", "--scale=99"}, StartAction::kBadUsage, kDefaults, "bad --scale"},
 };
@@ -84,6 +103,8 @@ TEST_P(CommandLine, GivesActionOptionsAndMessage) {
   if (c.action == StartAction::kBadUsage) {
     EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
     EXPECT_TRUE(errors.ends_with(kUsage)) << errors;
+    // One message, then the usage line.
+    EXPECT_EQ(errors.find('\n'), errors.size() - kUsage.size() - 1) << errors;
     return;
   }
   EXPECT_EQ(errors, "");
@@ -247,6 +268,53 @@ TEST(Settings, BadLinesAreNamedByNumberAndIgnored) {
   EXPECT_FALSE(options.fullscreen);
 }
 
+struct QuoteCase {
+  const char* name;
+  std::string text;
+  std::string shown;
+};
+
+void PrintTo(const QuoteCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+const QuoteCase kQuoteCases[] = {
+    {"Plain", "red", "'red'"},
+    {"Empty", "", "''"},
+    {"Controls", std::string("a\x01\tb\x7f", 5), "'a\\x01\\x09b\\x7f'"},
+    {"Nul", std::string("a\0b", 3), "'a\\x00b'"},
+    {"Utf8Kept", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x97\xba",
+     "'caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x97\xba'"},
+    {"Latin1Byte", "caf\xe9", "'caf\\xe9'"},
+    {"TruncatedSequence", "\xe2\x82", "'\\xe2\\x82'"},
+    {"Overlong", "\xc0\xaf", "'\\xc0\\xaf'"},
+    {"Surrogate", "\xed\xa0\x80", "'\\xed\\xa0\\x80'"},
+    {"Eighty", std::string(80, 'x'), "'" + std::string(80, 'x') + "'"},
+    {"EightyOne", std::string(81, 'x'), "'" + std::string(80, 'x') + "'..."},
+    {"CutInsideSequence", std::string(79, 'x') + "\xc3\xa9",
+     "'" + std::string(79, 'x') + "\\xc3'..."},
+};
+
+class Quote : public ::testing::TestWithParam<QuoteCase> {};
+
+TEST_P(Quote, ShowsTextOnOneLine) {
+  EXPECT_EQ(QuoteForMessage(GetParam().text), GetParam().shown);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, Quote, ::testing::ValuesIn(kQuoteCases),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+TEST(Settings, BadLineIsQuotedAsRead) {
+  DesktopOptions options;
+  std::vector<std::string> problems;
+  ApplySettings("\xef\xbb\xbfscale = 4\nwords \x1b[31m and " + std::string(100, 'z') + "\n",
+                "f.conf", options, problems);
+  EXPECT_EQ(options.scale, 4);  // the byte-order mark is no part of the first line
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0], "f.conf:2: not a 'key = value' line: 'words \\x1b[31m and " +
+                             std::string(64, 'z') + "'...");
+}
+
 TEST(Settings, CommandLineWins) {
   testing::TempDir dir;
   std::ofstream(dir.path() / "m.conf") << "fullscreen = yes\nscale = 3\naspect = square\n";
@@ -271,26 +339,108 @@ TEST(Settings, MissingFileChangesNothing) {
   EXPECT_EQ(options.scale, 0);
 }
 
+struct OddFileCase {
+  const char* name;
+  std::function<void(const std::filesystem::path&)> make;  // puts it at the path
+  const char* problem;                                     // what the one message says; empty: read
+};
+
+void PrintTo(const OddFileCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+void WriteSized(const std::filesystem::path& path, std::size_t size) {
+  std::string text = "scale = 3\n";
+  text.resize(size, '#');
+  std::ofstream(path, std::ios::binary) << text;
+}
+
+const OddFileCase kOddFiles[] = {
+    {"AtTheLimit", [](const auto& p) { WriteSized(p, kMaxSettingsBytes); }, ""},
+    {"OverTheLimit", [](const auto& p) { WriteSized(p, kMaxSettingsBytes + 1); },
+     "larger than 64 KiB"},
+    {"HundredMegabytes",
+     [](const auto& p) {
+       std::ofstream(p) << "scale = 3\n";
+       std::filesystem::resize_file(p, 100u << 20);
+     },
+     "larger than 64 KiB"},
+    {"Folder", [](const auto& p) { std::filesystem::create_directory(p); }, "not a regular file"},
+#ifndef _WIN32
+    {"Fifo", [](const auto& p) { ASSERT_EQ(mkfifo(p.c_str(), 0600), 0); }, "not a regular file"},
+    {"DevZero", [](const auto& p) { std::filesystem::create_symlink("/dev/zero", p); },
+     "not a regular file"},
+    {"Unreadable",
+     [](const auto& p) {
+       std::ofstream(p) << "scale = 3\n";
+       std::filesystem::permissions(p, std::filesystem::perms::none);
+     },
+     "cannot be read"},
+#endif
+};
+
+class OddSettingsFile : public ::testing::TestWithParam<OddFileCase> {};
+
+// Whatever is in its place, the file is read at once or skipped with one message.
+TEST_P(OddSettingsFile, IsReadOrSkippedWithOneMessage) {
+  MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsSpecialFiles);
+  const OddFileCase& c = GetParam();
+  testing::TempDir dir;
+  const auto path = dir.path() / "marledit.conf";
+  c.make(path);
+#ifndef _WIN32
+  if (std::string_view(c.name) == "Unreadable" && access(path.c_str(), R_OK) == 0)
+    GTEST_SKIP() << "permissions do not hold back this user";
+#endif
+  DesktopOptions options;
+  std::vector<std::string> problems;
+  ReadSettingsFile(path, options, problems);
+  if (*c.problem == '\0') {
+    EXPECT_TRUE(problems.empty()) << problems.front();
+    EXPECT_EQ(options.scale, 3);
+    return;
+  }
+  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_EQ(problems[0], path.string() + ": " + c.problem + "; the defaults apply");
+  EXPECT_EQ(options.scale, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, OddSettingsFile, ::testing::ValuesIn(kOddFiles),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// The variable that gives the settings' place when XDG_CONFIG_HOME does not, with a value.
+#ifdef _WIN32
+constexpr const char* kHomeVariable = "APPDATA";
+constexpr const char* kHome = "C:\\Users\\u\\AppData\\Roaming";
+constexpr const char* kXdg = "C:\\xdg";
+const std::filesystem::path kFromHome = std::filesystem::path(kHome) / "marledit" / "marledit.conf";
+#else
+constexpr const char* kHomeVariable = "HOME";
+constexpr const char* kHome = "/home/u";
+constexpr const char* kXdg = "/xdg";
+const std::filesystem::path kFromHome = "/home/u/.config/marledit/marledit.conf";
+#endif
+
 TEST(Settings, PathFollowsXdgConfigHomeThenHome) {
   const char* saved_config = std::getenv("XDG_CONFIG_HOME");
-  const char* saved_home = std::getenv("HOME");
+  const char* saved_home = std::getenv(kHomeVariable);
   const std::string config = saved_config ? saved_config : "";
   const std::string home = saved_home ? saved_home : "";
-  setenv("XDG_CONFIG_HOME", "/xdg", 1);
-  setenv("HOME", "/home/u", 1);
-  EXPECT_EQ(SettingsPath(), "/xdg/marledit/marledit.conf");
+  setenv("XDG_CONFIG_HOME", kXdg, 1);
+  setenv(kHomeVariable, kHome, 1);
+  EXPECT_EQ(SettingsPath(), std::filesystem::path(kXdg) / "marledit" / "marledit.conf");
   unsetenv("XDG_CONFIG_HOME");
-  EXPECT_EQ(SettingsPath(), "/home/u/.config/marledit/marledit.conf");
+  EXPECT_EQ(SettingsPath(), kFromHome);
   setenv("XDG_CONFIG_HOME", "relative", 1);  // not absolute: ignored, as the XDG rules say
-  EXPECT_EQ(SettingsPath(), "/home/u/.config/marledit/marledit.conf");
+  EXPECT_EQ(SettingsPath(), kFromHome);
   if (saved_config)
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   else
     unsetenv("XDG_CONFIG_HOME");
   if (saved_home)
-    setenv("HOME", home.c_str(), 1);
+    setenv(kHomeVariable, home.c_str(), 1);
   else
-    unsetenv("HOME");
+    unsetenv(kHomeVariable);
 }
 
 TEST(Settings, HintNamesTheOptionTheFileAndTheSample) {

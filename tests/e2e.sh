@@ -4,6 +4,7 @@
 #   e2e.sh MARLEDIT MARLCMD MKGAME
 set -euo pipefail
 marledit="$(realpath "$1")"
+marlcmd="$(realpath "$2")"
 mkgame="$(realpath "$3")"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../scripts/x_session.sh"
@@ -79,6 +80,24 @@ xdotool key --delay 20 KP_End Return
 wait_file 10 kpmap.exe cmp -s -n 42563 kpmap.exe vandrel2.exe ||
   fail "keypad editing did not give kpmap.exe: $(ls)"
 
+# A name that is a link to the game file: the copy fails ("copied onto itself") and nothing
+# is written, so the game file keeps its bytes; a key after the message goes back to editing.
+ln -s vandrel2.exe link.exe
+game_sum="$(sha256sum <vandrel2.exe)"
+at 120 60
+xdotool click 1
+stays_running 0.3 "$editor_pid" "it ended at an edit" || fail "ended at an edit"
+xdotool key F2
+stays_running 0.3 "$editor_pid" "it ended at F2" || fail "ended at F2"
+xdotool type --delay 50 link
+xdotool key Return
+stays_running 1 "$editor_pid" "the save under a link ended it" || fail "ended at the save"
+[ "$(sha256sum <vandrel2.exe)" = "$game_sum" ] || fail "a save under a link wrote the game file"
+xdotool key space
+stays_running 0.5 "$editor_pid" "the key after the message ended it" || fail "ended at the key"
+[ "$(sha256sum <vandrel2.exe)" = "$game_sum" ] || fail "a save under a link wrote the game file"
+rm link.exe
+
 # Esc and one more key end it with status 0; nothing more is written.
 xdotool key Escape
 stays_running 0.3 "$editor_pid" "it ended before the key after Esc" || fail "ended at Esc"
@@ -86,6 +105,34 @@ xdotool key space
 wait_editor
 [ "$editor_status" -eq 0 ] || fail "exit status $editor_status"
 cmp -s vandrel2.exe "$work/original.exe" || fail "the game file changed"
+
+# Saved again under an earlier name while the copy cannot be completed (the interpreter under
+# a file-size limit): the earlier save stays byte for byte, with nothing beside it.
+cp e2emap.exe "$work/earlier.exe"
+printf '#!/bin/sh\nulimit -f 40\nexec "%s" "$@"\n' "$marlcmd" >"$work/limited.sh"
+chmod +x "$work/limited.sh"
+COMSPEC="$work/limited.sh" start_editor "$marledit" "$work/editor.out" --aspect=square --scale=3
+wait_window || fail "no marledit window"
+xdotool windowfocus --sync "$wid" || true
+wait_focus 10 "$wid" || fail "the window never had the focus"
+at 120 60
+xdotool click 1
+stays_running 0.3 "$editor_pid" "it ended at an edit" || fail "ended at an edit"
+xdotool key F2
+stays_running 0.3 "$editor_pid" "it ended at F2" || fail "ended at F2"
+xdotool type --delay 50 e2emap
+xdotool key Return
+stays_running 1 "$editor_pid" "the failed copy ended it" || fail "ended at the failed copy"
+cmp -s e2emap.exe "$work/earlier.exe" || fail "the failed copy changed the earlier save"
+xdotool key space
+stays_running 0.5 "$editor_pid" "the key after the message ended it" || fail "ended at the key"
+xdotool key Escape
+stays_running 0.3 "$editor_pid" "it ended before the key after Esc" || fail "ended at Esc"
+xdotool key space
+wait_editor
+[ "$editor_status" -eq 0 ] || fail "exit status $editor_status"
+cmp -s e2emap.exe "$work/earlier.exe" || fail "the failed copy changed the earlier save"
+[ -z "$(ls -A | grep '^\.')" ] || fail "left beside the saves: $(ls -A)"
 
 # Started from the desktop where there is no game file: the report goes to standard output
 # and into the program's own window as a text screen; a key ends it with the error's number.

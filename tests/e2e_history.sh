@@ -70,6 +70,13 @@ expect asked differ redone "$prompt_rows"
 running || fail "a close with unsaved edits ended at once"
 xdotool key n
 expect answered same redone
+# Two closes 50 ms apart, as a double click on the button: the question stays until answered.
+python3 "$here/x_close.py" "$wid" 2 50 || fail "could not send the closes"
+stays_running 0.5 "$editor_pid" "a double close with unsaved edits ended it" ||
+  fail "a double close with unsaved edits ended the program"
+expect asked_twice same asked
+xdotool key n
+expect answered_again same redone
 close
 expect asked_again same asked
 running || fail "the second close did not ask"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # End-to-end: the save of marledit in a real X server while its command interpreter hangs
-# and keeps talking: the window shows the output as it comes, and the program ends at once,
-# the interpreter and what it started with it.
+# and keeps talking: the window shows the output as it comes. A signal or the loss of the
+# display ends the program at once, the interpreter and what it started with it; Ctrl-Break
+# stops the interpreter alone: its words stay until a key, and the editor goes on.
 #   e2e_save.sh MARLEDIT MKGAME break|sigterm|lost-display
 set -euo pipefail
 marledit="$(realpath "$1")"
@@ -51,7 +52,23 @@ wait_picture 5 "the window to change while the interpreter runs" "$work/b.ppm" c
 
 start="$(now_ms)"
 case "$how" in
-  break) xdotool key ctrl+Pause; expected=0 ;;
+  break)
+    xdotool key ctrl+Pause
+    gone "$job" || fail "the interpreter's job outlived Ctrl-Break"
+    # Once it has stopped, its words stand still on the screen until a key.
+    wait_picture 10 "the interpreter's words to stand still" "$work/c.ppm" \
+      picture_settled "$work/c.ppm" || fail "the output still changes after Ctrl-Break"
+    kill -0 "$editor_pid" 2>/dev/null || fail "Ctrl-Break ended the editor"
+    xdotool key space
+    view_back() { ! cmp -s "$work/c.ppm" "$work/d.ppm"; }
+    wait_picture 10 "the view after the key" "$work/d.ppm" view_back ||
+      fail "a key did not bring the view back"
+    kill -0 "$editor_pid" 2>/dev/null || fail "the editor ended after the key"
+    xdotool key Escape
+    stays_running 0.3 "$editor_pid" "it ended before the key after Esc" || fail "ended at Esc"
+    xdotool key q
+    expected=0
+    ;;
   sigterm) kill -TERM "$editor_pid"; expected=143 ;;
   lost-display) kill "$xvfb_pid"; xvfb_pid=""; expected=any ;;
   *) fail "unknown way to end: $how" ;;
@@ -60,7 +77,7 @@ wait_editor
 took=$(($(now_ms) - start))
 [ "$expected" = any ] || [ "$editor_status" -eq "$expected" ] ||
   fail "exit status $editor_status after $how"
-[ "$took" -le 1500 ] || fail "$how took $took ms to end the program"
+[ "$how" = break ] || [ "$took" -le 1500 ] || fail "$how took $took ms to end the program"
 gone "$job" || fail "the interpreter's job outlived the program"
 [ ! -e talk.exe ] || fail "a file was saved"
 echo "desktop save end-to-end ($how): 1 passed, 0 failed"

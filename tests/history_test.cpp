@@ -292,15 +292,35 @@ TEST_F(CloseButton, AsksAgainAtTheNextClose) {
   EXPECT_TRUE(Asked(seen_[2]));
 }
 
-TEST_F(CloseButton, ASecondCloseWhileAskingEndsAtOnce) {
+// A double click on the close button, or closes while the question shows: the question stays
+// until it is answered.
+TEST_F(CloseButton, FurtherClosesWhileAskingLeaveTheQuestion) {
   Stroke({{10, 50}});
   host_.Close();
   host_.Close();
-  Key('n');
-  EXPECT_EQ(RunAsScripted(), 0);
-  EXPECT_FALSE(host_.ScriptDone());
-  EXPECT_TRUE(seen_.empty());
+  Look();
+  host_.Close();
+  Look();
+  Key('n').Look();
+  EXPECT_EQ(RunToEnd(), 0);
+  ASSERT_EQ(Looks(), 3u);
+  EXPECT_TRUE(Asked(Looked(0)));
+  EXPECT_TRUE(Asked(Looked(1)));
+  EXPECT_FALSE(Asked(Looked(2)));
+  EXPECT_TRUE(Looked(2).unsaved);
   EXPECT_EQ(testing::ReadBytes("vandrel2.exe"), game_);
+}
+
+TEST_F(CloseButton, YAfterFurtherClosesEnds) {
+  Stroke({{10, 50}});
+  host_.Close();
+  host_.Close();
+  host_.Close();
+  Key('y').Look();
+  EXPECT_EQ(RunAsScripted(), 0);
+  EXPECT_FALSE(host_.ScriptDone());  // the look after Y was never taken
+  ASSERT_EQ(seen_.size(), 1u);
+  EXPECT_TRUE(Asked(seen_[0]));
 }
 
 // Where standard input is the key source, the answer comes from there.

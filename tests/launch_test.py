@@ -76,6 +76,13 @@ def press_close_button(display, wid):
         raise Failure("cannot open the display to press the close button")
 
 
+def window_picture(wid, env):
+    """The window's pixels, to compare two moments."""
+    shot = subprocess.run(["import", "-window", wid, "-depth", "8", "rgb:-"], env=env,
+                          capture_output=True, timeout=DEADLINE)
+    return shot.stdout
+
+
 def window_shows_something(wid, env):
     """The window's picture has a lit pixel (the terrain is drawn in white)."""
     shot = subprocess.run(["import", "-window", wid, "-format", "%[fx:maxima]", "info:"],
@@ -177,6 +184,17 @@ ROWS = [
          action="TERM", status=128 + 15, report="tty", hit_any_key=True, waits=True),
     dict(name="sigterm_while_the_interpreter_runs", game=True, stdin="null", stdout="file",
          action="interpreter_TERM", status=128 + 15, window=True, waits=True),
+    # The start's own messages, from the desktop: in the window until a key.
+    dict(name="desktop_missing_dir", game=True, args=["--desktop", "--dir=/nonexistent/games"],
+         stdin="null", stdout="file", action="window_key", status=2, window=True, waits=True,
+         changes_at_key=True, hit_any_key=True, error_line=b"cannot change to /nonexistent/games"),
+    dict(name="desktop_settings_line_skipped", game=True, args=["--desktop"],
+         settings=b"colour = red\n", stdin="null", stdout="file", action="window_key_TERM",
+         status=128 + 15, window=True, waits=True, changes_at_key=True,
+         error_line=b"marledit.conf:1: unknown setting 'colour'"),
+    dict(name="terminal_settings_line_skipped", game=True, settings=b"colour = red\n",
+         stdin="null", stdout="file", action="TERM", status=128 + 15, window=True, waits=True,
+         picture=True, error_line=b"marledit.conf:1: unknown setting 'colour'"),
 ]
 
 
@@ -187,6 +205,12 @@ def run_row(row, marledit, mkgame, display, base):
     env = {k: v for k, v in os.environ.items()
            if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "COMSPEC")}
     env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "detect_leaks=0")
+    # A settings file of the row's own, or none.
+    env["XDG_CONFIG_HOME"] = os.path.join(folder, "config")
+    if row.get("settings") is not None:
+        os.makedirs(os.path.join(folder, "config", "marledit"))
+        with open(os.path.join(folder, "config", "marledit", "marledit.conf"), "wb") as f:
+            f.write(row["settings"])
     xenv = dict(env, DISPLAY=display)
     kind = row.get("display", "x")
     if kind == "x":
@@ -311,8 +335,23 @@ def run_row(row, marledit, mkgame, display, base):
         signal_name = action.split("_")[-1]
         if action == "tty_key":
             os.write(terminal.master, b"x")
-        elif action == "window_key" and wid:
+        elif action in ("window_key", "window_key_TERM") and wid:
+            before_key = None
+            if row.get("changes_at_key"):
+                before_key = window_picture(wid, xenv)
+                if not window_shows_something(wid, xenv):
+                    errors.append("the window shows no message before the key")
             key_in_window(wid, "Return")
+            if action == "window_key_TERM":
+                # The editor starts after the key: its picture, then a signal ends it.
+                end = time.monotonic() + DEADLINE
+                while time.monotonic() < end and window_picture(wid, xenv) == before_key:
+                    time.sleep(0.1)
+                if window_picture(wid, xenv) == before_key:
+                    errors.append("the window did not change at the key")
+                if not window_shows_something(wid, xenv):
+                    errors.append("the window shows nothing after the key")
+                proc.send_signal(signal.SIGTERM)
         elif action == "close_button" and wid:
             press_close_button(display, wid)
         elif action == "eof":

@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "editor/game_file.h"
 #include "editor/state.h"
 #include "platform/display.h"
 #include "platform/keyboard.h"
+#include "platform/run_command.h"
 #include "tests/testing.h"
 #include "tools/sample_terrain.h"
 
@@ -122,8 +124,10 @@ TEST_F(MainLoop, PositionsPastTheEdgeAreClamped) {
 
 TEST_F(MainLoop, AKeyPressedWhileAButtonIsHeldIsLost) {
   host_.Pointer(1, 5, 0).Together().Key(27).Pointer(0, 5, 0).Key('a');
-  const int status = Run(true);  // Esc never arrived, so 'a' did not end it
-  EXPECT_EQ(status, 0);
+  // Esc never arrived, so 'a' did not end it: the close at the script's end asks about the
+  // edit, and the run ends as by a signal while the question waits.
+  const int status = Run(true);
+  EXPECT_EQ(status, 128 + SIGTERM);
   EXPECT_EQ(H(105), 199);
 }
 
@@ -196,6 +200,29 @@ TEST(MainLoopStart, MissingGameFileIsReportedBeforeTheDisplayChanges) {
   EXPECT_NE(host.diagnostics.find("marledit: no vandrel2.exe in "), std::string::npos);
 }
 
+#ifdef _WIN32
+// On Windows the copy is always made by marlcmd.exe beside the program: when it is not there,
+// the prompt row says so until a key, and the editor goes on with the terrain.
+TEST(MainLoopSave, AMissingMarlcmdIsNamedOnThePromptRow) {
+  testing::TempDir dir;
+  testing::WriteBytes("vandrel2.exe", SampleGameFile());
+  HeadlessHost host;
+  std::vector<std::string> prompt_rows;
+  host.before_key = [&] { prompt_rows.push_back(testing::RowText(0, 25)); };
+  host.Click(5, 0).Scan(kScanF2).Text("x").Key(13).Key(' ').Key(27).Key('q');
+  const int status = testing::Run(host, [&] {
+    SetDefaultInterpreter((dir.path() / "marlcmd.exe").string());
+    EditorMain();
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_FALSE(host.ended_by_exhausted_script);
+  ASSERT_GE(prompt_rows.size(), 4u);
+  EXPECT_EQ(prompt_rows[prompt_rows.size() - 3].substr(0, 21), "marlcmd.exe not found");
+  EXPECT_EQ(Heights[105], 199);
+  EXPECT_FALSE(std::filesystem::exists("x.exe"));
+}
+#endif
+
 TEST(MainLoopStart, AGameFileInCapitalsIsFoundAndNeedsNoHint) {
   testing::TempDir dir;
   testing::WriteBytes(
@@ -209,8 +236,8 @@ TEST(MainLoopStart, AGameFileInCapitalsIsFoundAndNeedsNoHint) {
 }
 
 TEST_F(MainLoop, ClosingTheWindowEndsWithoutWriting) {
-  host_.Click(5, 0);  // then the script runs out: the window is closed
-  EXPECT_EQ(Run(true), 0);
+  host_.Click(5, 0);  // then the script runs out: the window is closed, and closed again
+  EXPECT_EQ(Run(true), 128 + SIGTERM);  // while the question waits, as by a signal
   EXPECT_EQ(H(105), 199);
   EXPECT_EQ(testing::ReadBytes("vandrel2.exe"), game_);
 }

@@ -7,6 +7,7 @@
 #include "platform/display.h"
 #include "platform/errors.h"
 #include "platform/keyboard.h"
+#include "platform/program_end.h"
 #include "tests/testing.h"
 
 namespace marl {
@@ -215,6 +216,66 @@ TEST_P(SignalTest, EndsWithTheSignalInTheStatus) {
 
 INSTANTIATE_TEST_SUITE_P(Waits, SignalTest, ::testing::ValuesIn(kSignalWaits),
                          [](const auto& p) { return std::string(p.param.name); });
+
+}  // namespace
+}  // namespace marl
+
+namespace marl {
+namespace {
+
+// Messages of the start: in the window until a key when started from the desktop, on
+// standard error alone otherwise; then the program goes on, or ends with the status given.
+struct StartMessageCase {
+  const char* name;
+  bool desktop;
+  int end_status;
+};
+
+void PrintTo(const StartMessageCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class StartMessages : public ::testing::TestWithParam<StartMessageCase> {};
+
+TEST_P(StartMessages, ShowInTheWindowFromTheDesktop) {
+  const StartMessageCase& c = GetParam();
+  HeadlessHost host;
+  host.started_from_desktop = c.desktop;
+  host.stdin_console = !c.desktop;
+  host.stdout_redirected = c.desktop;
+  host.Key('x');
+  std::string at_key;
+  host.before_key = [&] { at_key = TextScreenContents(); };
+  bool went_on = false;
+  const std::vector<std::string> lines{"marledit: /home/u/m.conf:3: unknown setting 'colour'",
+                                       "marledit: cannot change to /games: No such file"};
+  const int status = testing::Run(host, [&] {
+    ShowStartMessages(lines, c.end_status);
+    went_on = true;
+    EXPECT_EQ(PollKey(), c.desktop ? KeyCode{} : KeyCode::Char('x'));  // the key was taken
+  });
+  EXPECT_EQ(status, c.end_status);
+  EXPECT_EQ(went_on, c.end_status == 0);
+  if (c.desktop) {
+    EXPECT_NE(at_key.find(lines[0]), std::string::npos) << at_key;
+    EXPECT_NE(at_key.find(lines[1]), std::string::npos) << at_key;
+    EXPECT_NE(
+        at_key.find(c.end_status ? "Hit any key to return to system" : "Hit any key to go on"),
+        std::string::npos)
+        << at_key;
+  } else {
+    EXPECT_EQ(host.display_opened, 0);  // nothing shown
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Start, StartMessages,
+                         ::testing::Values(StartMessageCase{"DesktopGoesOnAfterAKey", true, 0},
+                                           StartMessageCase{"DesktopEndsAfterAKey", true, 2},
+                                           StartMessageCase{"TerminalGoesOn", false, 0},
+                                           StartMessageCase{"TerminalEndsAtOnce", false, 2}),
+                         [](const ::testing::TestParamInfo<StartMessageCase>& p) {
+                           return std::string(p.param.name);
+                         });
 
 }  // namespace
 }  // namespace marl

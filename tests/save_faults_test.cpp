@@ -9,8 +9,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 
+#include "editor/history.h"
 #include "editor/main_loop.h"
 #include "editor/state.h"
 #include "platform/keyboard.h"
@@ -54,6 +56,14 @@ bool Gone(int pid) {
     std::this_thread::sleep_for(milliseconds(20));
   }
   return false;
+}
+
+// The names in a folder, sorted, hidden ones too.
+std::vector<std::string> Names(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 class SaveFaults : public ::testing::Test {
@@ -145,8 +155,7 @@ TEST_F(SaveFaults, ABackgroundJobHoldingTheOutputDoesNotHoldTheEditor) {
   const auto took = Clock::now() - start;
   const int job = ReadPid("job.pid");
   ASSERT_GT(job, 0);
-  EXPECT_EQ(::kill(job, 0), 0) << "the job was left to run";
-  ::kill(job, SIGKILL);
+  EXPECT_TRUE(Gone(job)) << "what the command left running ends with it";
   EXPECT_LT(took, std::chrono::seconds(5));
   EXPECT_EQ(testing::ReadBytes("bg.exe"), Saved());
 }
@@ -168,29 +177,123 @@ TEST_F(SaveFaults, CloseWhileTheInterpreterHangsEndsTheProgramAndItsGroup) {
   EXPECT_EQ(testing::ReadBytes("vandrel2.exe"), game_);
 }
 
-TEST_F(SaveFaults, CtrlBreakWhileTheInterpreterHangsBreaksWithoutSaving) {
-  Interpreter("sleep 1000 &\necho $! > job.pid\nwait\n");
-  host_.stdout_redirected = true;
+// Ctrl-Break while the interpreter runs goes to it, as under DOS: it is asked to stop, and
+// ended a second later if it does not; its words stay until a key, nothing is saved, and the
+// editor goes on with the terrain.
+struct BreakCase {
+  const char* name;
+  const char* first_lines;  // of the interpreter, before it starts a copy that hangs
+};
+
+void PrintTo(const BreakCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class BreakWhileCopying : public SaveFaults, public ::testing::WithParamInterface<BreakCase> {};
+
+TEST_P(BreakWhileCopying, StopsTheInterpreterAndGoesOnEditing) {
+  Interpreter(std::string(GetParam().first_lines) +
+              "echo copying\n: > .hang.exe.copying\nsleep 1000 &\necho $! > job.pid\nwait\n");
   EditAndSave("hang");
   bool pressed = false;
   host_.close_while_running = [&] {
-    if (!pressed && ReadPid("job.pid") > 0) host_.Scan(kScanBreak), pressed = true;
+    if (!pressed && ReadPid("job.pid") > 0) {
+      pressed = true;
+      host_.Scan(kScanBreak);
+      host_.Key(' ');                      // the interpreter's words stay until a key
+      host_.Click(6, 0).Key(27).Key('q');  // editing again, then the end
+    }
     return false;
   };
-  const auto start = Clock::now();
   EXPECT_EQ(testing::Run(host_, EditorMain), 0);
-  EXPECT_LT(Clock::now() - start, std::chrono::seconds(3));
-  EXPECT_EQ(host_.stdout_text, "*Break*");
+  EXPECT_FALSE(host_.ended_by_exhausted_script) << "the editor did not take every key";
+  EXPECT_TRUE(pressed);
+  EXPECT_EQ(host_.stdout_text, "");
+  EXPECT_TRUE(SawOnScreen("copying"));
   EXPECT_TRUE(Gone(ReadPid("job.pid")));
   EXPECT_FALSE(fs::exists("hang.exe"));
+  EXPECT_FALSE(fs::exists(".hang.exe.copying"));
+  EXPECT_EQ(Heights[105], 199);
+  EXPECT_EQ(Heights[106], 199);  // the click after it
+  EXPECT_EQ(testing::ReadBytes("vandrel2.exe"), game_);
 }
+
+INSTANTIATE_TEST_SUITE_P(SaveFaults, BreakWhileCopying,
+                         ::testing::Values(BreakCase{"EndsAtTheSignal", ""},
+                                           BreakCase{"IgnoresTheSignal", "trap '' INT\n"}),
+                         [](const ::testing::TestParamInfo<BreakCase>& p) {
+                           return std::string(p.param.name);
+                         });
+
+// What an interpreter starts in a session of its own does not outlive the save.
+TEST_F(SaveFaults, ADescendantInASessionOfItsOwnEndsWithTheCommand) {
+  for (const bool closed : {false, true}) {
+    fs::remove("job.pid");
+    HeadlessHost host;
+    Interpreter(std::string(kSplitTail) + "setsid sleep 1000 &\necho $! > job.pid\n" +
+                (closed ? "wait\n" : "cp \"$3\" \"$4\"\n"));
+    host.Click(5, 0).Scan(kScanF2).Text("away").Key(13);
+    if (closed) {
+      host.close_while_running = [&] { return ReadPid("job.pid") > 0; };
+    } else {
+      host.Key(27).Key('q');
+    }
+    EXPECT_EQ(testing::Run(host, EditorMain), 0) << closed;
+    const int job = ReadPid("job.pid");
+    ASSERT_GT(job, 0) << closed;
+    EXPECT_TRUE(Gone(job)) << closed;
+    if (job > 0 && !Gone(job)) ::kill(job, SIGKILL);
+  }
+}
+
+// A name that leads to the game file by a link is never written, whatever the interpreter says.
+struct LinkCase {
+  const char* name;
+  const char* interpreter;  // "" for the project's own
+  const char* says;
+};
+
+void PrintTo(const LinkCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class LinkToTheGame : public SaveFaults, public ::testing::WithParamInterface<LinkCase> {};
+
+TEST_P(LinkToTheGame, LeavesTheGameFileAndKeepsTheTerrain) {
+  const LinkCase& c = GetParam();
+  if (std::string_view(c.name) == "SymbolicLink") fs::create_symlink("vandrel2.exe", "link.exe");
+  if (std::string_view(c.name) == "HardLink") fs::create_hard_link("vandrel2.exe", "link.exe");
+  if (*c.interpreter) Interpreter(c.interpreter);
+  EditAndSave("link");
+  host_.Key(' ');
+  std::vector<bool> unsaved;
+  const auto before_key = host_.before_key;
+  host_.before_key = [&] {
+    before_key();
+    unsaved.push_back(Unsaved());
+  };
+  EXPECT_EQ(Run(), 0);
+  EXPECT_TRUE(SawOnScreen(c.says));
+  EXPECT_EQ(testing::ReadBytes("vandrel2.exe"), game_);
+  EXPECT_EQ(Heights[105], 199);
+  ASSERT_FALSE(unsaved.empty());
+  EXPECT_TRUE(unsaved.back());  // still unsaved at the end
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SaveFaults, LinkToTheGame,
+    ::testing::Values(LinkCase{"SymbolicLink", "", "File cannot be copied onto itself"},
+                      LinkCase{"HardLink", "", "File cannot be copied onto itself"},
+                      LinkCase{"LeftByTheInterpreter",
+                               "set -- $1\nln -s \"$3\" \"$4\"\necho '        1 file(s) copied'\n",
+                               "File cannot be copied onto itself"}),
+    [](const ::testing::TestParamInfo<LinkCase>& p) { return std::string(p.param.name); });
 
 // A copy that leaves no file: the save makes none either, says so, and keeps the terrain.
 struct NoCopyCase {
   const char* name;
   const char* interpreter;  // the script's lines; $MARLCMD is the project's interpreter
-  const char* says;         // on the screen before the key, or ""
-  int keys;                 // the interpreter's failure waits for one
+  const char* says;         // on the screen before the key
 };
 
 void PrintTo(const NoCopyCase& c, std::ostream* os) {
@@ -204,32 +307,31 @@ TEST_P(NoCopy, LeavesNoFileAndKeepsTheTerrain) {
   setenv("MARLCMD", MARLCMD_PATH, 1);
   Interpreter(c.interpreter);
   EditAndSave("lost");
-  for (int i = 0; i < c.keys; ++i) host_.Key(' ');
+  host_.Key(' ');
   EXPECT_EQ(Run(), 0);
   unsetenv("MARLCMD");
   EXPECT_FALSE(fs::exists("lost.exe"));
-  EXPECT_TRUE(SawPromptRow("File not found"));
-  if (*c.says) {
-    EXPECT_TRUE(SawOnScreen(c.says));
-  }
+  EXPECT_FALSE(fs::exists(".lost.exe.copying"));
+  EXPECT_TRUE(SawOnScreen(c.says));
   EXPECT_EQ(Heights[105], 199);
   EXPECT_EQ(testing::ReadBytes("vandrel2.exe"), game_);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     SaveFaults, NoCopy,
-    ::testing::Values(NoCopyCase{"NoOp", "exit 0\n", "", 1},
-                      NoCopyCase{"Failing", "echo no luck\nexit 1\n", "no luck", 2},
+    ::testing::Values(NoCopyCase{"NoOp", "exit 0\n", "File not found"},
+                      NoCopyCase{"Failing", "echo no luck\nexit 1\n", "no luck"},
                       NoCopyCase{"FileSizeLimit", "ulimit -f 40\nexec \"$MARLCMD\" \"$@\"\n",
-                                 "Insufficient disk space", 2}),
+                                 "Insufficient disk space"}),
     [](const ::testing::TestParamInfo<NoCopyCase>& p) { return std::string(p.param.name); });
 
 // A small file system of its own mounted over a folder, for as long as the object lives.
 class SmallFileSystem {
  public:
-  explicit SmallFileSystem(const fs::path& where) : where_(where) {
+  explicit SmallFileSystem(const fs::path& where, const char* options = "size=80k")
+      : where_(where) {
     fs::create_directory(where_);
-    mounted_ = ::mount("tmpfs", where_.c_str(), "tmpfs", 0, "size=80k") == 0;
+    mounted_ = ::mount("tmpfs", where_.c_str(), "tmpfs", 0, options) == 0;
   }
   SmallFileSystem(const SmallFileSystem&) = delete;
   SmallFileSystem& operator=(const SmallFileSystem&) = delete;
@@ -249,15 +351,62 @@ TEST_F(SaveFaults, AFullDiskLeavesNoFileAndKeepsTheTerrain) {
   fs::current_path("small");
   testing::WriteBytes("vandrel2.exe", game_);  // room for it, not for a copy
   EditAndSave("full");
-  host_.Key(' ').Key(' ');
+  host_.Key(' ');
   EXPECT_EQ(Run(), 0);
-  const bool left = fs::exists("full.exe");
+  const bool left = fs::exists("full.exe") || fs::exists(".full.exe.copying");
   fs::current_path(dir_.path());
   EXPECT_FALSE(left);
   EXPECT_TRUE(SawOnScreen("Insufficient disk space"));
-  EXPECT_TRUE(SawPromptRow("File not found"));
   EXPECT_EQ(Heights[105], 199);
 }
+
+// A save again under a name saved before, when the copy fails half way: the earlier save is
+// kept byte for byte, and nothing else is left in its folder.
+struct EarlierSaveCase {
+  const char* name;
+  bool small_file_system;   // the folder is a small file system of its own
+  const char* interpreter;  // "" for the project's own
+};
+
+void PrintTo(const EarlierSaveCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class EarlierSave : public SaveFaults, public ::testing::WithParamInterface<EarlierSaveCase> {};
+
+TEST_P(EarlierSave, IsKeptWhenTheCopyFails) {
+  const EarlierSaveCase& c = GetParam();
+  std::unique_ptr<SmallFileSystem> small;
+  if (c.small_file_system) {
+    small = std::make_unique<SmallFileSystem>(dir_.path() / "small", "size=128k");
+    if (!small->mounted()) GTEST_SKIP() << "no small file system can be mounted here (needs root)";
+    fs::current_path("small");
+    testing::WriteBytes("vandrel2.exe", game_);
+  }
+  const auto earlier = testing::PatternBytes(46000);
+  testing::WriteBytes("mymap.exe", earlier);
+  setenv("MARLCMD", MARLCMD_PATH, 1);
+  if (*c.interpreter) Interpreter(c.interpreter);
+  const std::vector<std::string> before = Names(".");
+  EditAndSave("mymap");
+  host_.Key(' ');
+  EXPECT_EQ(Run(), 0);
+  unsetenv("MARLCMD");
+  const auto kept = testing::ReadBytes("mymap.exe");
+  const std::vector<std::string> after = Names(".");
+  fs::current_path(dir_.path());
+  EXPECT_TRUE(kept == earlier);
+  EXPECT_EQ(after, before);
+  EXPECT_TRUE(SawOnScreen("Insufficient disk space"));
+  EXPECT_EQ(Heights[105], 199);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SaveFaults, EarlierSave,
+    ::testing::Values(EarlierSaveCase{"FullDisk", true, ""},
+                      EarlierSaveCase{"FileSizeLimit", false,
+                                      "ulimit -f 40\nexec \"$MARLCMD\" \"$@\"\n"}),
+    [](const ::testing::TestParamInfo<EarlierSaveCase>& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace marl

@@ -24,9 +24,27 @@ run --version
 run --scale=99
 [ "$status" -eq 2 ] && grep -q "bad --scale '99'" "$work/err" && grep -q "^usage:" "$work/err" ||
   fail "--scale=99: $status $(cat "$work/err")"
-run --fullscreen=yes
-[ "$status" -eq 2 ] && grep -q "unknown option '--fullscreen=yes'" "$work/err" ||
-  fail "--fullscreen=yes: $status $(cat "$work/err")"
+for given in --fullscreen=yes --help=3; do
+  run "$given"
+  [ "$status" -eq 2 ] && grep -q "^marledit: option '${given%%=*}' takes no value" "$work/err" ||
+    fail "$given: $status $(cat "$work/err")"
+done
+run --d
+[ "$status" -eq 2 ] && grep -q "^marledit: option '--d' is ambiguous: --dir, --desktop" "$work/err" ||
+  fail "--d: $status $(cat "$work/err")"
+# The settings file in the user's application data, named as the path used.
+(
+  unset XDG_CONFIG_HOME
+  roaming="$(find "$work/wine/drive_c/users" -maxdepth 3 -type d -name Roaming | head -n 1)"
+  [ -n "$roaming" ] || fail "no AppData\\Roaming in the wine prefix"
+  mkdir -p "$roaming/marledit"
+  printf 'colour = red\r\n' >"$roaming/marledit/marledit.conf"
+  run --version
+  [ "$status" -eq 0 ] &&
+    grep -q 'AppData\\Roaming\\marledit\\marledit.conf:1: unknown setting .colour.' "$work/err" ||
+    fail "settings in APPDATA: $status $(cat "$work/err")"
+  rm -r "$roaming/marledit"
+)
 run "--dir=$work/none"
 [ "$status" -eq 2 ] && grep -q "cannot change to $work/none" "$work/err" ||
   fail "--dir to nothing: $status $(cat "$work/err")"

@@ -125,6 +125,17 @@ at 5 196
 check_page after-fullscreen "${drag_steps[@]}" s 60 t "$name" k 13 p 0 100 60 p 1 100 60 p 0 100 60 \
   s 61 t "$name" k 13 "${pointer_steps[@]}"
 
+# An edit, then two closes 50 ms apart (a double click on the button): the question stays
+# until it is answered.
+at 150 50
+xdotool click 1
+stays_running 0.5 "$editor_pid" "it ended at an edit" || fail "ended at an edit"
+python3 "$here/x_close.py" "$wid" 2 50 || fail "could not send the closes"
+stays_running 1 "$editor_pid" "a double close with unsaved edits ended it" ||
+  fail "a double close with unsaved edits ended the program"
+xdotool key n
+stays_running 0.5 "$editor_pid" "N ended it" || fail "N ended the program"
+
 # Esc and one more key end it with status 0.
 xdotool key Escape
 stays_running 0.5 "$editor_pid" "it ended before the key after Esc" || fail "ended at Esc"

@@ -1,10 +1,13 @@
 #!/usr/bin/env python3
 """Presses a window's close button the way a window manager does: sends it WM_DELETE_WINDOW.
 
-  x_close.py WINDOW_ID
+  x_close.py WINDOW_ID [COUNT [GAP_MS]]
+
+COUNT closes GAP_MS milliseconds apart (1, or 50 ms apart: a double click on the button).
 """
 import ctypes
 import sys
+import time
 
 CLIENT_MESSAGE = 33
 NO_EVENT_MASK = 0
@@ -56,9 +59,14 @@ def send_close(window, display_name=None):
 
 
 def main():
-    if not send_close(int(sys.argv[1], 0)):
-        print("x_close.py: could not send the close", file=sys.stderr)
-        return 1
+    count = int(sys.argv[2]) if len(sys.argv) > 2 else 1
+    gap = int(sys.argv[3]) / 1000 if len(sys.argv) > 3 else 0.05
+    for i in range(count):
+        if i:
+            time.sleep(gap)
+        if not send_close(int(sys.argv[1], 0)):
+            print("x_close.py: could not send the close", file=sys.stderr)
+            return 1
     return 0
 
 

@@ -17,6 +17,8 @@ namespace marl {
 inline constexpr auto kChildTick = std::chrono::milliseconds(16);
 // After the program's own process ends, how long output still arriving is read.
 inline constexpr auto kChildDrain = std::chrono::seconds(1);
+// After Ctrl-Break asks the program to stop, how long it has before it is ended.
+inline constexpr auto kChildBreakGrace = std::chrono::seconds(1);
 // At most this much output is held before it is handed over.
 inline constexpr std::size_t kChildOutputBuffer = std::size_t{1} << 20;
 
@@ -25,8 +27,12 @@ using ChildOutput = std::function<void(std::string_view)>;
 using ChildWatch = std::function<CommandStop()>;
 
 // Runs `program` with `argument` as its one argument and standard input from the null
-// device, and returns when its process ends. A stop from `watch` kills it and all it started
-// at once.
+// device, and returns when its process ends. A close from `watch` kills it and all it started
+// at once; a break asks it to stop, as Ctrl-Break does under DOS (SIGINT to its process
+// group; on Windows the job is ended), and kills it after kChildBreakGrace if it is still
+// there. Whatever it leaves behind when it ends or is stopped is ended too (on POSIX its
+// group, and, this process being the subreaper of what it starts, every descendant that left
+// the group; on Windows its job).
 CommandResult RunChild(const std::string& program, const std::string& argument,
                        const ChildOutput& output, const ChildWatch& watch);
 

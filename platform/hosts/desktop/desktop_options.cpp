@@ -1,12 +1,11 @@
 #include "platform/hosts/desktop/desktop_options.h"
 
-#include <getopt.h>
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
 #include <system_error>
+#include <vector>
 
 #include "platform/key_list.h"
 
@@ -96,7 +95,11 @@ std::string HelpText() {
       "  -h, --help        show this help and end\n"
       "  --version         show the version and end\n"
       "\n"
+#ifdef _WIN32
+      "Settings: %APPDATA%\\marledit\\marledit.conf ($XDG_CONFIG_HOME first when set), lines of\n"
+#else
       "Settings: $XDG_CONFIG_HOME/marledit/marledit.conf (default ~/.config), lines of\n"
+#endif
       "key = value with the long option names: dir, fullscreen (yes|no), scale, aspect,\n"
       "strokes.\n"
       "The command line wins.\n"
@@ -110,96 +113,170 @@ std::string HelpText() {
   return text;
 }
 
+namespace {
+
+enum class Takes { kNothing, kValue };
+enum class OptionId {
+  kDir,
+  kFullscreen,
+  kWindow,
+  kScale,
+  kAspect,
+  kStrokes,
+  kDesktop,
+  kHelp,
+  kVersion
+};
+
+struct LongOption {
+  std::string_view name;
+  Takes takes;
+  OptionId id;
+};
+
+// In the order of the help text, which is the order an ambiguous prefix lists them in.
+constexpr LongOption kLongOptions[] = {
+    {"dir", Takes::kValue, OptionId::kDir},
+    {"fullscreen", Takes::kNothing, OptionId::kFullscreen},
+    {"window", Takes::kNothing, OptionId::kWindow},
+    {"scale", Takes::kValue, OptionId::kScale},
+    {"aspect", Takes::kValue, OptionId::kAspect},
+    {"strokes", Takes::kValue, OptionId::kStrokes},
+    {"desktop", Takes::kNothing, OptionId::kDesktop},
+    {"help", Takes::kNothing, OptionId::kHelp},
+    {"version", Takes::kNothing, OptionId::kVersion},
+};
+
+}  // namespace
+
+// The GNU conventions: a long option by any prefix that names one option alone (a whole
+// name always wins), its value after '=' or as the next argument; "-h"; "--" ends the
+// options. The first fault is the one reported.
 StartAction ParseCommandLine(int argc, char** argv, DesktopOptions& options, std::string& errors) {
-  enum : int { kDir = 256, kFullscreen, kWindow, kScale, kAspect, kStrokes, kDesktop, kVersion };
-  static const option kLong[] = {
-      {"dir", required_argument, nullptr, kDir},
-      {"fullscreen", no_argument, nullptr, kFullscreen},
-      {"window", no_argument, nullptr, kWindow},
-      {"scale", required_argument, nullptr, kScale},
-      {"aspect", required_argument, nullptr, kAspect},
-      {"strokes", required_argument, nullptr, kStrokes},
-      {"desktop", no_argument, nullptr, kDesktop},
-      {"help", no_argument, nullptr, 'h'},
-      {"version", no_argument, nullptr, kVersion},
-      {nullptr, 0, nullptr, 0},
-  };
-  optind = 0;  // a full new scan, so that a second parse starts afresh
-  opterr = 0;  // the messages are ours
   StartAction action = StartAction::kRun;
+  std::string fault;
   bool dir_given = false;
+  std::vector<std::string_view> operands;  // the game's folder, or the game file
   auto bad = [&](std::string message) {
-    errors += "marledit: " + message + "\n";
-    action = StartAction::kBadUsage;
+    if (fault.empty()) fault = "marledit: " + std::move(message) + "\n";
   };
-  for (;;) {
-    const int c = getopt_long(argc, argv, ":h", kLong, nullptr);
-    if (c == -1) break;
-    // The element at fault: a short option by its letter, a long one as written.
-    const std::string given = optopt > 0 && optopt < 256
-                                  ? std::string{'-', static_cast<char>(optopt)}
-                                  : std::string(argv[optind - 1]);
-    switch (c) {
-      case kDir:
-        if (*optarg == '\0') bad("--dir needs a folder");
-        options.dir = ExpandHome(optarg);
+  auto apply = [&](OptionId id, std::string_view value) {
+    switch (id) {
+      case OptionId::kDir:
+        if (value.empty()) bad("--dir needs a folder");
+        options.dir = ExpandHome(value);
         dir_given = true;
         break;
-      case kFullscreen:
+      case OptionId::kFullscreen:
         options.fullscreen = true;
         break;
-      case kWindow:
+      case OptionId::kWindow:
         options.fullscreen = false;
         break;
-      case kScale:
-        if (!ParseScale(optarg, options.scale))
-          bad("bad --scale '" + std::string(optarg) + "' (a whole number from 1 to 16)");
+      case OptionId::kScale:
+        if (!ParseScale(value, options.scale))
+          bad("bad --scale " + QuoteForMessage(value) + " (a whole number from 1 to 16)");
         break;
-      case kAspect:
-        if (!ParseAspect(optarg, options.aspect))
-          bad("bad --aspect '" + std::string(optarg) + "' (4:3 or square)");
+      case OptionId::kAspect:
+        if (!ParseAspect(value, options.aspect))
+          bad("bad --aspect " + QuoteForMessage(value) + " (4:3 or square)");
         break;
-      case kStrokes:
-        if (!ParseStrokes(optarg, options.joined_strokes))
-          bad("bad --strokes '" + std::string(optarg) + "' (joined or points)");
+      case OptionId::kStrokes:
+        if (!ParseStrokes(value, options.joined_strokes))
+          bad("bad --strokes " + QuoteForMessage(value) + " (joined or points)");
         break;
-      case kDesktop:
+      case OptionId::kDesktop:
         options.desktop = true;
         break;
-      case 'h':
+      case OptionId::kHelp:
         if (action == StartAction::kRun) action = StartAction::kHelp;
         break;
-      case kVersion:
+      case OptionId::kVersion:
         if (action == StartAction::kRun) action = StartAction::kVersion;
         break;
-      case ':':
-        // Some getopt_long (MinGW's) also give ':' for a value on a switch.
-        if (given.find('=') != std::string::npos)
-          bad("unknown option '" + given + "'");
-        else
-          bad("option '" + given + "' needs a value");
+    }
+  };
+
+  bool options_end = false;
+  for (int i = 1; i < argc && fault.empty(); ++i) {
+    const std::string_view arg = argv[i];
+    if (options_end || arg.size() < 2 || arg[0] != '-') {
+      operands.push_back(arg);
+      continue;
+    }
+    if (arg == "--") {
+      options_end = true;
+      continue;
+    }
+    if (arg[1] != '-') {  // short options, "-h" the only one, several in one word allowed
+      for (char letter : arg.substr(1)) {
+        if (letter != 'h') {
+          bad("unknown option " + QuoteForMessage("-" + std::string(1, letter)));
+          break;
+        }
+        apply(OptionId::kHelp, {});
+      }
+      continue;
+    }
+    const std::string_view body = arg.substr(2);
+    const auto equals = body.find('=');
+    const std::string_view written = body.substr(0, equals);
+    const std::string given = "--" + std::string(written);
+    const LongOption* found = nullptr;
+    std::string candidates;
+    int matches = 0;
+    for (const LongOption& option : kLongOptions) {
+      if (option.name == written) {
+        found = &option;
+        matches = 1;
         break;
-      default:
-        bad("unknown option '" + given + "'");
-        break;
+      }
+      if (!written.empty() && option.name.starts_with(written)) {
+        found = &option;
+        ++matches;
+        candidates += (candidates.empty() ? "--" : ", --") + std::string(option.name);
+      }
+    }
+    if (matches == 0) {
+      bad("unknown option " + QuoteForMessage(given));
+    } else if (matches > 1) {
+      bad("option " + QuoteForMessage(given) + " is ambiguous: " + candidates);
+    } else if (found->takes == Takes::kNothing) {
+      if (equals != std::string_view::npos)
+        bad("option '--" + std::string(found->name) + "' takes no value");
+      else
+        apply(found->id, {});
+    } else if (equals != std::string_view::npos) {
+      apply(found->id, body.substr(equals + 1));
+    } else if (i + 1 < argc) {
+      apply(found->id, argv[++i]);
+    } else {
+      bad("option " + QuoteForMessage(given) + " needs a value");
     }
   }
-  if (argc - optind > 1) {
-    bad("one folder or game file, not '" + std::string(argv[optind]) + "' and '" +
-        std::string(argv[optind + 1]) + "'");
-  } else if (optind < argc && dir_given) {
-    bad("'" + std::string(argv[optind]) + "' and --dir both name the folder: give one");
-  } else if (optind < argc) {
-    const std::string path = argv[optind];
+  // At most one operand: the game's folder, or the game file in it.
+  if (!fault.empty()) {
+    // the first fault stands
+  } else if (operands.size() > 1) {
+    bad("one folder or game file, not " + QuoteForMessage(operands[0]) + " and " +
+        QuoteForMessage(operands[1]));
+  } else if (!operands.empty() && dir_given) {
+    bad(QuoteForMessage(operands[0]) + " and --dir both name the folder: give one");
+  } else if (!operands.empty()) {
+    const std::string path(operands[0]);
     std::error_code error;
     if (const auto folder = GameFolder(path))
       options.dir = folder->string();
     else if (!std::filesystem::exists(path, error))
-      bad("no folder or file '" + path + "'");
+      bad("no folder or file " + QuoteForMessage(path));
     else
-      bad("'" + path + "' is neither a folder nor " + std::string(kGameFileName));
+      bad(QuoteForMessage(path) + " is neither a folder nor " + std::string(kGameFileName));
   }
-  if (action == StartAction::kBadUsage) errors += kUsage;
+  if (!fault.empty()) {
+    errors += fault;
+    errors += kUsage;
+    return StartAction::kBadUsage;
+  }
   return action;
 }
 

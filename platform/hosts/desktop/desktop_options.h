@@ -57,8 +57,8 @@ std::string ExpandHome(std::string_view dir);
 // What the command line asks for.
 enum class StartAction { kRun, kHelp, kVersion, kBadUsage };
 
-// Parses argv with getopt_long over `options` (which hold the settings already); messages
-// about a bad option or value go to `errors`. One argument besides the options names the
+// Parses argv over `options` (which hold the settings already). A bad option or value gives
+// one message and the usage line in `errors`. One argument besides the options names the
 // game's folder, or vandrel2.exe in it; it wins over the settings' dir, and may not come
 // with --dir.
 StartAction ParseCommandLine(int argc, char** argv, DesktopOptions& options, std::string& errors);
@@ -77,9 +77,17 @@ std::filesystem::path SettingsPath();
 void ApplySettings(std::string_view text, std::string_view name, DesktopOptions& options,
                    std::vector<std::string>& problems);
 
-// Reads the settings file at `path` into `options` if it exists.
+// Reads the settings file at `path` into `options` if it exists. Only a regular file of at
+// most 64 KiB is read; anything else gives one message in `problems` and changes nothing.
 void ReadSettingsFile(const std::filesystem::path& path, DesktopOptions& options,
                       std::vector<std::string>& problems);
+
+inline constexpr std::size_t kMaxSettingsBytes = 64 * 1024;
+
+// Outside text (of the settings file, of an argument) as a message shows it, on one line: in single
+// quotes, its first 80 bytes, then "..." when there were more; bytes below 32, 127 and bytes that
+// are not UTF-8 as \xNN.
+std::string QuoteForMessage(std::string_view text);
 
 // The values the command line and the settings file share; false for a value not allowed.
 bool ParseScale(std::string_view text, int& scale);

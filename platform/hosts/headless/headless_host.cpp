@@ -97,10 +97,14 @@ void HeadlessHost::WaitForInput() {
   if (!keys_.empty() || !pointers_.empty() || close_requested_) return;
   // Nothing more will come: a real user would now close the window, or the signal comes.
   if (current_.buttons == 0 || ++idle_turns_ > kHeldTurnLimit) {
-    if (end_signal != 0)
+    if (end_signal != 0) {
       signalled_ = true;
-    else
+    } else {
+      // A close the program did not end at (it asks, and waits for an answer that will not
+      // come): the run ends as by a signal.
+      if (ended_by_exhausted_script) stuck_ = true;
       ended_by_exhausted_script = true;
+    }
     close_requested_ = true;
   }
 }

@@ -2,6 +2,7 @@
 // frames, beeps and standard output kept in memory.
 #pragma once
 
+#include <csignal>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -110,7 +111,7 @@ class HeadlessHost : public Host {
     diagnostics += line;
     diagnostics += '\n';
   }
-  int EndSignal() const override { return signalled_ ? end_signal : 0; }
+  int EndSignal() const override { return signalled_ ? end_signal : stuck_ ? SIGTERM : 0; }
   std::optional<std::uint8_t> ReadStdinByte() override;
   void WriteStdout(std::string_view bytes) override { stdout_text += bytes; }
   void ShowFatalReport(std::string_view text, bool) override { fatal_report = text; }
@@ -139,6 +140,7 @@ class HeadlessHost : public Host {
   bool next_together_ = false;
   bool close_requested_ = false;
   bool signalled_ = false;
+  bool stuck_ = false;
   int idle_turns_ = 0;
 };
 

@@ -1,15 +1,20 @@
 #include "platform/hosts/desktop/child_process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -113,9 +118,54 @@ void KillRunningGroupAtExit() {
   KillRunningChild();
 }
 
-// Ends the process group and reaps the process, unless it was seen to end: no way out of the
-// runner, an exception either, leaves it running. An exit from elsewhere meanwhile (the
-// display connection lost) takes the group along.
+// The processes whose parent is this process, read from /proc.
+std::vector<pid_t> Children() {
+  std::vector<pid_t> children;
+  const pid_t self = ::getpid();
+  DIR* proc = ::opendir("/proc");
+  if (!proc) return children;
+  while (const dirent* entry = ::readdir(proc)) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+    if (pid <= 0) continue;
+    // Read with the system's calls: the process may end meanwhile, and its file with it.
+    const UniqueFd stat(
+        ::open(("/proc/" + std::string(entry->d_name) + "/stat").c_str(), O_RDONLY | O_CLOEXEC));
+    if (stat.get() < 0) continue;
+    std::array<char, 1024> buffer{};
+    const ssize_t n = ::read(stat.get(), buffer.data(), buffer.size() - 1);
+    if (n <= 0) continue;
+    const std::string text(buffer.data(), static_cast<std::size_t>(n));
+    const auto close = text.rfind(')');  // the name in parentheses may hold anything
+    if (close == std::string::npos) continue;
+    char state = 0;
+    int parent = 0;
+    if (std::sscanf(text.c_str() + close + 1, " %c %d", &state, &parent) == 2 && parent == self)
+      children.push_back(pid);
+  }
+  ::closedir(proc);
+  return children;
+}
+
+// Ends the descendants a command left behind that came to this process, the subreaper, when
+// their parents ended: each with its group, reaped, until none is left.
+void EndLeftDescendants() {
+  for (int round = 0; round < 1000; ++round) {
+    const std::vector<pid_t> children = Children();
+    if (children.empty()) return;
+    for (const pid_t child : children) {
+      ::kill(-child, SIGKILL);
+      ::kill(child, SIGKILL);
+    }
+    for (const pid_t child : children)
+      while (::waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+      }
+  }
+}
+
+// Ends the process group and reaps the process, unless that was done: no way out of the
+// runner, an exception either, leaves it running. The process is reaped only after its group
+// was signalled, so that the group's number cannot have gone to another meanwhile. An exit from
+// elsewhere meanwhile (the display connection lost) takes the group along.
 struct ProcessGuard {
   explicit ProcessGuard(pid_t process) : pid(process) {
     static const bool registered = std::atexit(KillRunningGroupAtExit) == 0;
@@ -126,10 +176,15 @@ struct ProcessGuard {
   ProcessGuard& operator=(const ProcessGuard&) = delete;
   ~ProcessGuard() {
     running_group = 0;
-    if (reaped) return;
+    if (!reaped) Reap(nullptr);
+    EndLeftDescendants();
+  }
+  // Ends what is left of the group, then reaps the process.
+  void Reap(int* wait_status) {
     ::kill(-pid, SIGKILL);
-    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    while (waitpid(pid, wait_status, 0) < 0 && errno == EINTR) {
     }
+    reaped = true;
   }
   pid_t pid;
   bool reaped = false;
@@ -149,6 +204,12 @@ CommandResult RunChild(const std::string& program, const std::string& argument,
     result.out_of_memory = errno == ENOMEM || errno == EMFILE || errno == ENFILE;
     return result;
   }
+  // Descendants that leave the program's group come to this process when their parents
+  // end, not to init, so that they can be ended with it.
+#ifdef PR_SET_CHILD_SUBREAPER
+  static const bool subreaper = ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
+  (void)subreaper;
+#endif
   UniqueFd read_end(fds[0]);
   UniqueFd write_end(fds[1]);
   fcntl(read_end.get(), F_SETFL, fcntl(read_end.get(), F_GETFL) | O_NONBLOCK);
@@ -191,29 +252,38 @@ CommandResult RunChild(const std::string& program, const std::string& argument,
   bool exited = false;
   Clock::time_point drain_end{};
   int wait_status = 0;
+  bool breaking = false;
+  Clock::time_point break_end{};
+  auto end_now = [&] {
+    pending.Hand();
+    process.Reap(&wait_status);
+    result.exit_status = StatusOf(wait_status);
+    return result;
+  };
   for (;;) {
-    if (const CommandStop stop = watch(); stop != CommandStop::kNone) {
-      pending.Hand();
-      ::kill(-pid, SIGKILL);
-      if (!exited) {
-        while (waitpid(pid, &wait_status, 0) < 0 && errno == EINTR) {
-        }
-        process.reaped = true;
-      }
+    if (const CommandStop stop = watch(); stop == CommandStop::kClose) {
       result.stopped = stop;
-      result.exit_status = StatusOf(wait_status);
-      return result;
+      return end_now();
+    } else if (stop == CommandStop::kBreak && !breaking) {
+      // Asked to stop, as Ctrl-Break asks a DOS program; what it writes meanwhile still shows.
+      ::kill(-pid, SIGINT);
+      breaking = true;
+      break_end = Clock::now() + kChildBreakGrace;
+      result.stopped = stop;
     }
     if (!exited) {
-      const pid_t done = waitpid(pid, &wait_status, WNOHANG);
-      if (done == pid || (done < 0 && errno == ECHILD)) {
-        exited = process.reaped = true;
+      // Seen to end but left unreaped: its number stays its own until the group is ended.
+      siginfo_t info{};
+      const int seen = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+      if ((seen == 0 && info.si_pid == pid) || (seen < 0 && errno == ECHILD)) {
+        exited = true;
         drain_end = Clock::now() + kChildDrain;
       }
     }
     const PendingOutput::Pipe pipe =
         pipe_open ? pending.Read(read_end.get()) : PendingOutput::Pipe::kEnded;
     pipe_open = pipe != PendingOutput::Pipe::kEnded;
+    if (breaking && (exited || Clock::now() >= break_end)) return end_now();
     // Once the process has ended, all it wrote is in the pipe: what is there now is read, and
     // output that keeps coming from something it left running only for a moment.
     if (exited && (pipe != PendingOutput::Pipe::kMore || Clock::now() >= drain_end)) break;
@@ -226,6 +296,7 @@ CommandResult RunChild(const std::string& program, const std::string& argument,
     ::poll(fds_to_poll.data(), fds_to_poll.size(), static_cast<int>(kChildTick.count()));
   }
   pending.Hand();
+  process.Reap(&wait_status);
   result.exit_status = StatusOf(wait_status);
   return result;
 }

@@ -91,6 +91,7 @@ class PosixFileSystem : public FileSystem {
     if (mode == OpenMode::kRead) flags |= O_RDONLY;
     if (mode == OpenMode::kWrite) flags |= O_WRONLY | O_CREAT;
     if (mode == OpenMode::kReplace) flags |= O_WRONLY | O_CREAT | O_TRUNC;
+    if (mode == OpenMode::kCreateNew) flags |= O_WRONLY | O_CREAT | O_EXCL;
     const int fd = ::open(path.c_str(), flags, 0666);
     if (fd < 0) return {nullptr, ErrorFromErrno(errno)};
     return {std::make_unique<PosixFile>(fd), 0};
@@ -119,6 +120,19 @@ class PosixFileSystem : public FileSystem {
 
   int Remove(const std::filesystem::path& path) override {
     return ::unlink(path.c_str()) == 0 ? 0 : ErrorFromErrno(errno);
+  }
+
+  int Rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
+    if (::rename(from.c_str(), to.c_str()) != 0) return ErrorFromErrno(errno);
+    // The new name is on the device once the folder is.
+    std::filesystem::path folder = to.parent_path();
+    if (folder.empty()) folder = ".";
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+      ::fsync(fd);
+      ::close(fd);
+    }
+    return 0;
   }
 
   bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) override {

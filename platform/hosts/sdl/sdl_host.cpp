@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +30,7 @@
 #include "platform/hosts/desktop/window_icon.h"
 #include "platform/hosts/posix/end_signals.h"
 #include "platform/hosts/posix/posix_streams.h"
+#include "platform/hosts/posix/raw_terminal.h"
 #include "platform/hosts/posix/unique_fd.h"
 #include "platform/hosts/sdl/sdl_keys.h"
 #include "platform/hosts/sdl/sdl_presenter.h"
@@ -154,8 +154,6 @@ bool DisplayMayAnswer(const char* x_display, const char* wayland_display) {
   return ::stat(("/tmp/.X11-unix/X" + number).c_str(), &info) == 0;
 }
 
-termios saved_termios;
-
 }  // namespace
 
 // Turns an ending signal into an event, so that a wait for the window's events wakes for it.
@@ -214,7 +212,7 @@ SdlHost::SdlHost(const DesktopOptions& options) : options_(options) {
 
 SdlHost::~SdlHost() {
   signal_waker_.reset();
-  if (terminal_raw_) tcsetattr(0, TCSANOW, &saved_termios);
+  if (terminal_raw_) LeaveRawTerminal();
   if (audio_) SDL_CloseAudioDevice(audio_);
   presenter_.Close();
   window_.reset();
@@ -455,15 +453,7 @@ std::optional<KeyResult> SdlHost::TerminalKey() {
     close_requested_ = true;  // nowhere to read a key from
     return std::nullopt;
   }
-  if (!terminal_raw_) {
-    tcgetattr(0, &saved_termios);
-    termios raw = saved_termios;
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    raw.c_cc[VMIN] = 0;
-    raw.c_cc[VTIME] = 0;
-    tcsetattr(0, TCSANOW, &raw);
-    terminal_raw_ = true;
-  }
+  if (!terminal_raw_) terminal_raw_ = EnterRawTerminal();
   unsigned char c = 0;
   if (::read(0, &c, 1) == 1) return KeyResult{c == '\n' ? std::uint8_t{13} : c, 0};
   return std::nullopt;

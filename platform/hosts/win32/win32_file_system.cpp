@@ -111,9 +111,10 @@ class Win32FileSystem : public FileSystem {
  public:
   Opened Open(const std::filesystem::path& path, OpenMode mode) override {
     const DWORD access = mode == OpenMode::kRead ? GENERIC_READ : GENERIC_WRITE;
-    const DWORD disposition = mode == OpenMode::kRead    ? OPEN_EXISTING
-                              : mode == OpenMode::kWrite ? OPEN_ALWAYS
-                                                         : CREATE_ALWAYS;
+    const DWORD disposition = mode == OpenMode::kRead        ? OPEN_EXISTING
+                              : mode == OpenMode::kWrite     ? OPEN_ALWAYS
+                              : mode == OpenMode::kCreateNew ? CREATE_NEW
+                                                             : CREATE_ALWAYS;
     const HANDLE handle = CreateFileW(path.c_str(), access, kShareAll, nullptr, disposition,
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return {nullptr, LastError()};
@@ -153,6 +154,12 @@ class Win32FileSystem : public FileSystem {
 
   int Remove(const std::filesystem::path& path) override {
     return DeleteFileW(path.c_str()) ? 0 : LastError();
+  }
+
+  int Rename(const std::filesystem::path& from, const std::filesystem::path& to) override {
+    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+               ? 0
+               : LastError();
   }
 
   bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) override {

@@ -2,6 +2,7 @@
 #   work           a temporary folder, removed at the end with the X server and the editor
 #   start_xvfb LOG [WxHxD]  starts Xvfb (1280x1024x24 unless given) on a free display and
 #                  exports DISPLAY
+#   start_window_manager   starts openbox on that display and waits until it manages it
 #   wait_window    waits up to 10 s for marledit's window to be mapped; sets wid
 #   start_editor PROGRAM OUT [ARG...]   starts PROGRAM (stdin /dev/null, output to OUT)
 #   wait_editor    waits up to 10 s for the editor to end; sets editor_status
@@ -10,8 +11,10 @@ source "$(dirname "${BASH_SOURCE[0]}")/../tests/wait.sh"
 work="$(mktemp -d)"
 xvfb_pid=""
 editor_pid=""
+wm_pid=""
 
 end_session() {
+  [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
   [ -n "$editor_pid" ] && kill "$editor_pid" 2>/dev/null || true
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
@@ -28,6 +31,13 @@ start_xvfb() {
   DISPLAY=":$(head -n 1 "$number_file")"
   export DISPLAY
   wait_until 10 "the X server on $DISPLAY" xdotool getdisplaygeometry >/dev/null 2>&1
+}
+
+start_window_manager() {
+  openbox --config-file /dev/null >"$work/wm.log" 2>&1 &
+  wm_pid=$!
+  wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; }
+  wait_until 10 "the window manager" wm_ready
 }
 
 # The window that is on the screen, not one made and given up on the way there.

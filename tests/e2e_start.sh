@@ -12,16 +12,11 @@ mkgame="$(realpath "$2")"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../scripts/x_session.sh"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"  # the X and SDL libraries keep caches
-wm_pid=""
-trap '[ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null; end_session' EXIT
 
 fail() { echo "FAIL: $*" >&2; [ -f "$work/editor.out" ] && cat "$work/editor.out" >&2; exit 1; }
 
 start_xvfb "$work/xvfb.log" 1280x720x24 || fail "Xvfb did not start"
-openbox --config-file /dev/null >"$work/wm.log" 2>&1 &
-wm_pid=$!
-wm_ready() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; }
-wait_until 10 "the window manager" wm_ready || fail "openbox did not start"
+start_window_manager || fail "openbox did not start"
 
 # The title is UTF-8: read it so, whatever locale the tests were started in.
 export LC_ALL=C.UTF-8

@@ -4,18 +4,21 @@ $DISPLAY.
 
   win32_bench.py PREFIX MARLEDIT_EXE PEER_EXE GAME_FOLDER WINE_RUN...
 
-Both run in the same wine prefix, started the same way, square pixels at scale 4 (1280x800).
+All run in the same wine prefix, started the same way, square pixels at scale 4 (1280x800).
 Measured, each in this one run:
   - CPU of marledit.exe during a continuous drag (a pointer position every 2.4 ms for 7 s,
     about 415 a second) against the peer stretching a changing DIB every 16 ms for as long;
-    the wineserver's CPU beside each; the same drag in the 4:3 look (1280x960) against the
-    peer in a window of that size; and the same drag over the peer, and over the peer that
-    only reads its messages (--only-read), the least any window pays in wine for the moves;
+    beside it the same drag over the peer, and over a bare reader (the peer with --only-read:
+    it reads its messages and paints nothing), the least any window pays in wine for the
+    moves; each the median of three rounds, one program after the other in each round; the
+    wineserver's CPU beside each;
+  - the same drag in the 4:3 look (1280x960) against the peer in a window of that size;
   - CPU of marledit.exe with the left button held still for 5 s, and idle for 5 s;
   - the columns one xdotool drag of 301 one-pixel steps sets (one xdotool move after the
     other, as fast as they come), on a flat terrain, read back from the copy that F2 saves.
 """
 import os
+import statistics
 import subprocess
 import sys
 import time
@@ -28,6 +31,7 @@ BLOCK = 42563
 COLUMNS = 3000
 VIEW_LEFT = 100  # where the editor starts
 SCALE = 4
+ROUNDS = 3
 
 
 class Window:
@@ -175,57 +179,59 @@ def columns_kept(run):
     return sum(1 for h in heights[VIEW_LEFT + 10:VIEW_LEFT + 311] if h == target), 300 / took
 
 
-def main():
-    run = Run(sys.argv)
-    print(f"screen {wb.screen_w}x{wb.screen_h}, windows of scale {SCALE}")
-
-    process, window = run.start(run.peer, name='win32_peer')
-    time.sleep(1)
-    peer, peer_server = run.cpu_pair(process.pid, 7)
-    run.stop(process)
-
-    process, window = run.start(run.marledit, '--aspect=square', f'--scale={SCALE}')
+def dragged(run, exe, *args, name='marledit', four_three=False, then=None):
+    """CPU of `exe` and of the wineserver during the drag, in % of a core; with `then`, what
+    then(process, window) gives, which starts with the button down and lets it go."""
+    process, window = run.start(exe, *args, name=name, four_three=four_three)
     time.sleep(1)
     wb.move(*window.at(10, 40))
     wb.button(True)
-    dragging, dragging_server = run.cpu_pair(process.pid, 7, drag(window))
-    time.sleep(0.5)  # what was queued is worked off
-    held, held_server = run.cpu_pair(process.pid, 5)
-    wb.button(False)
-    wb.move(*window.at(100, 100))
-    time.sleep(0.5)
-    idle, idle_server = run.cpu_pair(process.pid, 5)
+    figures = run.cpu_pair(process.pid, 7, drag(window))
+    result = then(process, window) if then else wb.button(False)
     run.stop(process)
+    return figures, result
+
+
+def main():
+    run = Run(sys.argv)
+    print(f"screen {wb.screen_w}x{wb.screen_h}, windows of scale {SCALE}")
+    square = ('--aspect=square', f'--scale={SCALE}')
+
+    def held_and_idle(process, window):
+        time.sleep(0.5)  # what was queued is worked off
+        held = run.cpu_pair(process.pid, 5)
+        wb.button(False)
+        wb.move(*window.at(100, 100))
+        time.sleep(0.5)
+        return held, run.cpu_pair(process.pid, 5)
+
+    rounds = {'peer': [], 'marledit': [], 'peer_drag': [], 'reader': []}
+    for i in range(ROUNDS):
+        process, _ = run.start(run.peer, name='win32_peer')
+        time.sleep(1)
+        rounds['peer'].append(run.cpu_pair(process.pid, 7))
+        run.stop(process)
+        figures, still = dragged(run, run.marledit, *square,
+                                 then=held_and_idle if i == ROUNDS - 1 else None)
+        rounds['marledit'].append(figures)
+        rounds['peer_drag'].append(dragged(run, run.peer, name='win32_peer')[0])
+        rounds['reader'].append(dragged(run, run.peer, '--only-read', name='win32_peer')[0])
+    (held, held_server), (idle, idle_server) = still
+
+    def median(name):
+        return tuple(statistics.median(r[k] for r in rounds[name]) for k in (0, 1))
+
+    peer, peer_server = median('peer')
+    dragging, dragging_server = median('marledit')
+    peer_drag, peer_drag_server = median('peer_drag')
+    reading, reading_server = median('reader')
 
     process, window = run.start(run.peer, '--four-three', name='win32_peer', four_three=True)
     time.sleep(1)
     peer_43, peer_43_server = run.cpu_pair(process.pid, 7)
     run.stop(process)
-
-    process, window = run.start(run.marledit, '--aspect=4:3', f'--scale={SCALE}',
-                                four_three=True)
-    time.sleep(1)
-    wb.move(*window.at(10, 40))
-    wb.button(True)
-    dragging_43, dragging_43_server = run.cpu_pair(process.pid, 7, drag(window))
-    wb.button(False)
-    run.stop(process)
-
-    process, window = run.start(run.peer, name='win32_peer')
-    time.sleep(1)
-    wb.move(*window.at(10, 40))
-    wb.button(True)
-    peer_drag, peer_drag_server = run.cpu_pair(process.pid, 7, drag(window))
-    wb.button(False)
-    run.stop(process)
-
-    process, window = run.start(run.peer, '--only-read', name='win32_peer')
-    time.sleep(1)
-    wb.move(*window.at(10, 40))
-    wb.button(True)
-    reading, reading_server = run.cpu_pair(process.pid, 7, drag(window))
-    wb.button(False)
-    run.stop(process)
+    (dragging_43, dragging_43_server), _ = dragged(run, run.marledit, '--aspect=4:3',
+                                                   f'--scale={SCALE}', four_three=True)
 
     kept, pace = columns_kept(run)
 
@@ -236,17 +242,31 @@ def main():
         ok &= good
         print(f"{text}{'' if good else '   <-- goal missed'}")
 
-    report(f"drag: marledit.exe {dragging:.1f}% of a core (wineserver {dragging_server:.1f}%), "
-           f"peer every 16 ms {peer:.1f}% (wineserver {peer_server:.1f}%): ratio "
-           f"{dragging / peer:.3f}, {(dragging + dragging_server) / (peer + peer_server):.3f} "
-           f"with the wineserver (goal: at most 1/3)", dragging <= peer / 3)
+    def each(name):
+        return ' '.join(f'{c:.1f}' for c, _ in rounds[name])
+
+    print(f"drag of 7 s, a position every 2.4 ms, % of a core, median of {ROUNDS} rounds "
+          f"(each round's figure after it):")
+    print(f"  marledit.exe                    {dragging:5.1f}  (wineserver {dragging_server:4.1f})"
+          f"   {each('marledit')}")
+    print(f"  peer every 16 ms, no drag       {peer:5.1f}  (wineserver {peer_server:4.1f})"
+          f"   {each('peer')}")
+    print(f"  peer every 16 ms, the drag      {peer_drag:5.1f}  (wineserver {peer_drag_server:4.1f})"
+          f"   {each('peer_drag')}")
+    print(f"  bare reader, the drag           {reading:5.1f}  (wineserver {reading_server:4.1f})"
+          f"   {each('reader')}")
+    report(f"drag: marledit.exe {dragging / peer:.3f} of the peer, "
+           f"{(dragging + dragging_server) / (peer + peer_server):.3f} with the wineserver "
+           f"(goal: at most 1/3)", dragging <= peer / 3)
+    print(f"  the floor: the bare reader {reading / peer:.3f} of the peer, "
+          f"{(reading + reading_server) / (peer + peer_server):.3f} with the wineserver "
+          f"(no window that reads this drag's messages costs less)")
+    print(f"  marledit.exe {dragging / peer_drag:.3f} of the peer under the same drag, "
+          f"{dragging / reading:.3f} of the bare reader; above the reader "
+          f"{dragging - reading:.1f}% of a core")
     print(f"drag in the 4:3 look: marledit.exe {dragging_43:.1f}% (wineserver "
           f"{dragging_43_server:.1f}%), peer in a 4:3 window {peer_43:.1f}% (wineserver "
           f"{peer_43_server:.1f}%): ratio {dragging_43 / peer_43:.3f}")
-    print(f"the same drag over the peer: {peer_drag:.1f}% (wineserver {peer_drag_server:.1f}%): "
-          f"marledit.exe {dragging / peer_drag:.3f} times that")
-    print(f"the same drag over the peer that only reads its messages: {reading:.1f}% (wineserver "
-          f"{reading_server:.1f}%): marledit.exe {dragging / reading:.2f} times that")
     report(f"button held still 5 s: {held:.2f}% of a core (wineserver {held_server:.2f}%; "
            f"goal: under 1%)", held < 1)
     report(f"idle 5 s: {idle:.2f}% of a core (wineserver {idle_server:.2f}%; goal: under 1%)",

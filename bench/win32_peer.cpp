@@ -4,7 +4,8 @@
 // --four-three. It draws a white row 181 like the editor's separator, so that its first frame
 // can be seen in the same place. With --only-read it paints that first frame alone and then
 // only reads its messages, waiting for each: the least a window pays for the moves it gets.
-// Runs until its window is closed or it is killed.
+// A held button captures the mouse, as in the editor, so that a drag brings both the same
+// messages. Runs until its window is closed or it is killed.
 #include <windows.h>
 
 #include <array>
@@ -27,6 +28,8 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
     return 0;
   }
   if (message == WM_ERASEBKGND) return 1;
+  if (message == WM_LBUTTONDOWN) SetCapture(window);
+  if (message == WM_LBUTTONUP) ReleaseCapture();
   return DefWindowProcW(window, message, wparam, lparam);
 }
 

@@ -1,10 +1,10 @@
-// The desktop host on Windows: one Win32 window showing the page on view as an 8-bit DIB, with
-// square pixels at a whole-number scale or at the 4:3 shape (whole steps by nearest
-// neighbour, then a smooth stretch), painted at most once a display refresh and only in the
-// rows that changed, fullscreen on the monitor with Alt+Enter or F11, the window's keyboard
-// as BIOS keys, its mouse for the mouse driver (with the moves the system merged recovered
-// from its history), a tone for beeps, and the command interpreter as a process whose job
-// ends with a close or Ctrl-Break. Plain Win32 API only.
+// The desktop host on Windows: one Win32 window showing the page on view, drawn by the
+// program into a bitmap of the window's pixels, with square pixels at a whole-number scale or
+// at the 4:3 shape (whole steps by nearest neighbour, then a smooth stretch), painted at most
+// once a display refresh and only where it changed, fullscreen on the monitor with Alt+Enter
+// or F11, the window's keyboard as BIOS keys, its mouse for the mouse driver (with the moves
+// the system merged recovered from its history), a tone for beeps, and the command
+// interpreter as a process whose job ends with a close or Ctrl-Break. Plain Win32 API only.
 #include <windows.h>
 // after windows.h
 #include <mmsystem.h>
@@ -68,7 +68,8 @@ PaletteBitmapInfo MakeBitmapInfo(int width, int height) {
 }
 
 // A memory device context with a top-down 32-bit DIB section selected into it, whose pixels
-// (0xAARRGGBB words) the program writes: the 4:3 look, put on the window a band at a time.
+// (0xAARRGGBB words) the program writes: the picture as the window shows it, put on the
+// window a band at a time.
 class ArgbBitmap {
  public:
   ArgbBitmap() = default;
@@ -288,7 +289,7 @@ class Win32Host final : public Host {
   int picture_width_ = kScreenWidth;
   int picture_height_ = kScreenHeight;
   int shown_width_ = 0;  // of the picture on the screen
-  ArgbBitmap look_;      // the 4:3 look of the picture, the size of its rectangle
+  ArgbBitmap bitmap_;    // the picture as the window shows it, the size of its rectangle
   FourThreeScale scale_;
   std::vector<std::uint32_t> argb_;  // the picture with the pointer as 0xAARRGGBB
   // Something may differ from what the window shows; the window must be painted whole.
@@ -321,7 +322,8 @@ bool Win32Host::OpenDisplay() {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
   WNDCLASSEXW window_class{};
   window_class.cbSize = sizeof(window_class);
-  window_class.style = CS_HREDRAW | CS_VREDRAW;
+  // A device context of the window's own: painting a band does not set one up each time.
+  window_class.style = CS_HREDRAW | CS_VREDRAW | CS_OWNDC;
   window_class.lpfnWndProc = WindowProc;
   window_class.hInstance = instance;
   // The program's own icon (resource 1), where the build gave it one.
@@ -394,7 +396,7 @@ bool Win32Host::OpenDisplay() {
 }
 
 void Win32Host::RestoreDisplay() {
-  look_.Free();
+  bitmap_.Free();
   if (window_) {
     ReleaseCapture();
     DestroyWindow(window_);
@@ -598,47 +600,57 @@ void Win32Host::PaintWhole(HDC dc) {
   whole_ = false;
 }
 
-// Picture rows first..last, columns left..right, as they are in a whole repaint. Square
-// pixels: their own part of the window, each picture pixel a whole number of window pixels
-// (on the 80-column text screen whole rows). The 4:3 look: the part of the 4:3 rectangle
-// that they reach, scaled by the program into a bitmap and copied onto the window as it is.
+// Picture rows first..last, columns left..right, as they are in a whole repaint, drawn by the
+// program into a bitmap of the picture's rectangle and copied onto the window as they are.
+// Square pixels at a whole-number scale: each picture pixel a block of window pixels (on the
+// 80-column text screen half as wide). The 4:3 look: the part of the rectangle that they
+// reach. Square pixels that a whole number does not fit (the text screen at an odd scale), or
+// no bitmap: the system enlarges the rows, nearest neighbour.
 void Win32Host::PaintArea(HDC dc, int first, int last, int left, int right) {
   const PictureFit box = Fit();
   const auto width = static_cast<std::size_t>(picture_width_);
-  if (options_.aspect == Aspect::kFourThree) {
-    if (const HDC look = look_.Get(dc, box.width, box.height)) {
+  const bool square = options_.aspect == Aspect::kSquare;
+  const int across = box.width / picture_width_;
+  const int down = box.height / picture_height_;
+  const bool blocks = square && across * picture_width_ == box.width;
+  if (const HDC bitmap = blocks || !square ? bitmap_.Get(dc, box.width, box.height) : nullptr) {
+    GdiFlush();  // GDI is done with the bitmap before it is written
+    const auto stride = static_cast<std::size_t>(box.width);
+    FourThreeScale::Band band{first * down, (last + 1) * down - 1, left * across,
+                              (right + 1) * across - 1};
+    if (blocks) {
+      for (int y = first; y <= last; ++y) {
+        std::uint32_t* const row = bitmap_.bits() + static_cast<std::size_t>(y * down) * stride;
+        const std::uint8_t* const from = composed_.data() + static_cast<std::size_t>(y) * width;
+        for (int x = left; x <= right; ++x)
+          std::fill_n(row + x * across, across, 0xFF000000u | kEgaPalette[from[x] & 15u]);
+        for (int i = 1; i < down; ++i)
+          std::copy_n(row + band.left, band.right - band.left + 1,
+                      row + static_cast<std::size_t>(i) * stride + band.left);
+      }
+    } else {
       argb_.resize(composed_.size());
       for (int y = first; y <= last; ++y)
         for (int x = left; x <= right; ++x) {
           const std::size_t i = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
           argb_[i] = 0xFF000000u | kEgaPalette[composed_[i] & 15u];
         }
-      GdiFlush();  // GDI is done with the bitmap before it is written
-      const FourThreeScale::Band band =
-          scale_.Scale(argb_.data(), picture_width_, picture_height_, first, last, left, right, box,
-                       look_.bits(), static_cast<std::size_t>(box.width));
-      if (band.top <= band.bottom && band.left <= band.right)
-        BitBlt(dc, box.x + band.left, box.y + band.top, band.right - band.left + 1,
-               band.bottom - band.top + 1, look, band.left, band.top, SRCCOPY);
-      return;
+      band = scale_.Scale(argb_.data(), picture_width_, picture_height_, first, last, left, right,
+                          box, bitmap_.bits(), stride);
     }
+    if (band.top <= band.bottom && band.left <= band.right)
+      BitBlt(dc, box.x + band.left, box.y + band.top, band.right - band.left + 1,
+             band.bottom - band.top + 1, bitmap, band.left, band.top, SRCCOPY);
+    return;
   }
   const int rows = last - first + 1;
   const PaletteBitmapInfo info = MakeBitmapInfo(picture_width_, rows);
   const auto* bits = reinterpret_cast<const BITMAPINFO*>(&info);
   const std::uint8_t* band = composed_.data() + static_cast<std::size_t>(first) * width;
   SetStretchBltMode(dc, COLORONCOLOR);  // nearest neighbour
-  if (options_.aspect == Aspect::kSquare) {
-    const int down = box.height / picture_height_;
-    const int across = box.width / picture_width_;
-    if (across * picture_width_ != box.width) {
-      left = 0;
-      right = picture_width_ - 1;
-    }
-    const int columns = right - left + 1;
-    StretchDIBits(dc, box.x + left * box.width / picture_width_, box.y + first * down,
-                  columns * box.width / picture_width_, rows * down, left, 0, columns, rows, band,
-                  bits, DIB_RGB_COLORS, SRCCOPY);
+  if (square) {
+    StretchDIBits(dc, box.x, box.y + first * down, box.width, rows * down, 0, 0, picture_width_,
+                  rows, band, bits, DIB_RGB_COLORS, SRCCOPY);
     return;
   }
   // The 4:3 look without its bitmap: enlarged as the rectangle's rows fall, whole rows.
@@ -719,16 +731,28 @@ void Win32Host::Invalidate() {
   pending_ = true;
 }
 
+// The picture follows every frame, with or without a window; of a frame the size of the one
+// before, only the rows it says may have changed are looked at.
 void Win32Host::Present(const Frame& frame) {
-  if (!window_) return;
   const auto size = static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height);
   if (frame.pixels.size() < size) return;
-  if (frame.width == picture_width_ && frame.height == picture_height_ &&
-      std::memcmp(picture_.data(), frame.pixels.data(), size) == 0)
-    return;
-  picture_width_ = frame.width;
-  picture_height_ = frame.height;
-  picture_.assign(frame.pixels.begin(), frame.pixels.begin() + static_cast<std::ptrdiff_t>(size));
+  if (frame.width != picture_width_ || frame.height != picture_height_) {
+    picture_width_ = frame.width;
+    picture_height_ = frame.height;
+    picture_.assign(frame.pixels.begin(), frame.pixels.begin() + static_cast<std::ptrdiff_t>(size));
+  } else {
+    const auto width = static_cast<std::size_t>(frame.width);
+    bool changed = false;
+    for (int y = std::max(frame.changed_first, 0);
+         y <= std::min(frame.changed_last, frame.height - 1); ++y) {
+      const std::uint8_t* row = frame.pixels.data() + static_cast<std::size_t>(y) * width;
+      std::uint8_t* kept = picture_.data() + static_cast<std::size_t>(y) * width;
+      if (std::memcmp(row, kept, width) == 0) continue;
+      std::memcpy(kept, row, width);
+      changed = true;
+    }
+    if (!changed) return;
+  }
   pending_ = true;
   changed_since_wait_ = true;
   ShowIfDue();

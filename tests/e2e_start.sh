@@ -10,17 +10,11 @@ set -euo pipefail
 marledit="$(realpath "$1")"
 mkgame="$(realpath "$2")"
 here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/../scripts/x_session.sh"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"  # the X and SDL libraries keep caches
-
-fail() { echo "FAIL: $*" >&2; [ -f "$work/editor.out" ] && cat "$work/editor.out" >&2; exit 1; }
+source "$here/e2e_session.sh"
 
 start_xvfb "$work/xvfb.log" 1280x720x24 || fail "Xvfb did not start"
 start_window_manager || fail "openbox did not start"
 
-# The title is UTF-8: read it so, whatever locale the tests were started in.
-export LC_ALL=C.UTF-8
-dash=$'\u2014'
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
 mkdir -p "$work/a" "$work/b" "$HOME/x" "$XDG_CONFIG_HOME/marledit" "$work/elsewhere"
 "$mkgame" "$work/a/VANDREL2.EXE"
@@ -29,16 +23,12 @@ mkdir -p "$work/a" "$work/b" "$HOME/x" "$XDG_CONFIG_HOME/marledit" "$work/elsewh
 "$mkgame" "$work/elsewhere/vandrel2.exe"  # where it is started: never the one opened
 cd "$work/elsewhere"
 
-title() { xprop -id "$wid" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
-titled() { [ "$(title)" = "$1" ]; }
-expect_title() { wait_until 10 "the title '$1'" titled "$1" || fail "$2: the title reads '$(title)'"; }
 # fits WHAT: the window with the frame the window manager gave it lies on the 1280x720
 # screen, and is the 640x480 window of two steps (three, 960x720, leave no room for a frame).
 fits() {
   local geometry="" frame=""
   for _ in $(seq 50); do
-    geometry="$(xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x=$NF}
-      /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}')"
+    geometry="$(on_screen)"
     frame="$(xprop -id "$wid" _NET_FRAME_EXTENTS | sed -n 's/^.* = //p' | tr -d ,)"
     read -r x y w h <<<"$geometry"
     read -r left right top bottom <<<"${frame:-0 0 0 0}"

@@ -73,12 +73,18 @@ class InputQueue {
     return true;
   }
   // Empty, with the pointer not in the window, as at the start.
-  void Clear() { *this = InputQueue(); }
+  void Clear() {
+    keys_.clear();
+    pointers_.clear();
+    current_ = kOutside;
+    close_ = false;
+  }
 
  private:
   std::deque<KeyResult> keys_;
   std::deque<PointerState> pointers_;
-  PointerState current_{0, 0, 0, true};  // not in the window until it moves there
+  static constexpr PointerState kOutside{0, 0, 0, true};  // not in the window until it moves there
+  PointerState current_ = kOutside;
   bool close_ = false;
 };
 

@@ -65,6 +65,11 @@ moved_to() {
     python3 "$here/arrow_at.py" "$work/arrow.ppm" "$arrow_box" "$1" "$2" ||
     fail "the pointer did not reach $1,$2"
 }
+# The window's title as the window system has it (UTF-8), and a wait until it reads TEXT.
+title() { LC_ALL=C.UTF-8 xprop -id "$wid" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
+titled() { [ "$(title)" = "$1" ]; }
+expect_title() { wait_until 10 "the title '$1'" titled "$1" || fail "the title reads '$(title)'"; }
+dash=$'\u2014'
 saved() {
   wait_file 10 "$1" python3 "$here/e2e_check.py" "$1" - saved "$work/original.exe" ||
     python3 "$here/e2e_check.py" "$1" - saved "$work/original.exe" || fail "$2: $(ls)"
@@ -86,10 +91,17 @@ for x in $(seq 51 60); do
   moved_to "$x" 40
 done
 xdotool mouseup 1
+# The title names the column and height under the pointer: after three moves in one go, the
+# last one's (columns 150 to 160 are at 159 now).
+xdotool mousemove --window "$wid" $((52 * scale + 1)) $((70 * scale + 1)) \
+  mousemove --window "$wid" $((55 * scale + 1)) $((80 * scale + 1)) \
+  mousemove --window "$wid" $((58 * scale + 1)) $((90 * scale + 1))
+expect_title "*vandrel2.exe $dash column 158, height 159 $dash marledit"
 at 177 190
 moved_to 177 190
+expect_title "*vandrel2.exe $dash marledit"
 xdotool click 1
-drag_steps+=(p 0 60 40 p 0 177 190 p 1 177 190 p 0 177 190 "${pointer_steps[@]}")
+drag_steps+=(p 0 60 40 p 0 58 90 p 0 177 190 p 1 177 190 p 0 177 190 "${pointer_steps[@]}")
 at 5 196
 check_page drag "${drag_steps[@]}"
 

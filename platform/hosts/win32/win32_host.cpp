@@ -40,6 +40,9 @@ constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW;
 constexpr DWORD kFrameIntervalMs = 16;
 constexpr int kDefaultRefreshRate = 60;
 constexpr auto kFreshQueue = std::chrono::microseconds(200);
+// Each new title reaches the shell as well (the taskbar's button), so the status in it
+// follows at most ten times a second; the last one always shows.
+constexpr auto kTitleInterval = std::chrono::milliseconds(100);
 constexpr wchar_t kWindowClass[] = L"marledit";
 constexpr std::uint8_t kBlack = 0;
 constexpr std::uint8_t kWhite = 15;
@@ -267,6 +270,7 @@ class Win32Host final : public Host {
   void PaintArea(HDC dc, int first, int last, int left, int right);
   void Show();
   void ShowIfDue();
+  void ShowTitle();
   int MillisecondsUntilDue() const;
   void Invalidate();
   void ReadConsoleKey();
@@ -293,8 +297,9 @@ class Win32Host final : public Host {
   std::chrono::steady_clock::duration interval_{};  // a display refresh
   std::chrono::steady_clock::time_point last_present_{};
   std::chrono::steady_clock::time_point last_pump_{};
-  std::wstring title_ = L"marledit";  // put up with the next present
+  std::wstring title_ = L"marledit";  // put up when its time comes
   std::wstring shown_title_ = L"marledit";
+  std::chrono::steady_clock::time_point last_title_{};
   bool tracking_leave_ = false;
 
   int buttons_ = 0;
@@ -657,10 +662,6 @@ void Win32Host::PaintArea(HDC dc, int first, int last, int left, int right) {
 void Win32Host::Show() {
   pending_ = false;
   if (!window_) return;
-  if (title_ != shown_title_) {
-    SetWindowTextW(window_, title_.c_str());
-    shown_title_ = title_;
-  }
   Compose();
   const WindowDc dc(window_);
   if (!dc.get()) return;
@@ -702,18 +703,29 @@ void Win32Host::Show() {
 
 void Win32Host::ShowStatus(std::string_view status) {
   title_ = WideFromUtf8(WindowTitle(status));
-  if (title_ == shown_title_) return;
-  pending_ = true;
   ShowIfDue();
 }
 
 void Win32Host::ShowIfDue() {
-  if (pending_ && std::chrono::steady_clock::now() - last_present_ >= interval_) Show();
+  const auto now = std::chrono::steady_clock::now();
+  if (pending_ && now - last_present_ >= interval_) Show();
+  if (title_ != shown_title_ && now - last_title_ >= kTitleInterval) ShowTitle();
 }
 
+void Win32Host::ShowTitle() {
+  if (!window_ || title_ == shown_title_) return;
+  SetWindowTextW(window_, title_.c_str());
+  shown_title_ = title_;
+  last_title_ = std::chrono::steady_clock::now();
+}
+
+// Until the picture or the title is due; -1 when neither waits.
 int Win32Host::MillisecondsUntilDue() const {
-  if (!pending_) return -1;
-  const auto left = interval_ - (std::chrono::steady_clock::now() - last_present_);
+  const auto now = std::chrono::steady_clock::now();
+  auto left = std::chrono::steady_clock::duration::max();
+  if (pending_) left = interval_ - (now - last_present_);
+  if (title_ != shown_title_) left = std::min(left, kTitleInterval - (now - last_title_));
+  if (left == std::chrono::steady_clock::duration::max()) return -1;
   if (left <= std::chrono::steady_clock::duration::zero()) return 0;
   return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
 }
@@ -874,6 +886,7 @@ void Win32Host::KeepTextScreen(std::string_view text) {
 void Win32Host::ShowFatalReport(std::string_view text, bool waits_for_key) {
   if (window_ && waits_for_key) {
     Show();
+    ShowTitle();
     return;  // the report shows in the window until the key
   }
   // Otherwise the report is on standard output, on the console or where it was sent; only a

@@ -10,6 +10,7 @@
 #include "platform/hosts/headless/headless_host.h"
 #include "platform/line_model.h"
 #include "platform/program.h"
+#include "platform/text_screen.h"
 
 using marl::fuzz::Check;
 

@@ -20,7 +20,8 @@ struct Pages {
   // Rows of the picture on view not yet handed to the host: dirty_first up to dirty_end.
   int dirty_first;
   int dirty_end;
-  std::array<Page, kPageCount> pages;
+  // Each row starts on a cache line of its own (a row is five), for the vector stores.
+  alignas(64) std::array<Page, kPageCount> pages;
 };
 
 constinit Pages pages{};

@@ -32,6 +32,7 @@ const page = window.page = {
   pointer: {x: 0, y: 0, visible: false},  // the arrow, in picture pixels
   statusText: '',       // the editor's latest status line
   statusFrame: 0,       // the animation frame that puts it up, if one is asked for
+  statusHeld: 0,        // the timer of the status line held still
   next: null,           // what starts once the running program has ended
 };
 
@@ -205,12 +206,27 @@ async function addFiles(files) {
     try {
       bytes = new Uint8Array(await file.arrayBuffer());
     } catch (error) {
-      $('status').textContent = `${file.name} could not be read.`;  // a dropped folder, say
+      putStatus(`${file.name} could not be read.`);  // a dropped folder, say
       continue;
     }
     put(file.name, bytes);
   }
   if (!page.running && hasGameFile()) start();
+}
+
+// The status line, in its one text node. A screen reader hears it once it holds still: a
+// line changed within 0.5 s of the last is not live; held that long, live and put anew.
+function putStatus(text) {
+  const line = $('status');
+  if (page.statusHeld) line.ariaLive = 'off';
+  clearTimeout(page.statusHeld);
+  page.statusHeld = setTimeout(() => {
+    page.statusHeld = 0;
+    if (!line.ariaLive) return;
+    line.ariaLive = null;
+    line.replaceChildren(line.textContent);
+  }, 500);
+  line.firstChild.data = text;
 }
 
 // The editor's status line: the file, a star while unsaved, the column and height under the
@@ -221,7 +237,7 @@ function showStatus(text) {
   if (page.statusFrame) return;
   page.statusFrame = requestAnimationFrame(() => {
     page.statusFrame = 0;
-    $('status').textContent = page.statusText;
+    putStatus(page.statusText);
   });
 }
 
@@ -242,7 +258,7 @@ async function start(sample = false) {
   $('again').hidden = true;
   $('report').hidden = true;
   $('report').textContent = '';
-  $('status').textContent = 'Running: F2 saves, F3 loads, Esc and a key ends.';
+  putStatus('Running: F2 saves, F3 loads, Esc and a key ends.');
   page.running = true;
   page.edited = false;
   page.written.clear();
@@ -264,7 +280,7 @@ async function start(sample = false) {
       showPointer(0, 0, false);
       cancelAnimationFrame(page.statusFrame);
       page.statusFrame = 0;
-      $('status').textContent = `The program ended (status ${status}).`;
+      putStatus(`The program ended (status ${status}).`);
       $('again').hidden = false;
       const next = page.next;
       page.next = null;

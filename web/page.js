@@ -32,7 +32,7 @@ const page = window.page = {
   pointer: {x: 0, y: 0, visible: false},  // the arrow, in picture pixels
   statusText: '',       // the editor's latest status line
   statusFrame: 0,       // the animation frame that puts it up, if one is asked for
-  statusHeld: 0,        // the timer of the status line held still
+  statusHeld: 0,        // its read-out timer
   next: null,           // what starts once the running program has ended
 };
 
@@ -67,7 +67,7 @@ function fit() {
 
 // The 4:3 look of the canvas `screen` (which keeps the program's 320x200 frame): each axis
 // scaled up by the largest whole number that fits the box, pixel by pixel, then smoothly
-// to the box.
+// (a context's default) to the box.
 function paintLook() {
   if (page.square) return;
   const look = $('look');
@@ -81,10 +81,7 @@ function paintLook() {
   const sharp = middle.getContext('2d');
   sharp.imageSmoothingEnabled = false;
   sharp.drawImage($('screen'), 0, 0, width, height);
-  const smooth = look.getContext('2d');
-  smooth.imageSmoothingEnabled = true;
-  smooth.imageSmoothingQuality = 'low';
-  smooth.drawImage(middle, 0, 0, look.width, look.height);
+  look.getContext('2d').drawImage(middle, 0, 0, look.width, look.height);
 }
 
 function drawArrow() {
@@ -206,7 +203,7 @@ async function addFiles(files) {
     try {
       bytes = new Uint8Array(await file.arrayBuffer());
     } catch (error) {
-      putStatus(`${file.name} could not be read.`);  // a dropped folder, say
+      $('status').textContent = `${file.name} could not be read.`;  // a dropped folder, say
       continue;
     }
     put(file.name, bytes);
@@ -214,30 +211,23 @@ async function addFiles(files) {
   if (!page.running && hasGameFile()) start();
 }
 
-// The status line, in its one text node. A screen reader hears it once it holds still: a
-// line changed within 0.5 s of the last is not live; held that long, live and put anew.
-function putStatus(text) {
-  const line = $('status');
-  if (page.statusHeld) line.ariaLive = 'off';
-  clearTimeout(page.statusHeld);
-  page.statusHeld = setTimeout(() => {
-    page.statusHeld = 0;
-    if (!line.ariaLive) return;
-    line.ariaLive = null;
-    line.replaceChildren(line.textContent);
-  }, 500);
-  line.firstChild.data = text;
-}
-
 // The editor's status line: the file, a star while unsaved, the column and height under the
-// pointer. Put up once an animation frame, whatever the rate it comes at.
+// pointer. Put up once an animation frame, whatever the rate it comes at, in a fixed box laid
+// out alone (no flex item); live to a screen reader once it holds still for half a second.
 function showStatus(text) {
   page.statusText = text;
   page.edited = text.startsWith('*');
   if (page.statusFrame) return;
   page.statusFrame = requestAnimationFrame(() => {
     page.statusFrame = 0;
-    putStatus(page.statusText);
+    const line = $('status');
+    line.ariaLive = 'off';
+    line.textContent = page.statusText;
+    clearTimeout(page.statusHeld);
+    page.statusHeld = setTimeout(() => {
+      line.ariaLive = null;
+      line.textContent = line.textContent;
+    }, 500);
   });
 }
 
@@ -258,7 +248,7 @@ async function start(sample = false) {
   $('again').hidden = true;
   $('report').hidden = true;
   $('report').textContent = '';
-  putStatus('Running: F2 saves, F3 loads, Esc and a key ends.');
+  $('status').textContent = 'Running: F2 saves, F3 loads, Esc and a key ends.';
   page.running = true;
   page.edited = false;
   page.written.clear();
@@ -280,7 +270,7 @@ async function start(sample = false) {
       showPointer(0, 0, false);
       cancelAnimationFrame(page.statusFrame);
       page.statusFrame = 0;
-      putStatus(`The program ended (status ${status}).`);
+      $('status').textContent = `The program ended (status ${status}).`;
       $('again').hidden = false;
       const next = page.next;
       page.next = null;

@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Runs a Windows program in wine: wine_run.sh LOADER PREFIX PROGRAM [ARG...]
-# PREFIX is a wine prefix of the build's own, made on first use, so no run touches ~/.wine.
+# Runs a Windows program in wine: wine_run.sh LOADER PREFIX [PROGRAM [ARG...]]
+# PREFIX is a wine prefix of the build's own, made on first use, so no run touches ~/.wine;
+# without a PROGRAM the prefix is made and nothing is run.
+# With WINE_RUN_GTEST set, PROGRAM is a GoogleTest program, and a run that ends before its
+# tests have is a failure, whatever status wine gives it: a program whose wine server goes
+# away ends at once with status 0 and says nothing.
 set -euo pipefail
 loader="$1"
 prefix="$(realpath -m "$2")"  # wine wants an absolute path
@@ -25,4 +29,18 @@ if [ ! -e "$prefix/.ready" ]; then
   fi
   exec 9>&-
 fi
-exec "$loader" "$@"
+[ "$#" -gt 0 ] || exit 0
+[ -n "${WINE_RUN_GTEST:-}" ] || exec "$loader" "$@"
+
+# GoogleTest writes the file named by TEST_PREMATURE_EXIT_FILE when its tests start and
+# removes it when they have all run; made here first, it also stays for a program that never
+# got that far.
+unfinished="$(mktemp)"
+trap 'rm -f "$unfinished"' EXIT
+status=0
+TEST_PREMATURE_EXIT_FILE="Z:$unfinished" "$loader" "$@" || status=$?
+if [ -e "$unfinished" ]; then
+  echo "wine_run.sh: $(basename "$1") ended before its tests did, with status $status" >&2
+  [ "$status" -ne 0 ] || status=1
+fi
+exit "$status"

@@ -39,13 +39,12 @@ double equal_page_copy_ns = 0;
 // a window as the desktop does.
 class SweepHost : public HeadlessHost {
  public:
-  std::optional<KeyResult> TakeKey() override { return std::nullopt; }
-  void WaitForInput() override {}
-  PointerState TakePointer() override {
+  void ReadInput() override {
     x_ = (x_ + 7) % 320;
     const int height = Heights[static_cast<std::size_t>(ViewLeft + x_)];
-    return {1, 2 * x_, 199 - (std::clamp(height, 20, 199) ^ 1)};
+    input_queue().AddPointer({1, 2 * x_, 199 - (std::clamp(height, 20, 199) ^ 1)});
   }
+  void WaitForInput() override {}
   void Present(const Frame& frame) override {
     const FrameConverter::Rows rows = converter_.Update(frame);
     benchmark::DoNotOptimize(rows);

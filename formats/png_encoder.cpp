@@ -64,7 +64,10 @@ void PutMatch(BitWriter& bits, unsigned length, unsigned distance) {
   bits.Put(distance - kDistanceBase[d], kDistanceExtra[d]);
 }
 
-Bytes Deflate(const Bytes& data, std::size_t row) {
+// At each byte the longer of the copies from `near` and from `far` bytes back (the near one,
+// whose distance is shorter to write, when they are as long), when it is 3 bytes or more,
+// else the byte itself.
+Bytes Deflate(const Bytes& data, std::size_t near, std::size_t far) {
   Bytes out = {0x78, 0x01};
   BitWriter bits(out);
   bits.Put(1, 1);  // the last block
@@ -77,12 +80,12 @@ Bytes Deflate(const Bytes& data, std::size_t row) {
     return n;
   };
   for (std::size_t at = 0; at < data.size();) {
-    const std::size_t by_run = match(at, 1);
-    const std::size_t by_row = match(at, row);
-    const std::size_t best = std::max(by_run, by_row);
+    const std::size_t by_near = match(at, near);
+    const std::size_t by_far = match(at, far);
+    const std::size_t best = std::max(by_near, by_far);
     if (best >= 3) {
       PutMatch(bits, static_cast<unsigned>(best),
-               static_cast<unsigned>(by_row >= by_run ? row : 1));
+               static_cast<unsigned>(by_far > by_near ? far : near));
       at += best;
     } else {
       PutLiteralOrLength(bits, data[at]);
@@ -117,23 +120,27 @@ void PutChunk(Bytes& out, std::string_view type, const Bytes& body) {
 
 }  // namespace
 
-Bytes EncodeGreyPng(int width, int height, ByteView pixels) {
-  const auto w = static_cast<std::size_t>(width);
+Bytes EncodePng(int width, int height, PngColour colour, ByteView samples) {
+  const auto channels = static_cast<std::size_t>(colour);
+  const std::size_t row = static_cast<std::size_t>(width) * channels;
   const auto h = static_cast<std::size_t>(height);
   Bytes raw;
-  raw.reserve((w + 1) * h);
+  raw.reserve((row + 1) * h);
   for (std::size_t y = 0; y < h; ++y) {
-    raw.push_back(0);  // no filter: the row above is found by the matches
-    raw.insert(raw.end(), pixels.begin() + static_cast<std::ptrdiff_t>(y * w),
-               pixels.begin() + static_cast<std::ptrdiff_t>((y + 1) * w));
+    raw.push_back(0);  // no filter: the pixel before and the row above are found by the matches
+    const ByteView line = samples.subspan(y * row, row);
+    raw.insert(raw.end(), line.begin(), line.end());
   }
   Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   Bytes header;
   PutBigEndian(header, static_cast<std::uint32_t>(width));
   PutBigEndian(header, static_cast<std::uint32_t>(height));
-  header.insert(header.end(), {8, 0, 0, 0, 0});  // 8 bits, grey, deflate, no filter, no interlace
+  const std::uint8_t colour_type = colour == PngColour::kGrey  ? 0
+                                   : colour == PngColour::kRgb ? 2
+                                                               : 6;
+  header.insert(header.end(), {8, colour_type, 0, 0, 0});  // 8 bits, deflate, no filter or interlace
   PutChunk(png, "IHDR", header);
-  PutChunk(png, "IDAT", Deflate(raw, w + 1));
+  PutChunk(png, "IDAT", Deflate(raw, channels, row + 1));
   PutChunk(png, "IEND", {});
   return png;
 }

@@ -1,12 +1,17 @@
-// A small PNG writer for 8-bit greyscale pictures: one IDAT of a zlib stream compressed with
-// deflate's fixed codes, finding repeats of the byte before and of the row above.
+// A small PNG encoder of our own, so that the terrain's profile, the icons and the screenshot
+// come out byte for byte the same on every build (native, Windows, the page) without an
+// image library: 8-bit grey, RGB or RGBA, no filters, one IDAT of a zlib stream compressed
+// with deflate's fixed codes, whose only matches are the pixel before and the pixel above.
 #pragma once
 
 #include "formats/terrain_forms.h"
 
 namespace marl::formats {
 
-// `pixels` holds width x height grey samples, row by row from the top.
-Bytes EncodeGreyPng(int width, int height, ByteView pixels);
+enum class PngColour { kGrey = 1, kRgb = 3, kRgba = 4 };  // the value is the bytes a pixel
+
+// The PNG file of `width` x `height` pixels, rows top to bottom, each pixel's samples in the
+// colour's order (R, G, B, A).
+Bytes EncodePng(int width, int height, PngColour colour, ByteView samples);
 
 }  // namespace marl::formats

@@ -186,7 +186,8 @@ Bytes TerrainIn(const Arg& out, const Block& block) {
     const std::string text = marl::formats::CsvText(block);
     return Bytes(text.begin(), text.end());
   }
-  return marl::formats::EncodeGreyPng(marl::formats::kProfileWidth, marl::formats::kProfileHeight,
+  return marl::formats::EncodePng(marl::formats::kProfileWidth, marl::formats::kProfileHeight,
+        marl::formats::PngColour::kGrey,
                                       marl::formats::ProfilePixels(block));
 }
 

@@ -11,26 +11,9 @@
 #include <string_view>
 
 #include "platform/frame.h"
+#include "platform/input_queue.h"
 
 namespace marl {
-
-// A key as the BIOS keyboard layer reports it: a character, or 0 and a scan code.
-struct KeyResult {
-  std::uint8_t ch = 0;
-  std::uint8_t scan = 0;
-  friend bool operator==(const KeyResult&, const KeyResult&) = default;
-};
-
-// One state of the pointing device, in pixels of the 320x200 picture (x may carry a half
-// pixel: x2 is in units of half a pixel column, 0..639 inside the picture). Values outside
-// the picture are allowed; the mouse driver clamps them.
-struct PointerState {
-  int buttons = 0;  // bit 0 left, bit 1 right, bit 2 middle
-  int x2 = 0;
-  int y = 0;
-  bool away = false;  // the pointer has left the window (x2 and y are where it was last)
-  friend bool operator==(const PointerState&, const PointerState&) = default;
-};
 
 // What the program waits for input in: the main loop's wait for an event, the line editor,
 // or anything else (a question, a key to go on, a report).
@@ -70,26 +53,23 @@ class Host {
   // The program ends with this text screen left readable (the no-mouse exit).
   virtual void KeepTextScreen(std::string_view text) = 0;
 
-  // Keyboard: takes one key if one is waiting, without waiting. Keys that have no code
-  // are taken and give nothing.
-  virtual std::optional<KeyResult> TakeKey() = 0;
+  // Input. The services hand the host the program's input queue when they install it; the
+  // host puts into the queue what its machine reports: keys (those that have no code give
+  // nothing), pointer states and closes of the window.
+  void ConnectInput(InputQueue& queue) { input_ = &queue; }
+  bool InputConnected() const { return input_ != nullptr; }
+  // Puts what the machine reported meanwhile into the queue, without waiting. The keyboard
+  // calls it at each poll.
+  virtual void ReadInput() = 0;
   // Called when a poll found nothing: returns at once if input is waiting; while a button
   // is held, sleeps until the next display frame or input; otherwise sleeps until input.
   virtual void WaitForInput() = 0;
   // The program's waits for input are now `wait` (kOther until it says otherwise); a host
   // may treat keys by it or show it.
   virtual void WaitingIn(InputWait wait) { (void)wait; }
-  // The user closed the window.
-  virtual bool CloseRequested() const = 0;
-  // The program answered the close and goes on; the next close asks again.
-  virtual void ClearCloseRequest() = 0;
 
   // Pointing device.
   virtual bool HasPointer() const = 0;
-  // The next pointer state not yet taken, or the current one when all have been taken.
-  virtual PointerState TakePointer() = 0;
-  // Whether states wait that TakePointer has not handed over yet.
-  virtual bool PointerPending() const = 0;
   // The pointer's drawing level changed (visible at level 0).
   virtual void PointerVisible(bool visible) = 0;
 
@@ -127,7 +107,7 @@ class Host {
   // the host has no way.
   virtual std::string FolderHint() const { return {}; }
   // The number of the signal that asked the program to end, 0 while none came. Once one
-  // came, CloseRequested is true and every wait returns.
+  // came, the program counts the window as closed, and every wait returns.
   virtual int EndSignal() const { return 0; }
   // One byte of standard input, or nullopt at its end.
   virtual std::optional<std::uint8_t> ReadStdinByte() = 0;
@@ -144,6 +124,13 @@ class Host {
   // Ctrl-Break stops the program with its whole process group.
   virtual CommandResult Spawn(const std::string& program, const std::string& tail,
                               const std::function<void(std::string_view)>& output) = 0;
+
+ protected:
+  // The program's input queue; there once the host is installed.
+  InputQueue& input_queue() const { return *input_; }
+
+ private:
+  InputQueue* input_ = nullptr;
 };
 
 }  // namespace marl

@@ -8,19 +8,18 @@
 namespace marl {
 
 void DiscardTypedAhead() {
-  Host& host = CurrentHost();
   do {
     KeyboardPolled();
-  } while (host.TakeKey());
+  } while (ReadKey());
 }
 
 std::optional<std::string> WaitAnyKeyOrDrop() {
   Host& host = CurrentHost();
   for (;;) {
     FlushDisplay();
-    if (host.CloseRequested()) return std::nullopt;
+    if (CloseRequested()) return std::nullopt;
     KeyboardPolled();
-    if (host.TakeKey()) return std::nullopt;
+    if (ReadKey()) return std::nullopt;
     if (auto folder = host.TakeDrop()) return folder;
     host.WaitForInput();
   }
@@ -30,9 +29,9 @@ void WaitAnyKey() {
   Host& host = CurrentHost();
   for (;;) {
     FlushDisplay();
-    if (host.CloseRequested()) return;
+    if (CloseRequested()) return;
     KeyboardPolled();
-    if (host.TakeKey()) return;
+    if (ReadKey()) return;
     host.WaitForInput();
   }
 }

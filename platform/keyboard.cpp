@@ -39,20 +39,20 @@ void SetCloseQuestion(CloseQuestion question) {
 KeyCode PollKey() {
   Host& host = CurrentHost();
   FlushDisplay();
-  if (host.CloseRequested()) {
+  if (CloseRequested()) {
     if (host.EndSignal() != 0) EndProgram();  // an ending signal is never asked about
-    host.ClearCloseRequest();
+    Input().ClearClose();
     if (CloseEndsProgram()) EndProgram();
     return {};
   }
   if (StdinRedirected()) {
     const auto byte = host.ReadStdinByte();
-    if (!byte && host.CloseRequested()) return {};  // a read cut short: the next poll asks
+    if (!byte && CloseRequested()) return {};  // a read cut short: the next poll asks
     if (!byte) EndProgram();
     return KeyCode::Char(*byte);
   }
   KeyboardPolled();
-  const auto key = host.TakeKey();
+  const auto key = ReadKey();
   if (!key) {
     host.WaitForInput();
     return {};

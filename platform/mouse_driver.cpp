@@ -36,7 +36,7 @@ void MouseInterrupt(RegisterSet& r) {
       break;
     case 3: {  // buttons and position
       polls_without_read = 0;
-      const PointerState state = CurrentHost().TakePointer();
+      const PointerState state = Input().TakePointer();
       over_picture = !state.away && state.x2 >= 0 && state.x2 < kDriverWidth && state.y >= 0 &&
                      state.y < kScreenHeight;
       r.bx = static_cast<std::int16_t>(state.buttons);
@@ -59,9 +59,8 @@ void InstallMouseDriver() {
 }
 
 void KeyboardPolled() {
-  Host& host = CurrentHost();
-  if (!host.HasPointer() || ++polls_without_read <= 1) return;
-  while (host.PointerPending()) host.TakePointer();
+  if (!CurrentHost().HasPointer() || ++polls_without_read <= 1) return;
+  Input().DropPointers();
 }
 
 bool PointerOverPicture() {

@@ -1,4 +1,5 @@
-// The mouse driver: answers interrupt 33h, functions 0 to 3, from the host's pointer.
+// The mouse driver: answers interrupt 33h, functions 0 to 3, from the pointer states in the
+// program's input queue.
 #pragma once
 
 #include "platform/interrupts.h"
@@ -7,7 +8,7 @@ namespace marl {
 
 class Host;
 
-// Answers from the current host's pointer, hidden.
+// Answers for the current host's pointer, hidden.
 void InstallMouseDriver();
 // Called at each poll of the keyboard. A program that polls the keyboard again without
 // reading the mouse (at the prompt, or waiting for the last key) is not handed the states

@@ -7,29 +7,17 @@ marledit="$(realpath "$1")"
 marlcmd="$(realpath "$2")"
 mkgame="$(realpath "$3")"
 here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/../scripts/x_session.sh"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"  # the X and SDL libraries keep caches
-
-fail() { echo "FAIL: $*" >&2; [ -f "$work/editor.out" ] && cat "$work/editor.out" >&2; exit 1; }
+source "$here/e2e_session.sh"
 
 start_xvfb "$work/xvfb.log" || fail "Xvfb did not start"
-
-mkdir "$work/game"
-cd "$work/game"
-"$mkgame" vandrel2.exe
-cp vandrel2.exe "$work/original.exe"
-unset COMSPEC
+make_game
 start_editor "$marledit" "$work/editor.out" --aspect=square --scale=3
 
 wait_window || fail "no marledit window"
-eval "$(xdotool getwindowgeometry --shell "$wid")"
-scale=$((WIDTH / 320))
+measure_window
 [ "$WIDTH" -eq 960 ] && [ "$HEIGHT" -eq 600 ] || fail "window ${WIDTH}x${HEIGHT} at --scale=3"
 wait_focus 5 "$wid" || fail "no focus on the window"
 
-# Window coordinates of the middle of picture pixel (x, y).
-wx() { echo $(($1 * scale + scale / 2)); }
-at() { xdotool mousemove --window "$wid" "$(wx "$1")" "$(wx "$2")"; }
 check() { python3 "$here/e2e_check.py" "$@" || fail "check $1 $3"; }
 # Screenshot NAME until the view check passes (a loaded machine may take a while to draw),
 # then once more to report what is wrong.

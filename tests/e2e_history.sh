@@ -6,28 +6,18 @@ set -euo pipefail
 marledit="$(realpath "$1")"
 mkgame="$(realpath "$2")"
 here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/../scripts/x_session.sh"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"  # the X and SDL libraries keep caches
-
-fail() { echo "FAIL: $*" >&2; [ -f "$work/editor.out" ] && cat "$work/editor.out" >&2; exit 1; }
+source "$here/e2e_session.sh"
 
 start_xvfb "$work/xvfb.log" || fail "Xvfb did not start"
-mkdir "$work/game"
-cd "$work/game"
-"$mkgame" vandrel2.exe
-cp vandrel2.exe "$work/original.exe"
-unset COMSPEC
+make_game
 
 # Starts marledit and waits for its window; sets wid, X, Y and scale.
 start() {
   start_editor "$marledit" "$work/editor.out" --aspect=square
   wait_window || fail "no marledit window"
-  eval "$(xdotool getwindowgeometry --shell "$wid")"
-  scale=$((WIDTH / 320))
+  measure_window
   wait_focus 5 "$wid" || fail "no focus on the window"
 }
-wx() { echo $(($1 * scale + scale / 2)); }
-at() { xdotool mousemove --window "$wid" "$(wx "$1")" "$(wx "$2")"; }
 # The picture NAME once it has settled, the pointer out of the way.
 shot() {
   at 5 186

@@ -9,10 +9,7 @@ marledit="$(realpath "$1")"
 mkgame="$(realpath "$2")"
 how="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/../scripts/x_session.sh"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"  # the X and SDL libraries keep caches
-
-fail() { echo "FAIL: $*" >&2; [ -f "$work/editor.out" ] && cat "$work/editor.out" >&2; exit 1; }
+source "$here/e2e_session.sh"
 # Whether a process has ended (a zombie has).
 ended() {
   kill -0 "$1" 2>/dev/null || return 0
@@ -22,9 +19,7 @@ gone() { wait_until 2 "the interpreter's job $1 to end" ended "$1"; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 start_xvfb "$work/xvfb.log" || fail "Xvfb did not start"
-mkdir "$work/game"
-cd "$work/game"
-"$mkgame" vandrel2.exe
+make_game
 cat >"$work/talker.sh" <<SCRIPT
 #!/bin/sh
 sleep 1000 &

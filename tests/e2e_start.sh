@@ -10,17 +10,11 @@ set -euo pipefail
 marledit="$(realpath "$1")"
 mkgame="$(realpath "$2")"
 here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/../scripts/x_session.sh"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"  # the X and SDL libraries keep caches
-
-fail() { echo "FAIL: $*" >&2; [ -f "$work/editor.out" ] && cat "$work/editor.out" >&2; exit 1; }
+source "$here/e2e_session.sh"
 
 start_xvfb "$work/xvfb.log" 1280x720x24 || fail "Xvfb did not start"
 start_window_manager || fail "openbox did not start"
 
-# The title is UTF-8: read it so, whatever locale the tests were started in.
-export LC_ALL=C.UTF-8
-dash=$'\u2014'
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
 mkdir -p "$work/a" "$work/b" "$HOME/x" "$XDG_CONFIG_HOME/marledit" "$work/elsewhere"
 "$mkgame" "$work/a/VANDREL2.EXE"
@@ -29,25 +23,20 @@ mkdir -p "$work/a" "$work/b" "$HOME/x" "$XDG_CONFIG_HOME/marledit" "$work/elsewh
 "$mkgame" "$work/elsewhere/vandrel2.exe"  # where it is started: never the one opened
 cd "$work/elsewhere"
 
-title() { xprop -id "$wid" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
-titled() { [ "$(title)" = "$1" ]; }
-expect_title() { wait_until 10 "the title '$1'" titled "$1" || fail "$2: the title reads '$(title)'"; }
 # fits WHAT: the window with the frame the window manager gave it lies on the 1280x720
 # screen, and is the 640x480 window of two steps (three, 960x720, leave no room for a frame).
+fits_now() {
+  geometry="$(on_screen)"
+  frame="$(xprop -id "$wid" _NET_FRAME_EXTENTS | sed -n 's/^.* = //p' | tr -d ,)"
+  read -r x y w h <<<"$geometry"
+  read -r left right top bottom <<<"${frame:-0 0 0 0}"
+  [ "$w" -eq 640 ] && [ "$h" -eq 480 ] && [ $((x - left)) -ge 0 ] && [ $((y - top)) -ge 0 ] &&
+    [ $((x + w + right)) -le 1280 ] && [ $((y + h + bottom)) -le 720 ] && [ "$top" -gt 0 ]
+}
 fits() {
   local geometry="" frame=""
-  for _ in $(seq 50); do
-    geometry="$(xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x=$NF}
-      /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}')"
-    frame="$(xprop -id "$wid" _NET_FRAME_EXTENTS | sed -n 's/^.* = //p' | tr -d ,)"
-    read -r x y w h <<<"$geometry"
-    read -r left right top bottom <<<"${frame:-0 0 0 0}"
-    [ "$w" -eq 640 ] && [ "$h" -eq 480 ] && [ $((x - left)) -ge 0 ] && [ $((y - top)) -ge 0 ] &&
-      [ $((x + w + right)) -le 1280 ] && [ $((y + h + bottom)) -le 720 ] && [ "$top" -gt 0 ] &&
-      return 0
-    sleep 0.1
-  done
-  fail "$1: the window $geometry with the frame $frame does not fit 1280x720 as 640x480"
+  wait_until 5 "the window to fit 1280x720 with its frame" fits_now ||
+    fail "$1: the window $geometry with the frame $frame does not fit 1280x720 as 640x480"
 }
 
 # run_case WHAT TITLE-FILE ARGS...: starts marledit, checks the title and ends it.
@@ -81,9 +70,9 @@ drop_case() {
   start_editor "$marledit" "$work/editor.out" --desktop
   cd "$work/elsewhere"
   wait_window || fail "$what: no window for the report"
-  for _ in $(seq 50); do grep -q "File not found" "$work/editor.out" && break; sleep 0.1; done
-  read -r x y w h <<<"$(xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x=$NF}
-    /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}')"
+  wait_until 5 "the missing-game report" grep -q "File not found" "$work/editor.out" ||
+    fail "$what: no report"
+  read -r x y w h <<<"$(on_screen)"
   local report_window="$wid"
   python3 "$here/x_drop.py" "$wid" $((x + w / 2)) $((y + h / 2)) "$path" || fail "$what: the drop"
   expect_title "$file $dash marledit" "$what"
@@ -91,7 +80,6 @@ drop_case() {
     fail "$what: not the report's window"
   xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
   xdotool key Escape
-  sleep 0.2
   xdotool key space
   wait_editor
   [ "$editor_status" -eq 0 ] || fail "$what: status $editor_status"

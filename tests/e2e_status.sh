@@ -8,32 +8,18 @@ set -euo pipefail
 marledit="$(realpath "$1")"
 mkgame="$(realpath "$2")"
 here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/../scripts/x_session.sh"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"  # the X and SDL libraries keep caches
-
-fail() { echo "FAIL: $*" >&2; [ -f "$work/editor.out" ] && cat "$work/editor.out" >&2; exit 1; }
+source "$here/e2e_session.sh"
 
 start_xvfb "$work/xvfb.log" || fail "Xvfb did not start"
 start_window_manager || fail "openbox did not start"
 
-mkdir "$work/game"
-cd "$work/game"
-"$mkgame" vandrel2.exe
-unset COMSPEC
-# The title is UTF-8: read it so, whatever locale the tests were started in.
-export LC_ALL=C.UTF-8
-dash=$'\u2014'
+make_game
 
 start_editor "$marledit" "$work/editor.out" --aspect=square --scale=2
 wait_window || fail "no marledit window"
 xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
 
-title() { xprop -id "$wid" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
-# expect_title TEXT: until the title reads TEXT.
-titled() { [ "$(title)" = "$1" ]; }
-expect_title() { wait_until 10 "the title '$1'" titled "$1" || fail "the title reads '$(title)'"; }
-# The middle of picture pixel (x, y) at scale 2.
-at() { xdotool mousemove --window "$wid" $(($1 * 2 + 1)) $(($2 * 2 + 1)); }
+measure_window
 # The height of terrain column C in FILE.
 height() { python3 -c 'import sys; print(open(sys.argv[1], "rb").read()[42563 + int(sys.argv[2])])' "$1" "$2"; }
 

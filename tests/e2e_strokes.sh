@@ -7,22 +7,17 @@ set -euo pipefail
 marledit="$(realpath "$1")"
 mkgame="$(realpath "$2")"
 here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/../scripts/x_session.sh"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"  # the X and SDL libraries keep caches
-
-fail() { echo "FAIL: $*" >&2; [ -f "$work/editor.out" ] && cat "$work/editor.out" >&2; exit 1; }
+source "$here/e2e_session.sh"
 
 start_xvfb "$work/xvfb.log" || fail "Xvfb did not start"
-mkdir "$work/game"
-cd "$work/game"
-"$mkgame" vandrel2.exe
-unset COMSPEC
+make_game
 
 # The drag: pixel columns 40, 46, ... 94 of the view (terrain columns 140 to 194), the row
 # going up and down so that the segments have slopes of both signs and halves to round.
 points="40,100 46,103 52,90 58,90 64,131 70,60 76,61 82,178 88,0 94,37"
 
-titled() { xprop -id "$wid" _NET_WM_NAME | grep -q "$1"; }
+# title_matches PATTERN: whether the title matches the shell pattern.
+title_matches() { [[ "$(title)" == $1 ]]; }
 # drag_and_save NAME ARGS...: starts marledit, drags through the points, saves as NAME.
 drag_and_save() {
   local name="$1"
@@ -36,15 +31,15 @@ drag_and_save() {
     xdotool mousemove --window "$wid" $((x * 2 + 1)) $((y * 2 + 1))
     if [ "$first" = 1 ]; then xdotool mousedown 1; first=0; fi
     # Each sample taken before the next move: the title shows the column under the pointer.
-    wait_until 3 "the title at column $((100 + x)), height $((199 - y))" titled \
-      "column $((100 + x)), height $((199 - y))" || fail "$name: the sample at $x,$y"
+    wait_until 3 "the title at column $((100 + x)), height $((199 - y))" title_matches \
+      "*column $((100 + x)), height $((199 - y)) *" || fail "$name: the sample at $x,$y"
   done
   xdotool mouseup 1
   xdotool key F2
   xdotool type "$name"
   xdotool key Return
   # Saved: the title names the copy.
-  wait_until 10 "the title naming $name.exe" titled "= \"$name.exe " || fail "$name: not saved"
+  wait_until 10 "the title naming $name.exe" title_matches "$name.exe $dash*" || fail "$name: not saved"
   [ -s "$name.exe" ] || fail "$name: no copy saved"
   xdotool key Escape
   xdotool key space

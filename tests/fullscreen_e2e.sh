@@ -7,36 +7,24 @@ set -euo pipefail
 marledit="$(realpath "$1")"
 mkgame="$(realpath "$2")"
 here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/../scripts/x_session.sh"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
-
-fail() { echo "FAIL: $*" >&2; [ -f "$work/editor.out" ] && cat "$work/editor.out" >&2; exit 1; }
+source "$here/e2e_session.sh"
 
 start_xvfb "$work/xvfb.log" || fail "Xvfb did not start"
 start_window_manager || fail "openbox did not start"
 
-mkdir "$work/game"
-cd "$work/game"
-"$mkgame" vandrel2.exe
-cp vandrel2.exe "$work/original.exe"
-unset COMSPEC
+make_game
 start_editor "$marledit" "$work/editor.out" --aspect=square --scale=2
 
 wait_window || fail "no marledit window"
 
-# geometry: the window's place and size on the screen as LEFT TOP WIDTH HEIGHT.
-geometry() {
-  xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-    /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x, y, w, h}'
-}
 # wait_size W H: until the window has that size.
 sized() {
-  read -r left top width height <<<"$(geometry)"
+  read -r left top width height <<<"$(on_screen)"
   [ "$width" -eq "$1" ] && [ "$height" -eq "$2" ]
 }
 wait_size() { wait_until 5 "the window at $1x$2" sized "$1" "$2" || fail "window ${width}x${height}"; }
 # wait_shrunk: until a request for a smaller window has been answered.
-shrunk() { read -r left top width height <<<"$(geometry)"; [ "$width" -lt "$1" ]; }
+shrunk() { read -r left top width height <<<"$(on_screen)"; [ "$width" -lt "$1" ]; }
 wait_shrunk() { wait_until 5 "the window narrower than $1" shrunk "$1" || fail "window ${width}x${height}"; }
 wait_size 640 400
 wait_focus 5 "$wid" || fail "no focus on the window"
@@ -136,7 +124,7 @@ at 5 196
 check_look fullscreen_43 letterboxed
 xdotool key F11
 wait_size 640 480
-read -r left top width height <<<"$(geometry)"
+read -r left top width height <<<"$(on_screen)"
 box=("$left" "$top" 640 480)
 at 5 196
 check_look windowed_43

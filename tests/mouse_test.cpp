@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 #include "platform/interrupts.h"
@@ -146,6 +147,42 @@ TEST(MouseDriver, KeyboardPollsWithoutAReadKeepOnlyTheLatestState) {
         polls == 1 ? std::vector<int>{5, 6, 7} : std::vector<int>{7, 7, 7};
     EXPECT_EQ(columns, expected) << polls << " polls";
   }
+}
+
+// What function 3 gave, and whether the place was over the picture.
+struct DriverRead {
+  int buttons, x, y;
+  bool over;
+  bool operator==(const DriverRead&) const = default;
+};
+
+void PrintTo(const DriverRead& r, std::ostream* os) {
+  *os << "buttons " << r.buttons << " at " << r.x << "," << r.y
+      << (r.over ? " over the picture" : " not over the picture");
+}
+
+// The pointer is where the host last put it for as long as the host runs the program: a run
+// after a drop onto the window finds it there. Another host's pointer starts outside its window.
+TEST(MouseDriver, TheSameHostRunAgainKeepsThePointerAndANewHostStartsWithoutIt) {
+  const auto read = [] {
+    MouseReset();
+    std::int16_t buttons = 0, x = 0, y = 0;
+    MouseStatus(buttons, x, y);
+    return DriverRead{buttons, x, y, PointerOverPicture()};
+  };
+  HeadlessHost host;
+  host.Pointer(0, 40, 50);
+  DriverRead first{}, again{}, other{};
+  testing::Run(host, [&] {
+    PollKey();  // hands the state over
+    first = read();
+  });
+  testing::Run(host, [&] { again = read(); });
+  HeadlessHost next;
+  testing::Run(next, [&] { other = read(); });
+  EXPECT_EQ(first, (DriverRead{0, 80, 50, true}));
+  EXPECT_EQ(again, first);
+  EXPECT_EQ(other, (DriverRead{0, 0, 0, false}));
 }
 
 }  // namespace

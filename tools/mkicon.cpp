@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "platform/hosts/desktop/window_icon.h"
-#include "tools/png_writer.h"
+#include "tools/png_file.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "platform/hosts/desktop/four_three.h"
 #include "platform/hosts/headless/headless_host.h"
 #include "platform/program.h"
-#include "tools/png_writer.h"
+#include "tools/png_file.h"
 #include "tools/sample_terrain.h"
 
 namespace {

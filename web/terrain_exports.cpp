@@ -59,7 +59,8 @@ EMSCRIPTEN_KEEPALIVE void marl_export(int kind) {
     result.assign(text.begin(), text.end());
   } else {
     result =
-        marl::formats::EncodeGreyPng(marl::formats::kProfileWidth, marl::formats::kProfileHeight,
+        marl::formats::EncodePng(marl::formats::kProfileWidth, marl::formats::kProfileHeight,
+        marl::formats::PngColour::kGrey,
                                      marl::formats::ProfilePixels(terrain));
   }
 }

@@ -36,6 +36,15 @@ using ChildWatch = std::function<CommandStop()>;
 CommandResult RunChild(const std::string& program, const std::string& argument,
                        const ChildOutput& output, const ChildWatch& watch);
 
+// What a window's input says at a turn of a running program: a close stops it, and a
+// Ctrl-Break typed ahead asks it to (the other keys wait); the buttons do nothing meanwhile,
+// so the pointer states that came are dropped.
+inline CommandStop WatchInput(InputQueue& input, bool closed) {
+  input.DropPointers();
+  if (closed) return CommandStop::kClose;
+  return input.TakeBreak() ? CommandStop::kBreak : CommandStop::kNone;
+}
+
 // Kills the program running now and all it started, if one runs; safe in a signal handler.
 // An exit of this process while one runs does it too.
 void KillRunningChild();

@@ -139,7 +139,6 @@ std::string StartHint() {
 
 bool RememberDir(const std::filesystem::path& settings, const std::filesystem::path& folder,
                  std::string& problem) {
-  constexpr std::uintmax_t kLargestSettings = 64 * 1024;
   namespace fs = std::filesystem;
   std::error_code error;
   std::string text;
@@ -149,7 +148,7 @@ bool RememberDir(const std::filesystem::path& settings, const std::filesystem::p
       problem = settings.string() + " is not a file: the folder is not remembered";
       return false;
     }
-    if (fs::file_size(settings, error) > kLargestSettings || error) {
+    if (fs::file_size(settings, error) > kMaxSettingsBytes || error) {
       problem = settings.string() + " is over 64 KiB: the folder is not remembered";
       return false;
     }

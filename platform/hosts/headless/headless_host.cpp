@@ -55,18 +55,23 @@ HeadlessHost& HeadlessHost::Together() {
 }
 
 void HeadlessHost::Release() {
+  InputQueue& input = input_queue();
   // A close is answered before anything scripted after it.
-  while (!script_.empty() && !close_requested_ &&
-         ((keys_.empty() && pointers_.empty()) || script_.front().together)) {
+  while (!script_.empty() && !input.CloseRequested() &&
+         (!input.Pending() || script_.front().together)) {
     const Item item = script_.front();
     script_.pop_front();
     if (item.kind == Kind::kKey)
-      keys_.push_back(item.key);
+      input.AddKey(item.key);
     else if (item.kind == Kind::kPointer)
-      pointers_.push_back(item.pointer);
+      input.AddPointer(item.pointer);
     else
-      close_requested_ = true;
+      input.AddClose();
   }
+}
+
+bool HeadlessHost::ScriptDone() const {
+  return script_.empty() && (!InputConnected() || !input_queue().Pending());
 }
 
 void HeadlessHost::Present(const Frame& frame) {
@@ -75,28 +80,17 @@ void HeadlessHost::Present(const Frame& frame) {
   last_frame = {frame.width, frame.height, last_pixels};
 }
 
-std::optional<KeyResult> HeadlessHost::TakeKey() {
+void HeadlessHost::ReadInput() {
   Release();
-  if (keys_.empty()) return std::nullopt;
-  if (before_key) before_key();
-  const KeyResult key = keys_.front();
-  keys_.pop_front();
-  return key;
-}
-
-PointerState HeadlessHost::TakePointer() {
-  if (!pointers_.empty()) {
-    current_ = pointers_.front();
-    pointers_.pop_front();
-  }
-  return current_;
+  if (before_key && input_queue().KeyPending()) before_key();
 }
 
 void HeadlessHost::WaitForInput() {
   Release();
-  if (!keys_.empty() || !pointers_.empty() || close_requested_) return;
+  InputQueue& input = input_queue();
+  if (input.Pending() || input.CloseRequested()) return;
   // Nothing more will come: a real user would now close the window, or the signal comes.
-  if (current_.buttons == 0 || ++idle_turns_ > kHeldTurnLimit) {
+  if (input.current().buttons == 0 || ++idle_turns_ > kHeldTurnLimit) {
     if (end_signal != 0) {
       signalled_ = true;
     } else {
@@ -105,7 +99,7 @@ void HeadlessHost::WaitForInput() {
       if (ended_by_exhausted_script) stuck_ = true;
       ended_by_exhausted_script = true;
     }
-    close_requested_ = true;
+    input.AddClose();
   }
 }
 
@@ -127,12 +121,9 @@ CommandResult HeadlessHost::Spawn(const std::string& program, const std::string&
   return RunChild(program, tail, output, [this] {
     ++command_turns;
     Release();
-    if (!keys_.empty() && keys_.front() == KeyResult{0, 0}) {  // Ctrl-Break
-      keys_.pop_front();
-      return CommandStop::kBreak;
-    }
+    if (input_queue().TakeBreak()) return CommandStop::kBreak;
     if (close_while_running && close_while_running()) {
-      close_requested_ = true;
+      input_queue().AddClose();
       return CommandStop::kClose;
     }
     return CommandStop::kNone;

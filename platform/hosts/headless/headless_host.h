@@ -69,7 +69,8 @@ class HeadlessHost : public Host {
   std::string diagnostics;
   std::vector<std::string> commands;  // tails handed to the interpreter
   std::string last_program;
-  // Called each time a key is about to be taken, to look at the screen the user sees then.
+  // Called each time a key is about to be taken (a key waits when the keyboard is read), to
+  // look at the screen the user sees then.
   std::function<void()> before_key;
   // Asked at each turn of a running command: true closes the window then.
   std::function<bool()> close_while_running;
@@ -82,14 +83,10 @@ class HeadlessHost : public Host {
   void Present(const Frame& frame) override;
   void RestoreDisplay() override { ++display_restored; }
   void KeepTextScreen(std::string_view text) override { kept_text_screen = text; }
-  std::optional<KeyResult> TakeKey() override;
+  void ReadInput() override;
   void WaitForInput() override;
   void WaitingIn(InputWait wait) override { waiting = wait; }
-  bool CloseRequested() const override { return close_requested_; }
-  void ClearCloseRequest() override { close_requested_ = false; }
   bool HasPointer() const override { return has_pointer; }
-  PointerState TakePointer() override;
-  bool PointerPending() const override { return !pointers_.empty(); }
   void PointerVisible(bool visible) override { pointer_visible = visible; }
   void Beep() override { ++beeps; }
   void ShowStatus(std::string_view status) override { statuses.emplace_back(status); }
@@ -119,7 +116,8 @@ class HeadlessHost : public Host {
   CommandResult Spawn(const std::string& program, const std::string& tail,
                       const std::function<void(std::string_view)>& output) override;
 
-  bool ScriptDone() const { return script_.empty() && keys_.empty() && pointers_.empty(); }
+  // Everything scripted was handed over and taken.
+  bool ScriptDone() const;
 
  private:
   enum class Kind { kKey, kPointer, kClose };
@@ -133,12 +131,8 @@ class HeadlessHost : public Host {
   void Release();
 
   std::deque<Item> script_;
-  std::deque<KeyResult> keys_;
-  std::deque<PointerState> pointers_;
-  PointerState current_{0, 0, 0, true};  // not in the window until it moves there
-  PointerState script_pointer_{};        // the last state scripted
+  PointerState script_pointer_{};  // the last state scripted
   bool next_together_ = false;
-  bool close_requested_ = false;
   bool signalled_ = false;
   bool stuck_ = false;
   int idle_turns_ = 0;

@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -26,7 +25,6 @@
 #include "platform/hosts/desktop/child_process.h"
 #include "platform/hosts/desktop/desktop_host.h"
 #include "platform/hosts/desktop/desktop_options.h"
-#include "platform/hosts/desktop/input_queue.h"
 #include "platform/hosts/desktop/window_icon.h"
 #include "platform/hosts/posix/end_signals.h"
 #include "platform/hosts/posix/posix_streams.h"
@@ -49,13 +47,9 @@ class SdlHost : public Host {
   void Present(const Frame& frame) override;
   void RestoreDisplay() override;
   void KeepTextScreen(std::string_view text) override;
-  std::optional<KeyResult> TakeKey() override;
+  void ReadInput() override;
   void WaitForInput() override;
-  bool CloseRequested() const override;
-  void ClearCloseRequest() override { close_requested_ = false; }
   bool HasPointer() const override { return true; }
-  PointerState TakePointer() override;
-  bool PointerPending() const override { return input_.PointerPending(); }
   void PointerVisible(bool visible) override;
   void Beep() override;
   void ShowStatus(std::string_view status) override { presenter_.SetTitle(WindowTitle(status)); }
@@ -84,6 +78,8 @@ class SdlHost : public Host {
   };
 
   void Pump();
+  // The window was closed, or a signal asked the program to end.
+  bool Closed() const { return input_queue().CloseRequested() || EndSignal() != 0; }
   void FitFrame();
   void Handle(const SDL_Event& event);
   void HandleKey(const SDL_KeyboardEvent& key);
@@ -93,7 +89,7 @@ class SdlHost : public Host {
   void SetIcon();
   void Render();
   bool OpenAudio();
-  std::optional<KeyResult> TerminalKey();
+  void ReadTerminal();
 
   DesktopOptions options_;
   bool stdin_redirected_ = false;
@@ -107,10 +103,8 @@ class SdlHost : public Host {
   SdlPresenter presenter_;
   FrameConverter converter_;
 
-  InputQueue input_;
   int buttons_ = 0;
   bool pointer_visible_ = false;
-  bool close_requested_ = false;
   bool accept_drops_ = false;
   // The default window, until the frame around it is known.
   bool fit_pending_ = false;
@@ -344,7 +338,7 @@ void SdlHost::AddPointer(int x, int y) {
   int px = 0;
   int py = 0;
   presenter_.ToPicture(x, y, px, py);
-  input_.AddPointer({buttons_, 2 * px, py});
+  input_queue().AddPointer({buttons_, 2 * px, py});
   presenter_.SetPointer(pointer_visible_, ClampedPointerColumn(2 * px), ClampedPointerRow(py));
 }
 
@@ -357,21 +351,21 @@ void SdlHost::HandleKey(const SDL_KeyboardEvent& key) {
     if (key.repeat == 0) ToggleFullscreen();
     return;
   }
-  if (const auto result = KeyOfPress(key.keysym)) input_.AddKey(*result);
+  if (const auto result = KeyOfPress(key.keysym)) input_queue().AddKey(*result);
 }
 
 void SdlHost::HandleText(const char* text) {
   // Printable ASCII only; the rest has no code in this keyboard layer.
   for (const char* p = text; *p; ++p) {
     const auto c = static_cast<unsigned char>(*p);
-    if (c >= 32 && c < 127) input_.AddKey({c, 0});
+    if (c >= 32 && c < 127) input_queue().AddKey({c, 0});
   }
 }
 
 void SdlHost::Handle(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
-      close_requested_ = true;
+      input_queue().AddClose();
       break;
     case SDL_KEYDOWN:
       HandleKey(event.key);
@@ -404,11 +398,11 @@ void SdlHost::Handle(const SDL_Event& event) {
       }
       break;
     case SDL_WINDOWEVENT:
-      if (event.window.event == SDL_WINDOWEVENT_CLOSE) close_requested_ = true;
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) input_queue().AddClose();
       if (event.window.event == SDL_WINDOWEVENT_LEAVE && buttons_ == 0) {
-        PointerState away = input_.current();  // where it was last, for the arrow
+        PointerState away = input_queue().current();  // where it was last, for the arrow
         away.away = true;
-        input_.AddPointer(away);
+        input_queue().AddPointer(away);
       }
       if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
@@ -448,27 +442,21 @@ void SdlHost::FitFrame() {
   presenter_.Invalidate();
 }
 
-std::optional<KeyResult> SdlHost::TerminalKey() {
+// Without the window, keys come from the terminal.
+void SdlHost::ReadTerminal() {
   if (!isatty(0)) {
-    close_requested_ = true;  // nowhere to read a key from
-    return std::nullopt;
+    input_queue().AddClose();  // nowhere to read a key from
+    return;
   }
   if (!terminal_raw_) terminal_raw_ = EnterRawTerminal();
   unsigned char c = 0;
-  if (::read(0, &c, 1) == 1) return KeyResult{c == '\n' ? std::uint8_t{13} : c, 0};
-  return std::nullopt;
+  if (::read(0, &c, 1) == 1) input_queue().AddKey({c == '\n' ? std::uint8_t{13} : c, 0});
 }
 
-std::optional<KeyResult> SdlHost::TakeKey() {
-  if (!video_) return TerminalKey();
+void SdlHost::ReadInput() {
+  if (!video_) return ReadTerminal();
   Pump();
   presenter_.ShowIfDue();
-  return input_.TakeKey();
-}
-
-PointerState SdlHost::TakePointer() {
-  Pump();
-  return input_.TakePointer();
 }
 
 void SdlHost::WaitForInput() {
@@ -478,7 +466,7 @@ void SdlHost::WaitForInput() {
     return;
   }
   Pump();
-  if (input_.Pending() || CloseRequested()) return;
+  if (input_queue().Pending() || Closed()) return;
   presenter_.ShowIfDue();
   // A held button repaints the same column every turn: once a frame is enough. A change
   // not yet shown waits for its display refresh.
@@ -508,18 +496,14 @@ std::optional<std::string> SdlHost::TakeDrop() {
   return folder;
 }
 
-bool SdlHost::CloseRequested() const {
-  return close_requested_ || EndSignal() != 0;
-}
-
 int SdlHost::EndSignal() const {
   return marl::EndSignal();
 }
 
 void SdlHost::PointerVisible(bool visible) {
   pointer_visible_ = visible;
-  presenter_.SetPointer(visible, ClampedPointerColumn(input_.current().x2),
-                        ClampedPointerRow(input_.current().y));
+  const PointerState& at = input_queue().current();
+  presenter_.SetPointer(visible, ClampedPointerColumn(at.x2), ClampedPointerRow(at.y));
 }
 
 bool SdlHost::OpenAudio() {
@@ -559,7 +543,7 @@ std::optional<std::uint8_t> SdlHost::ReadStdinByte() {
   for (;;) {
     Pump();
     Render();
-    if (CloseRequested()) return std::nullopt;
+    if (Closed()) return std::nullopt;
     pollfd fds[2] = {{0, POLLIN, 0}, {EndSignalFd(), POLLIN, 0}};
     const int timeout = video_ ? static_cast<int>(kFrameInterval.count()) : -1;
     if (::poll(fds, 2, timeout) <= 0 || fds[0].revents == 0) continue;
@@ -589,10 +573,8 @@ CommandResult SdlHost::Spawn(const std::string& program, const std::string& tail
   return RunChild(program, tail, output, [this] {
     if (!video_) return CommandStop::kNone;
     Pump();
-    input_.DropPointers();
     presenter_.ShowIfDue();
-    if (CloseRequested()) return CommandStop::kClose;  // the close button or an ending signal
-    return input_.TakeBreak() ? CommandStop::kBreak : CommandStop::kNone;
+    return WatchInput(input_queue(), Closed());
   });
 }
 

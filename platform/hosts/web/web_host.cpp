@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
-#include <deque>
 #include <vector>
 
 #include "platform/frame.h"
@@ -253,15 +252,11 @@ class WebHost final : public Host {
     Say(text.data(), static_cast<int>(text.size()), 1);
   }
 
-  std::optional<KeyResult> TakeKey() override {
-    if (keys_.empty()) return std::nullopt;
-    const KeyResult key = keys_.front();
-    keys_.pop_front();
-    return key;
-  }
+  // The page's events come in while the program sleeps in WaitForInput.
+  void ReadInput() override {}
 
   void WaitForInput() override {
-    if (!keys_.empty() || !pointers_.empty()) return;
+    if (input_queue().Pending()) return;
     if (wait_ != told_) {
       told_ = wait_;
       TellWaiting(static_cast<int>(wait_));
@@ -271,19 +266,10 @@ class WebHost final : public Host {
   }
 
   void WaitingIn(InputWait wait) override { wait_ = wait; }
-  // Only the page closes a run: a tab that closes takes the program with it.
-  bool CloseRequested() const override { return EndAsked() != 0; }
-  void ClearCloseRequest() override {}
+  // Only the page closes a run, as a signal ends a program: a tab that closes takes the
+  // program with it.
   int EndSignal() const override { return EndAsked() != 0 ? kEndedByPage : 0; }
   bool HasPointer() const override { return true; }
-
-  bool PointerPending() const override { return !pointers_.empty(); }
-  PointerState TakePointer() override {
-    if (pointers_.empty()) return current_;
-    const PointerState state = pointers_.front();
-    pointers_.pop_front();
-    return state;
-  }
 
   void PointerVisible(bool visible) override {
     pointer_visible_ = visible;
@@ -317,11 +303,12 @@ class WebHost final : public Host {
   static EM_BOOL OnKey(int, const EmscriptenKeyboardEvent* event, void* self) {
     auto& host = *static_cast<WebHost*>(self);
     // Keys the program would not act on where it waits stay the browser's.
-    if (LeftToBrowser(event->key, host.wait_ == InputWait::kEvent && host.keys_.empty()))
+    if (LeftToBrowser(event->key,
+                      host.wait_ == InputWait::kEvent && !host.input_queue().KeyPending()))
       return EM_FALSE;
     const auto key = WebKey(event->key, event->ctrlKey != 0, event->altKey != 0);
     if (!key) return EM_FALSE;  // the browser keeps keys without a code
-    host.keys_.push_back(*key);
+    host.input_queue().AddKey(*key);
     Wake();
     return EM_TRUE;
   }
@@ -353,24 +340,25 @@ class WebHost final : public Host {
     const bool inside = x >= 0 && y >= 0 && x < width && y < height;
     // Outside the canvas only a drag that began on it counts, as a window captures it; the
     // first move out says the pointer left.
+    InputQueue& input = input_queue();
     if (!inside && buttons_ == 0 && !press) {
-      if (!current_.away) {
-        current_.away = true;
-        pointers_.push_back(current_);
+      if (!input.current().away) {
+        PointerState away = input.current();
+        away.away = true;
+        input.AddPointer(away);
         Wake();
       }
       return;
     }
     buttons_ = buttons;
-    current_ = WebPointer(buttons_, x, y, width, height);
-    pointers_.push_back(current_);
+    input.AddPointer(WebPointer(buttons_, x, y, width, height));
     if (pointer_visible_) ShowPointer(PointerColumn(), PointerRow(), 1);
     Wake();
   }
 
   // Where the arrow's hot spot is drawn: the picture's edge for a position beyond it.
-  int PointerColumn() const { return ClampedPointerColumn(current_.x2); }
-  int PointerRow() const { return ClampedPointerRow(current_.y); }
+  int PointerColumn() const { return ClampedPointerColumn(input_queue().current().x2); }
+  int PointerRow() const { return ClampedPointerRow(input_queue().current().y); }
 
   bool open_ = false;
   int width_ = 0;
@@ -378,9 +366,6 @@ class WebHost final : public Host {
   std::vector<std::uint8_t> previous_;
   std::vector<std::uint32_t> rgba_;
 
-  std::deque<KeyResult> keys_;
-  std::deque<PointerState> pointers_;
-  PointerState current_{0, 0, 0, true};  // not on the canvas until it moves there
   int buttons_ = 0;
   long touch_ = kNoTouch;  // the finger that is the button
   bool pointer_visible_ = false;

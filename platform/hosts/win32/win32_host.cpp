@@ -15,7 +15,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,7 +25,6 @@
 #include "platform/hosts/desktop/desktop_host.h"
 #include "platform/hosts/desktop/desktop_options.h"
 #include "platform/hosts/desktop/four_three.h"
-#include "platform/hosts/desktop/input_queue.h"
 #include "platform/hosts/desktop/picture_fit.h"
 #include "platform/hosts/desktop/pointer_arrow.h"
 #include "platform/hosts/win32/merged_moves.h"
@@ -211,13 +209,9 @@ class Win32Host final : public Host {
   void Present(const Frame& frame) override;
   void RestoreDisplay() override;
   void KeepTextScreen(std::string_view text) override;
-  std::optional<KeyResult> TakeKey() override;
+  void ReadInput() override;
   void WaitForInput() override;
-  bool CloseRequested() const override { return close_requested_; }
-  void ClearCloseRequest() override { close_requested_ = false; }
   bool HasPointer() const override { return true; }
-  PointerState TakePointer() override;
-  bool PointerPending() const override { return input_.PointerPending(); }
   void PointerVisible(bool visible) override;
   void Beep() override;
   void ShowStatus(std::string_view status) override;
@@ -260,7 +254,7 @@ class Win32Host final : public Host {
   void Pump(bool always = false);
   void ToggleFullscreen();
   void AddKey(KeyResult key) {
-    input_.AddKey(key);
+    input_queue().AddKey(key);
     changed_since_wait_ = true;
   }
   void Move(LPARAM position);
@@ -274,7 +268,7 @@ class Win32Host final : public Host {
   void ShowIfDue();
   int MillisecondsUntilDue() const;
   void Invalidate();
-  std::optional<KeyResult> ConsoleKey();
+  void ReadConsoleKey();
 
   DesktopOptions options_;
   bool started_from_desktop_ = false;
@@ -302,13 +296,11 @@ class Win32Host final : public Host {
   std::wstring shown_title_ = L"marledit";
   bool tracking_leave_ = false;
 
-  InputQueue input_;
   int buttons_ = 0;
   bool pointer_visible_ = false;
   int pointer_x_ = 0;  // the arrow's hot spot, a pixel of the picture
   int pointer_y_ = 0;
   std::optional<MovePoint> last_move_;  // in screen pixels, for the moves merged after it
-  bool close_requested_ = false;
   bool accept_drops_ = false;
   std::optional<std::string> dropped_;  // the game's folder a drop named
 
@@ -418,7 +410,7 @@ LRESULT CALLBACK Win32Host::WindowProc(HWND window, UINT message, WPARAM wparam,
 LRESULT Win32Host::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_CLOSE:
-      close_requested_ = true;
+      input_queue().AddClose();
       return 0;
     case WM_DROPFILES: {
       const auto drop = reinterpret_cast<HDROP>(wparam);
@@ -489,9 +481,9 @@ LRESULT Win32Host::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return 0;
     case WM_MOUSELEAVE: {
       tracking_leave_ = false;
-      PointerState away = input_.current();
+      PointerState away = input_queue().current();
       away.away = true;
-      input_.AddPointer(away);
+      input_queue().AddPointer(away);
       changed_since_wait_ = true;
       return 0;
     }
@@ -544,7 +536,7 @@ void Win32Host::AddPointer(int client_x, int client_y) {
   const PictureFit fit = Fit();
   const int x = PictureColumn(fit, client_x);
   const int y = PictureRow(fit, client_y);
-  input_.AddPointer({buttons_, 2 * x, y});
+  input_queue().AddPointer({buttons_, 2 * x, y});
   changed_since_wait_ = true;
   const int shown_x = ClampedPointerColumn(2 * x);
   const int shown_y = ClampedPointerRow(y);
@@ -765,10 +757,8 @@ CommandResult Win32Host::Spawn(const std::string& program, const std::string& ta
   return RunChild(program, tail, output, [this] {
     if (!window_) return CommandStop::kNone;
     Pump(true);
-    input_.DropPointers();
     ShowIfDue();
-    if (close_requested_) return CommandStop::kClose;
-    return input_.TakeBreak() ? CommandStop::kBreak : CommandStop::kNone;
+    return WatchInput(input_queue(), input_queue().CloseRequested());
   });
 }
 
@@ -787,11 +777,12 @@ void Win32Host::Pump(bool always) {
   last_pump_ = std::chrono::steady_clock::now();
 }
 
-std::optional<KeyResult> Win32Host::ConsoleKey() {
+// Without the window, keys come from the console.
+void Win32Host::ReadConsoleKey() {
   const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
   if (!IsConsole(input)) {
-    close_requested_ = true;  // nowhere to read a key from
-    return std::nullopt;
+    input_queue().AddClose();  // nowhere to read a key from
+    return;
   }
   DWORD waiting = 0;
   while (GetNumberOfConsoleInputEvents(input, &waiting) && waiting > 0) {
@@ -800,21 +791,17 @@ std::optional<KeyResult> Win32Host::ConsoleKey() {
     if (!ReadConsoleInputW(input, &record, 1, &n) || n != 1) break;
     if (record.EventType != KEY_EVENT || !record.Event.KeyEvent.bKeyDown) continue;
     const wchar_t c = record.Event.KeyEvent.uChar.UnicodeChar;
-    if (c != 0 && c < 256) return KeyResult{static_cast<std::uint8_t>(c == L'\n' ? 13 : c), 0};
+    if (c != 0 && c < 256) {
+      input_queue().AddKey({static_cast<std::uint8_t>(c == L'\n' ? 13 : c), 0});
+      return;
+    }
   }
-  return std::nullopt;
 }
 
-std::optional<KeyResult> Win32Host::TakeKey() {
-  if (!window_) return ConsoleKey();
+void Win32Host::ReadInput() {
+  if (!window_) return ReadConsoleKey();
   Pump();
   ShowIfDue();
-  return input_.TakeKey();
-}
-
-PointerState Win32Host::TakePointer() {
-  Pump();
-  return input_.TakePointer();
 }
 
 void Win32Host::WaitForInput() {
@@ -823,7 +810,7 @@ void Win32Host::WaitForInput() {
     if (IsConsole(input)) WaitForSingleObject(input, 100);
     return;
   }
-  if (input_.Pending() || close_requested_) return;
+  if (input_queue().Pending() || input_queue().CloseRequested()) return;
   ShowIfDue();
   // A held button repaints the same column every turn: once a frame is enough, and once the
   // turns with the same input change nothing, input is waited for: the next turn would be

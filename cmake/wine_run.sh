@@ -17,6 +17,13 @@ case "${LC_ALL:-${LC_CTYPE:-${LANG:-}}}" in
   *) export LC_ALL=C.UTF-8 ;;
 esac
 export WINEDEBUG="${WINEDEBUG:--all}"
+# Wine maps a page every Windows program reads at 0x7ffe0000. Debian's wine has no preloader to
+# keep that address free: its loader lies at 0x7d000000, and the kernel starts the loader's
+# heap at a random place in the gigabyte after it, over that page in about one start in 2,000.
+# Wine then says "failed to map the shared user data" (nothing with WINEDEBUG=-all) and the
+# program ends at once with status 1, or a CreateProcess fails. Without address randomization,
+# which the programs it starts inherit, the heap follows the loader.
+wine=(setarch "$(uname -m)" --addr-no-randomize "$loader")
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 if [ ! -e "$prefix/.ready" ]; then
   mkdir -p "$(dirname "$prefix")"
@@ -24,13 +31,13 @@ if [ ! -e "$prefix/.ready" ]; then
   flock 9
   if [ ! -e "$prefix/.ready" ]; then
     rm -rf "$prefix"
-    "$loader" wineboot -i >/dev/null 2>&1 </dev/null
+    "${wine[@]}" wineboot -i >/dev/null 2>&1 </dev/null
     touch "$prefix/.ready"
   fi
   exec 9>&-
 fi
 [ "$#" -gt 0 ] || exit 0
-[ -n "${WINE_RUN_GTEST:-}" ] || exec "$loader" "$@"
+[ -n "${WINE_RUN_GTEST:-}" ] || exec "${wine[@]}" "$@"
 
 # GoogleTest writes the file named by TEST_PREMATURE_EXIT_FILE when its tests start and
 # removes it when they have all run; made here first, it also stays for a program that never
@@ -38,7 +45,7 @@ fi
 unfinished="$(mktemp)"
 trap 'rm -f "$unfinished"' EXIT
 status=0
-TEST_PREMATURE_EXIT_FILE="Z:$unfinished" "$loader" "$@" || status=$?
+TEST_PREMATURE_EXIT_FILE="Z:$unfinished" "${wine[@]}" "$@" || status=$?
 if [ -e "$unfinished" ]; then
   echo "wine_run.sh: $(basename "$1") ended before its tests did, with status $status" >&2
   [ "$status" -ne 0 ] || status=1

@@ -17,14 +17,14 @@ case "${LC_ALL:-${LC_CTYPE:-${LANG:-}}}" in
   *) export LC_ALL=C.UTF-8 ;;
 esac
 export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 # Wine maps a page every Windows program reads at 0x7ffe0000. Debian's wine has no preloader to
 # keep that address free: its loader lies at 0x7d000000, and the kernel starts the loader's
-# heap at a random place in the gigabyte after it, over that page in about one start in 2,000.
-# Wine then says "failed to map the shared user data" (nothing with WINEDEBUG=-all) and the
-# program ends at once with status 1, or a CreateProcess fails. Without address randomization,
-# which the programs it starts inherit, the heap follows the loader.
+# heap at a random place in the gigabyte after it, over that page in about one start in a few
+# thousand. Wine then says "failed to map the shared user data" (nothing with WINEDEBUG=-all)
+# and the program ends at once with status 1, or a CreateProcess fails. Without address
+# randomization, which the programs it starts inherit, the heap follows the loader.
 wine=(setarch "$(uname -m)" --addr-no-randomize "$loader")
-export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 if [ ! -e "$prefix/.ready" ]; then
   mkdir -p "$(dirname "$prefix")"
   exec 9>"$prefix.lock"

@@ -53,6 +53,11 @@ if(MARLEDIT_WINE)
   add_test(NAME wine_server_stop COMMAND ${wine_server} stop ${build_prefix})
   set_tests_properties(wine_server_start PROPERTIES FIXTURES_SETUP wine_server TIMEOUT 300)
   set_tests_properties(wine_server_stop PROPERTIES FIXTURES_CLEANUP wine_server TIMEOUT 60)
+  # How the wrapper starts them: unfinished tests fail, no address randomization.
+  add_test(NAME wine_run_starts
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wine_run_check.sh ${PROJECT_SOURCE_DIR}/cmake/wine_run.sh
+            ${build_prefix} $<TARGET_FILE:marl_tests>)
+  set_tests_properties(wine_run_starts PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED wine_server)
 endif()
 include(GoogleTest)
 # Named as on the other builds; a run that ends before its tests did fails (cmake/wine_run.sh).

@@ -18,11 +18,13 @@
 #include "editor/view.h"
 #include "mouse/mouse.h"
 #include "platform/display.h"
+#include "platform/display_pages.h"
 #include "platform/hosts/desktop/argb_frame.h"
 #include "platform/hosts/desktop/four_three.h"
 #include "platform/hosts/desktop/picture_fit.h"
 #include "platform/hosts/headless/headless_host.h"
 #include "platform/program.h"
+#include "platform/text_screen.h"
 #include "tools/sample_terrain.h"
 
 namespace marl {

@@ -8,7 +8,6 @@
 #include "editor/terrain.h"
 #include "editor/view.h"
 #include "platform/console.h"
-#include "platform/display.h"
 #include "platform/dos_names.h"
 #include "platform/errors.h"
 #include "platform/file_system.h"
@@ -16,6 +15,7 @@
 #include "platform/interpreter.h"
 #include "platform/keyboard.h"
 #include "platform/run_command.h"
+#include "platform/text_screen.h"
 
 namespace marl {
 namespace {

@@ -10,6 +10,7 @@
 #include "platform/key_list.h"
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
+#include "platform/text_screen.h"
 
 namespace marl {
 namespace {

@@ -21,6 +21,7 @@
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/program.h"
+#include "platform/text_screen.h"
 
 namespace marl {
 namespace {

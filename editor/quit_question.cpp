@@ -5,8 +5,8 @@
 #include "editor/history.h"
 #include "editor/layout.h"
 #include "editor/status.h"
-#include "platform/display.h"
 #include "platform/keyboard.h"
+#include "platform/text_screen.h"
 
 namespace marl {
 namespace {

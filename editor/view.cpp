@@ -11,6 +11,8 @@
 #include "editor/state.h"
 #include "mouse/mouse.h"
 #include "platform/display.h"
+#include "platform/display_pages.h"
+#include "platform/line_drawing.h"
 
 namespace marl {
 namespace {

@@ -7,8 +7,10 @@
 
 #include "fuzz/fuzz_support.h"
 #include "platform/display.h"
+#include "platform/display_pages.h"
 #include "platform/hosts/headless/headless_host.h"
 #include "platform/program.h"
+#include "platform/text_screen.h"
 
 using marl::fuzz::Check;
 

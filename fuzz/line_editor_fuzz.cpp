@@ -10,6 +10,7 @@
 #include "platform/hosts/headless/headless_host.h"
 #include "platform/line_model.h"
 #include "platform/program.h"
+#include "platform/text_screen.h"
 
 using marl::fuzz::Check;
 
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   host.Key(13, 28);
   marl::RunProgram(host, [&] {
     marl::SetScreen(marl::ScreenMode::kGraphics, marl::kLeftOut, 0, 0);
-    marl::SetTextCursor(25, 1);
+    marl::SetTextCursor(marl::kTextRows, 1);  // the last row, where the editor prompts
     const std::string item = marl::ReadConsoleItem("");
     Check(item.size() <= marl::kMaxLineLength, "an item is at most a line");
     Check(marl::TextRow() >= 1 && marl::TextRow() <= marl::kTextRows, "the cursor is on a row");

@@ -4,10 +4,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform/display.h"
 #include "platform/keyboard.h"
+#include "platform/line_drawing.h"
 #include "platform/line_model.h"
 #include "platform/program_end.h"
+#include "platform/text_screen.h"
 
 namespace marl {
 namespace {

@@ -5,9 +5,11 @@
 #include <utility>
 
 #include "platform/display.h"
+#include "platform/display_pages.h"
 #include "platform/host.h"
 #include "platform/interrupts.h"
 #include "platform/key_wait.h"
+#include "platform/text_screen.h"
 
 namespace marl {
 namespace {

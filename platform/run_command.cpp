@@ -10,6 +10,7 @@
 #include "platform/host.h"
 #include "platform/interpreter.h"
 #include "platform/program_end.h"
+#include "platform/text_screen.h"
 
 namespace marl {
 namespace {

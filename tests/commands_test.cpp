@@ -8,7 +8,6 @@
 
 #include "editor/main_loop.h"
 #include "editor/state.h"
-#include "platform/display.h"
 #include "platform/keyboard.h"
 #include "tests/testing.h"
 #include "tools/sample_terrain.h"

@@ -8,6 +8,7 @@
 #include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/line_model.h"
+#include "platform/text_screen.h"
 #include "tests/testing.h"
 
 namespace marl {

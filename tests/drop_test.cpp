@@ -7,9 +7,9 @@
 #include <string>
 
 #include "editor/main_loop.h"
-#include "platform/display.h"
 #include "platform/hosts/desktop/desktop_options.h"
 #include "platform/program_end.h"
+#include "platform/text_screen.h"
 #include "tests/testing.h"
 #include "tools/sample_terrain.h"
 

@@ -58,7 +58,7 @@ class TerrainRoundTrip : public ::testing::TestWithParam<TerrainCase> {};
 TEST_P(TerrainRoundTrip, Ter) {
   const Block& block = GetParam().block;
   const Bytes bytes = TerBytes(block);
-  ASSERT_EQ(bytes.size(), 3000u);
+  ASSERT_EQ(bytes.size(), kBlockSize);
   Block back{};
   Problem problem;
   ASSERT_TRUE(ReadTer(bytes, back, problem)) << problem.message;
@@ -69,8 +69,9 @@ TEST_P(TerrainRoundTrip, Csv) {
   const Block& block = GetParam().block;
   const std::string text = CsvText(block);
   ASSERT_TRUE(text.starts_with("column,height\n0," + std::to_string(block[0]) + "\n"));
-  ASSERT_TRUE(text.ends_with("\n2999," + std::to_string(block[2999]) + "\n"));
-  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3001);
+  ASSERT_TRUE(text.ends_with("\n" + std::to_string(kColumns - 1) + "," +
+                             std::to_string(block[kBlockSize - 1]) + "\n"));
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), kColumns + 1);
   EXPECT_EQ(text.find('\r'), std::string::npos);
   Block back{};
   Problem problem;
@@ -81,11 +82,11 @@ TEST_P(TerrainRoundTrip, Csv) {
 TEST_P(TerrainRoundTrip, ProfileRule) {
   const Block& block = GetParam().block;
   const Bytes pixels = ProfilePixels(block);
-  ASSERT_EQ(pixels.size(), 3000u * 256u);
-  for (std::size_t c = 0; c < 3000; c += 7) {
+  ASSERT_EQ(pixels.size(), kBlockSize * 256u);
+  for (std::size_t c = 0; c < kBlockSize; c += 7) {
     const int top = 255 - block[c];  // the ground's first row
     for (int row = 0; row < 256; ++row)
-      ASSERT_EQ(pixels[static_cast<std::size_t>(row) * 3000 + c], row >= top ? 255 : 0)
+      ASSERT_EQ(pixels[static_cast<std::size_t>(row) * kBlockSize + c], row >= top ? 255 : 0)
           << "column " << c << " row " << row;
   }
 }
@@ -99,7 +100,7 @@ TEST_P(TerrainRoundTrip, PngThroughTheDecoder) {
   RgbaImage image;
   std::string error;
   ASSERT_TRUE(DecodeImage(png, image, error)) << error;
-  ASSERT_EQ(image.width, 3000);
+  ASSERT_EQ(image.width, kColumns);
   ASSERT_EQ(image.height, 256);
   const Bytes grey = ProfilePixels(block);
   for (std::size_t i = 0; i < grey.size(); ++i) {
@@ -140,22 +141,24 @@ INSTANTIATE_TEST_SUITE_P(Terrains, TerrainRoundTrip, ::testing::ValuesIn(Terrain
 TEST(GameBlock, ShortFilesReadZerosAndCannotTakeATerrain) {
   const Bytes game = testing::PatternBytes(44000);
   const Block block = BlockOf(game);
-  for (std::size_t c = 0; c < 3000; ++c) ASSERT_EQ(block[c], c < 1437 ? game[42563 + c] : 0) << c;
+  for (std::size_t c = 0; c < kBlockSize; ++c)
+    ASSERT_EQ(block[c], kBlockOffset + c < game.size() ? game[kBlockOffset + c] : 0) << c;
   Bytes target = game;
   Problem problem;
   EXPECT_FALSE(PutBlock(target, block, problem));
   EXPECT_NE(problem.message.find("45563"), std::string::npos) << problem.message;
   EXPECT_EQ(target, game);
-  Bytes whole = testing::PatternBytes(45563);
+  Bytes whole = testing::PatternBytes(kBlockEnd);
   const Block ramp = Seeded(9);
   ASSERT_TRUE(PutBlock(whole, ramp, problem));
   EXPECT_EQ(BlockOf(whole), ramp);
-  EXPECT_TRUE(
-      std::equal(whole.begin(), whole.begin() + 42563, testing::PatternBytes(42563).begin()));
+  EXPECT_TRUE(std::equal(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(kBlockOffset),
+                         testing::PatternBytes(kBlockOffset).begin()));
 }
 
 TEST(Ter, RefusesAnyOtherSize) {
-  for (const std::size_t size : {0u, 2999u, 3001u, 50000u}) {
+  for (const std::size_t size :
+       {std::size_t{0}, kBlockSize - 1, kBlockSize + 1, std::size_t{50000}}) {
     Block block = Filled(7);
     Problem problem;
     EXPECT_FALSE(ReadTer(Bytes(size, 1), block, problem)) << size;
@@ -169,7 +172,7 @@ TEST(Ter, RefusesAnyOtherSize) {
 std::string Rows(std::string_view line_end, std::string_view left = "",
                  std::string_view right = "") {
   std::string text;
-  for (int c = 0; c < 3000; ++c)
+  for (int c = 0; c < kColumns; ++c)
     text += std::string(left) + std::to_string(c) + std::string(right) + "," + std::string(left) +
             std::to_string(c % 256) + std::string(right) + std::string(line_end);
   return text;
@@ -223,7 +226,7 @@ void PrintTo(const CsvRefusal& c, std::ostream* os) {
 
 std::string RampWith(int column, const std::string& line) {
   std::string text = "column,height\n";
-  for (int c = 0; c < 3000; ++c)
+  for (int c = 0; c < kColumns; ++c)
     text += c == column ? line + "\n" : std::to_string(c) + "," + std::to_string(c % 256) + "\n";
   return text;
 }
@@ -248,7 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
         CsvRefusal{"ColumnOutOfOrder", RampWith(3, "4,3"), 5, "column 4 where 3 comes next"},
         CsvRefusal{"TooFewRows", "column,height\n0,1\n1,2\n", 3, "after column 1; 3000 rows"},
         CsvRefusal{"Empty", "", 1, "3000 rows are needed"},
-        CsvRefusal{"TooManyRows", RampWith(-1, "") + "3000,1\n", 3002, "past the last column"},
+        CsvRefusal{"TooManyRows", RampWith(-1, "") + std::to_string(kColumns) + ",1\n", 3002,
+                   "past the last column"},
         CsvRefusal{"BlankLineAmongRows", "column,height\n0,1\n\n1,2\n", 3, "blank line"},
         CsvRefusal{"ThreeFields", RampWith(7, "7,7,7"), 9, "two fields"},
         CsvRefusal{"HeightNotANumber", RampWith(8, "8,high"), 10, "height is not a whole number"},
@@ -286,12 +290,12 @@ INSTANTIATE_TEST_SUITE_P(Profile, GreyRule,
 
 TEST(Profile, GroundIsTheFirstRowFromTheTopAtGrey128) {
   // Every column white on its bottom row (height 0), column 5 with greys from the top.
-  Bytes rgba(3000u * 256u * 4u, 0);
-  for (std::size_t c = 0; c < 3000; ++c)
-    std::fill_n(rgba.begin() + static_cast<std::ptrdiff_t>((255 * 3000 + c) * 4), 4, 255);
+  Bytes rgba(kBlockSize * 256u * 4u, 0);
+  for (std::size_t c = 0; c < kBlockSize; ++c)
+    std::fill_n(rgba.begin() + static_cast<std::ptrdiff_t>((255 * kBlockSize + c) * 4), 4, 255);
   auto put = [&](std::size_t row, std::size_t column, std::uint8_t r, std::uint8_t g,
                  std::uint8_t b, std::uint8_t a) {
-    const std::size_t at = (row * 3000 + column) * 4;
+    const std::size_t at = (row * kBlockSize + column) * 4;
     rgba[at] = r;
     rgba[at + 1] = g;
     rgba[at + 2] = b;
@@ -306,27 +310,28 @@ TEST(Profile, GroundIsTheFirstRowFromTheTopAtGrey128) {
   put(0, 7, 255, 255, 255, 255);   // top row: height 255
   Block block{};
   Problem problem;
-  ASSERT_TRUE(ReadProfile(3000, 256, rgba, block, problem)) << problem.message;
+  ASSERT_TRUE(ReadProfile(kColumns, 256, rgba, block, problem)) << problem.message;
   EXPECT_EQ(block[5], 249);
   EXPECT_EQ(block[6], 254);
   EXPECT_EQ(block[7], 255);
   EXPECT_EQ(block[0], 0);
-  EXPECT_EQ(block[2999], 0);
+  EXPECT_EQ(block[kBlockSize - 1], 0);
 }
 
 TEST(Profile, RefusesOtherSizesAndColumnsWithoutGround) {
   Block block = Filled(3);
   Problem problem;
-  EXPECT_FALSE(ReadProfile(2999, 256, Bytes(2999u * 256u * 4u, 255), block, problem));
+  EXPECT_FALSE(
+      ReadProfile(kColumns - 1, 256, Bytes((kBlockSize - 1) * 256u * 4u, 255), block, problem));
   EXPECT_NE(problem.message.find("2999x256"), std::string::npos) << problem.message;
-  EXPECT_FALSE(ReadProfile(3000, 255, Bytes(3000u * 255u * 4u, 255), block, problem));
+  EXPECT_FALSE(ReadProfile(kColumns, 255, Bytes(kBlockSize * 255u * 4u, 255), block, problem));
   EXPECT_NE(problem.message.find("3000x255"), std::string::npos) << problem.message;
   Bytes rgba = ProfilePixels(Filled(0));
   Bytes four;
   for (const std::uint8_t v : rgba) four.insert(four.end(), {v, v, v, 255});
-  const std::size_t at = (255u * 3000u + 1234u) * 4u;  // the only ground of column 1234
+  const std::size_t at = (255u * kBlockSize + 1234u) * 4u;  // the only ground of column 1234
   four[at] = four[at + 1] = four[at + 2] = 0;
-  EXPECT_FALSE(ReadProfile(3000, 256, four, block, problem));
+  EXPECT_FALSE(ReadProfile(kColumns, 256, four, block, problem));
   EXPECT_NE(problem.message.find("column 1234 has no ground"), std::string::npos)
       << problem.message;
   EXPECT_EQ(block, Filled(3));
@@ -396,7 +401,8 @@ void PrintTo(const DamagedPatch& c, std::ostream* os) {
 std::vector<DamagedPatch> DamagedPatches() {
   const Bytes old_file = testing::PatternBytes(50000);
   Bytes new_file = old_file;
-  for (std::size_t i = 42563; i < 45563; i += 3) new_file[i] = static_cast<std::uint8_t>(i);
+  for (std::size_t i = kBlockOffset; i < kBlockEnd; i += 3)
+    new_file[i] = static_cast<std::uint8_t>(i);
   Bytes ips;
   Problem problem;
   MakeIps(old_file, new_file, ips, problem);

@@ -9,7 +9,7 @@
 
 #include "editor/main_loop.h"
 #include "editor/state.h"
-#include "platform/display.h"
+#include "platform/display_pages.h"
 #include "platform/keys.h"
 #include "platform/status.h"
 #include "tests/testing.h"

@@ -11,7 +11,7 @@
 #include "editor/main_loop.h"
 #include "editor/quit_question.h"
 #include "editor/state.h"
-#include "platform/display.h"
+#include "platform/display_pages.h"
 #include "platform/keyboard.h"
 #include "tests/testing.h"
 #include "tools/sample_terrain.h"

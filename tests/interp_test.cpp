@@ -9,6 +9,7 @@
 #include "platform/hosts/desktop/child_process.h"
 #include "platform/interpreter.h"
 #include "platform/run_command.h"
+#include "platform/text_screen.h"
 #include "tests/testing.h"
 
 namespace marl {

@@ -7,9 +7,9 @@
 
 #include "editor/game_file.h"
 #include "editor/state.h"
-#include "platform/display.h"
 #include "platform/keyboard.h"
 #include "platform/run_command.h"
+#include "platform/text_screen.h"
 #include "tests/testing.h"
 #include "tools/sample_terrain.h"
 

@@ -6,8 +6,10 @@
 
 #include "editor/main_loop.h"
 #include "platform/display.h"
+#include "platform/display_pages.h"
 #include "platform/frame.h"
 #include "platform/hosts/desktop/argb_frame.h"
+#include "platform/line_drawing.h"
 #include "tests/testing.h"
 #include "tools/sample_terrain.h"
 

@@ -5,9 +5,11 @@
 #include <regex>
 
 #include "platform/display.h"
+#include "platform/display_pages.h"
 #include "platform/errors.h"
 #include "platform/keyboard.h"
 #include "platform/program_end.h"
+#include "platform/text_screen.h"
 #include "tests/testing.h"
 
 namespace marl {

@@ -6,8 +6,10 @@
 #include <random>
 
 #include "platform/display.h"
+#include "platform/display_pages.h"
 #include "platform/errors.h"
 #include "platform/font.h"
+#include "platform/frame.h"
 #include "platform/program.h"
 #include "platform/run_command.h"
 
@@ -68,8 +70,16 @@ int Run(HeadlessHost& host, std::function<void()> body) {
   return RunProgram(host, body);
 }
 
+int RunInGraphics(const std::function<void()>& body) {
+  HeadlessHost host;
+  return Run(host, [&] {
+    SetScreen(ScreenMode::kGraphics, kLeftOut, 0, 0);
+    body();
+  });
+}
+
 std::uint8_t Pixel(int page, int x, int y) {
-  return PagePixels(page)[static_cast<std::size_t>(y * 320 + x)];
+  return PagePixels(page)[static_cast<std::size_t>(y * kScreenWidth + x)];
 }
 
 char CellChar(int page, int row, int column) {

@@ -65,6 +65,9 @@ int ErrorOf(const std::function<void()>& f);
 
 // Runs `body` as the program on `host`; returns the exit status.
 int Run(HeadlessHost& host, std::function<void()> body);
+// Runs `body` as the program on a headless host in the graphics mode, page 0 drawn and on view;
+// returns the exit status.
+int RunInGraphics(const std::function<void()>& body);
 
 std::uint8_t Pixel(int page, int x, int y);
 // The character shown in a text cell of the drawing page in graphics mode, '\0' if none.

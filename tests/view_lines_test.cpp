@@ -12,6 +12,9 @@
 #include "editor/view.h"
 #include "mouse/mouse.h"
 #include "platform/display.h"
+#include "platform/display_pages.h"
+#include "platform/line_drawing.h"
+#include "platform/text_screen.h"
 #include "tests/testing.h"
 
 namespace marl {

@@ -9,8 +9,10 @@
 #include "editor/state.h"
 #include "mouse/mouse.h"
 #include "platform/display.h"
+#include "platform/display_pages.h"
 #include "platform/interrupts.h"
 #include "platform/mouse_driver.h"
+#include "platform/text_screen.h"
 #include "tests/testing.h"
 
 namespace marl {

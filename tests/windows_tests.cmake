@@ -15,19 +15,23 @@ target_link_libraries(marl_testing PUBLIC marl_editor marl_headless marl_desktop
 # The tests that need no POSIX feature; those that need pipes, devices, permissions,
 # file-size limits or signals stay on the POSIX builds.
 add_executable(marl_tests
+  argb_frame_test.cpp
   console_test.cpp
   desktop_options_test.cpp
+  display_pages_test.cpp
   display_test.cpp
   formats_test.cpp
   four_three_test.cpp
   history_test.cpp
   interp_test.cpp
+  line_drawing_test.cpp
   main_loop_test.cpp
   merged_moves_test.cpp
   picture_fit_test.cpp
   mouse_test.cpp
   present_test.cpp
   program_test.cpp
+  text_screen_test.cpp
   view_lines_test.cpp
   view_test.cpp
   win32_file_system_test.cpp

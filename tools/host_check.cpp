@@ -9,7 +9,9 @@
 #include "platform/display.h"
 #include "platform/hosts/desktop/desktop_host.h"
 #include "platform/keyboard.h"
+#include "platform/line_drawing.h"
 #include "platform/program.h"
+#include "platform/text_screen.h"
 
 namespace {
 

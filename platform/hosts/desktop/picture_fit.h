@@ -8,19 +8,18 @@
 
 #include <algorithm>
 
+#include "platform/frame.h"
 #include "platform/hosts/desktop/desktop_options.h"
 
 namespace marl {
 
-inline constexpr int kPictureWidth = 320;  // the pixels the pointer counts in
-inline constexpr int kPictureHeight = 200;
-inline constexpr int kFourThreeHeight = 240;  // a 320-wide 4:3 picture
+inline constexpr int kFourThreeHeight = kScreenWidth * 3 / 4;  // a 4:3 picture as wide
 
 struct PictureFit {
   int x = 0;  // the picture's rectangle in the window; x and y negative when it overhangs
   int y = 0;
-  int width = kPictureWidth;
-  int height = kPictureHeight;
+  int width = kScreenWidth;
+  int height = kScreenHeight;
   int across = 1;  // the whole-number enlargement of each axis before the linear scaling
   int down = 1;
   friend bool operator==(const PictureFit&, const PictureFit&) = default;
@@ -29,17 +28,17 @@ struct PictureFit {
 // The rectangle for a `source_width` x `source_height` picture (320x200, or 640x200 for the
 // text screen) in a window of that size.
 constexpr PictureFit FitPicture(int window_width, int window_height, Aspect aspect,
-                                int source_width = kPictureWidth,
-                                int source_height = kPictureHeight) {
+                                int source_width = kScreenWidth,
+                                int source_height = kScreenHeight) {
   PictureFit fit;
   if (aspect == Aspect::kSquare) {
     const int scale =
-        std::max(1, std::min(window_width / kPictureWidth, window_height / kPictureHeight));
-    fit.width = kPictureWidth * scale;
-    fit.height = kPictureHeight * scale;
+        std::max(1, std::min(window_width / kScreenWidth, window_height / kScreenHeight));
+    fit.width = kScreenWidth * scale;
+    fit.height = kScreenHeight * scale;
   } else {
     const bool width_decides = window_width * 3 <= window_height * 4;
-    fit.width = std::max(kPictureWidth, width_decides ? window_width : window_height * 4 / 3);
+    fit.width = std::max(kScreenWidth, width_decides ? window_width : window_height * 4 / 3);
     fit.height = std::max(kFourThreeHeight, width_decides ? window_width * 3 / 4 : window_height);
   }
   fit.x = (window_width - fit.width) / 2;
@@ -52,20 +51,20 @@ constexpr PictureFit FitPicture(int window_width, int window_height, Aspect aspe
 // A window position as a pixel of the 320x200 picture, rounding down; outside the picture
 // gives values outside 0..319 / 0..199, which the mouse driver clamps.
 constexpr int PictureColumn(const PictureFit& fit, int window_x) {
-  const int offset = (window_x - fit.x) * kPictureWidth;
+  const int offset = (window_x - fit.x) * kScreenWidth;
   return offset >= 0 ? offset / fit.width : -((-offset + fit.width - 1) / fit.width);
 }
 constexpr int PictureRow(const PictureFit& fit, int window_y) {
-  const int offset = (window_y - fit.y) * kPictureHeight;
+  const int offset = (window_y - fit.y) * kScreenHeight;
   return offset >= 0 ? offset / fit.height : -((-offset + fit.height - 1) / fit.height);
 }
 
 // The window of `scale` whole steps: 320N x 200N with square pixels, 320N x 240N in 4:3.
 constexpr int WindowWidth(int scale) {
-  return kPictureWidth * scale;
+  return kScreenWidth * scale;
 }
 constexpr int WindowHeight(int scale, Aspect aspect) {
-  return (aspect == Aspect::kSquare ? kPictureHeight : kFourThreeHeight) * scale;
+  return (aspect == Aspect::kSquare ? kScreenHeight : kFourThreeHeight) * scale;
 }
 
 // The largest number of whole steps whose window fits an area, 1 to kMaxWindowScale.

@@ -8,14 +8,13 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/frame.h"
 #include "platform/hosts/desktop/pointer_arrow.h"
 #include "platform/hosts/sdl/sdl_title.h"
 
 namespace marl {
 namespace {
 
-constexpr int kWidth = 320;  // the picture in the pixels the pointer and the scale count in
-constexpr int kHeight = 200;
 constexpr int kDefaultRefreshRate = 60;
 
 // OpenGL drawn by the processor: presenting through it costs more than the whole program.
@@ -47,7 +46,7 @@ bool SdlPresenter::OpenRenderer(std::uint32_t flags) {
   renderer_.reset(SDL_CreateRenderer(window_, -1, flags));
   if (!renderer_) return false;
   if (aspect_ == Aspect::kSquare) {  // SDL's letterbox; the 4:3 look places its own
-    SDL_RenderSetLogicalSize(renderer_.get(), kWidth, kHeight);
+    SDL_RenderSetLogicalSize(renderer_.get(), kScreenWidth, kScreenHeight);
     SDL_RenderSetIntegerScale(renderer_.get(), SDL_TRUE);
   }
   SDL_RendererInfo info;
@@ -135,15 +134,15 @@ void SdlPresenter::Invalidate() {
 
 void SdlPresenter::Compose() {
   composed_ = picture_;
-  if (!pointer_visible_ || width_ < kWidth || height_ < kHeight) return;
-  const int across = width_ / kWidth;  // picture pixels to a pointer pixel
+  if (!pointer_visible_ || width_ < kScreenWidth || height_ < kScreenHeight) return;
+  const int across = width_ / kScreenWidth;  // picture pixels to a pointer pixel
   for (int ay = 0; ay < static_cast<int>(kArrow.size()); ++ay) {
     const int y = pointer_y_ + ay;
-    if (y < 0 || y >= kHeight) continue;
+    if (y < 0 || y >= kScreenHeight) continue;
     for (int ax = 0; ax < kArrowWidth; ++ax) {
       const int x = pointer_x_ + ax;
       const char c = kArrow[static_cast<std::size_t>(ay)][ax];
-      if (x < 0 || x >= kWidth || c == '.') continue;
+      if (x < 0 || x >= kScreenWidth || c == '.') continue;
       const std::uint32_t colour = c == 'X' ? 0xFF000000u : 0xFFFFFFFFu;
       for (int i = 0; i < across; ++i)
         composed_[static_cast<std::size_t>(y * width_ + x * across + i)] = colour;
@@ -224,7 +223,7 @@ void SdlPresenter::PresentWithRenderer(int first, int last) {
   SDL_SetRenderDrawColor(renderer_.get(), 0, 0, 0, 255);
   SDL_RenderClear(renderer_.get());
   if (texture_ && aspect_ == Aspect::kSquare) {
-    const SDL_Rect dst{0, 0, kWidth, kHeight};
+    const SDL_Rect dst{0, 0, kScreenWidth, kScreenHeight};
     SDL_RenderCopy(renderer_.get(), texture_.get(), nullptr, &dst);
   } else if (texture_ && width_ > 0 && height_ > 0) {
     // Whole steps by nearest neighbour into a texture of their own, then that scaled
@@ -275,11 +274,11 @@ void SdlPresenter::PresentToSurface(int first, int last) {
     if (whole_) SDL_UpdateWindowSurface(window_);
     return;
   }
-  const int scale = std::max(1, std::min(surface->w / kWidth, surface->h / kHeight));
-  const int left = (surface->w - kWidth * scale) / 2;
-  const int top = (surface->h - kHeight * scale) / 2;
+  const int scale = std::max(1, std::min(surface->w / kScreenWidth, surface->h / kScreenHeight));
+  const int left = (surface->w - kScreenWidth * scale) / 2;
+  const int top = (surface->h - kScreenHeight * scale) / 2;
   const int x0 = std::max(0, -left);  // the visible part of a scaled row
-  const int x1 = std::min(kWidth * scale, surface->w - left);
+  const int x1 = std::min(kScreenWidth * scale, surface->w - left);
   if (x0 >= x1) return;
   std::vector<std::uint32_t> row(static_cast<std::size_t>(x1 - x0));
   if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
@@ -288,7 +287,7 @@ void SdlPresenter::PresentToSurface(int first, int last) {
   for (int y = first; y <= last; ++y) {
     const std::uint32_t* source = composed_.data() + static_cast<std::size_t>(y * width_);
     for (int x = x0; x < x1; ++x)
-      row[static_cast<std::size_t>(x - x0)] = source[x * width_ / (kWidth * scale)];
+      row[static_cast<std::size_t>(x - x0)] = source[x * width_ / (kScreenWidth * scale)];
     std::uint8_t* first_line = nullptr;
     for (int i = 0; i < scale; ++i) {
       const int sy = top + y * scale + i;
@@ -388,10 +387,10 @@ void SdlPresenter::ToPicture(int window_x, int window_y, int& x, int& y) const {
     y = PictureRow(fit, window_y);
     return;
   }
-  const int scale = std::max(1, std::min(w / kWidth, h / kHeight));
+  const int scale = std::max(1, std::min(w / kScreenWidth, h / kScreenHeight));
   const auto floor_div = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
-  x = floor_div(window_x - (w - kWidth * scale) / 2, scale);
-  y = floor_div(window_y - (h - kHeight * scale) / 2, scale);
+  x = floor_div(window_x - (w - kScreenWidth * scale) / 2, scale);
+  y = floor_div(window_y - (h - kScreenHeight * scale) / 2, scale);
 }
 
 }  // namespace marl

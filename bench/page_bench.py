@@ -3,13 +3,15 @@
 
   page_bench.py SITE_DIR PEER_PAGE GAME_FILE
 
-One browser, one tab of 1024x768 CSS pixels; the page in its 4:3 look (an 836x627 box), the
+One browser, one tab of 1024x768 CSS pixels; the page in its 4:3 look (a 648x486 box), the
 peer's canvas in a box of the same size. Measured, each in this one run, as CPU of the whole
 browser (every process it started):
   - the peer putting a changing ImageData every animation frame, for 7 s;
   - the page during a drag of 7 s, a pointer position every 2.4 ms (about 415 a second),
     sent over the DevTools pipe without waiting for each; and the same drag over the peer,
-    which does nothing with it: what the input alone costs the browser;
+    which does nothing with it. The goal is the page at most the peer under the same drag:
+    the input alone costs the browser more than the bare peer's whole figure, so the bare
+    figure is given beside it;
   - the pictures the page put on its canvas and the 4:3 look's draws during that drag,
     against the animation frames that went by.
 """
@@ -200,11 +202,11 @@ def measure(browser, url, game):
 
     print(f"the 4:3 box {box['width']:.0f}x{box['height']:.0f} CSS pixels")
     report(f"drag of {drag.steps / SECONDS:.0f} positions a second: the browser "
-           f"{page_cpu:.1f}% of a core, with the canvas peer ({peer_rate:.0f} pictures a "
-           f"second) {peer_cpu:.1f}%: ratio {page_cpu / peer_cpu:.3f} (goal: at most 1.0)",
-           page_cpu <= peer_cpu)
-    print(f"the same drag over the canvas peer: {peer_drag_cpu:.1f}%: the page "
-          f"{page_cpu / peer_drag_cpu:.3f} times that")
+           f"{page_cpu:.1f}% of a core, with the same drag over the canvas peer "
+           f"{peer_drag_cpu:.1f}%: ratio {page_cpu / peer_drag_cpu:.3f} (goal: at most 1.0)",
+           page_cpu <= peer_drag_cpu)
+    print(f"the canvas peer without the drag ({peer_rate:.0f} pictures a second): "
+          f"{peer_cpu:.1f}%: the page {page_cpu / peer_cpu:.3f} times that")
     report(f"pictures put during the drag: {puts / SECONDS:.0f} a second, the 4:3 look drawn "
            f"{looks / 2 / SECONDS:.0f} times a second, in {frames / SECONDS:.0f} animation "
            f"frames a second (goal: at most one picture a frame)", puts <= frames + 1)

@@ -32,6 +32,7 @@ const page = window.page = {
   pointer: {x: 0, y: 0, visible: false},  // the arrow, in picture pixels
   statusText: '',       // the editor's latest status line
   statusFrame: 0,       // the animation frame that puts it up, if one is asked for
+  statusHeld: 0,        // its read-out timer
   next: null,           // what starts once the running program has ended
 };
 
@@ -66,7 +67,7 @@ function fit() {
 
 // The 4:3 look of the canvas `screen` (which keeps the program's 320x200 frame): each axis
 // scaled up by the largest whole number that fits the box, pixel by pixel, then smoothly
-// to the box.
+// (a context's default) to the box.
 function paintLook() {
   if (page.square) return;
   const look = $('look');
@@ -80,10 +81,7 @@ function paintLook() {
   const sharp = middle.getContext('2d');
   sharp.imageSmoothingEnabled = false;
   sharp.drawImage($('screen'), 0, 0, width, height);
-  const smooth = look.getContext('2d');
-  smooth.imageSmoothingEnabled = true;
-  smooth.imageSmoothingQuality = 'low';
-  smooth.drawImage(middle, 0, 0, look.width, look.height);
+  look.getContext('2d').drawImage(middle, 0, 0, look.width, look.height);
 }
 
 function drawArrow() {
@@ -214,14 +212,22 @@ async function addFiles(files) {
 }
 
 // The editor's status line: the file, a star while unsaved, the column and height under the
-// pointer. Put up once an animation frame, whatever the rate it comes at.
+// pointer. Put up once an animation frame, whatever the rate it comes at, in a fixed box laid
+// out alone (no flex item); live to a screen reader once it holds still for half a second.
 function showStatus(text) {
   page.statusText = text;
   page.edited = text.startsWith('*');
   if (page.statusFrame) return;
   page.statusFrame = requestAnimationFrame(() => {
     page.statusFrame = 0;
-    $('status').textContent = page.statusText;
+    const line = $('status');
+    line.ariaLive = 'off';
+    line.textContent = page.statusText;
+    clearTimeout(page.statusHeld);
+    page.statusHeld = setTimeout(() => {
+      line.ariaLive = null;
+      line.textContent = line.textContent;
+    }, 500);
   });
 }
 

@@ -250,6 +250,36 @@ def status_line(run):
     expect_status(run, 'VANDREL2.EXE')
 
 
+def status_live(run):
+    """How Chromium gives the status line to a screen reader: as 'polite' live region, or not
+    live ('off'), which it leaves unsaid."""
+    node = run.tab.send('DOM.querySelector', selector='#status',
+                        nodeId=run.tab.send('DOM.getDocument')['root']['nodeId'])['nodeId']
+    found = run.tab.send('Accessibility.getPartialAXTree', nodeId=node,
+                         fetchRelatives=False)['nodes'][0]
+    return next((p['value']['value'] for p in found.get('properties', []) if p['name'] == 'live'),
+                'off')
+
+
+def status_read_when_still(run):
+    """The status line is read to a screen reader once it holds still: changing with each move
+    of the pointer it is not live, and half a second after the last move it is live again,
+    naming the column and height under the pointer."""
+    start = run.game.read_bytes()[BLOCK:BLOCK + COLUMNS]
+    live = []
+    for x in range(10, 310):
+        run.point_at(x, 50)
+        live.append(status_live(run))
+        if live[-1] == 'off':
+            break
+    if live[-1] != 'off':
+        raise Failure(f'the status line stays {live[-1]!r} while the pointer moves')
+    run.point_at(x + 1, 50)
+    expect_status(run, f'VANDREL2.EXE \u2014 column {101 + x}, height {start[101 + x]}')
+    until('the status line live again', lambda: status_live(run) == 'polite')
+    expect_status(run, f'VANDREL2.EXE \u2014 column {101 + x}, height {start[101 + x]}')
+
+
 def unsaved_status(run):
     """After the drag the terrain is unsaved: a star before the name."""
     expect_status(run, '*VANDREL2.EXE')
@@ -1124,9 +1154,9 @@ def leave_asks(run):
         raise Failure(f'leaving with a file not downloaded did not ask (dialogs: {asked})')
 
 
-STEPS = [open_game, page_explains_itself, status_line, dropped_file_not_offered,
-         drag_and_overview, unsaved_status, unsaved_edits_ask, joined_strokes,
-         touch_drag_and_tap, four_by_three_look, fractional_positions, paints_once_a_frame,
+STEPS = [open_game, page_explains_itself, status_line, status_read_when_still,
+         dropped_file_not_offered, drag_and_overview, unsaved_status, unsaved_edits_ask,
+         joined_strokes, touch_drag_and_tap, four_by_three_look, fractional_positions, paints_once_a_frame,
          save_copy, load_dropped_copy, key_buttons_save_and_load, tab_moves_focus_on,
          load_saved_copy, terrain_exports, terrain_imports, patch_links, layout_fits,
          controls_contrast, end_keeps_last_screen,

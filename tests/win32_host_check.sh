@@ -17,9 +17,11 @@ trap 'end_wine; end_session' EXIT
 fail() { echo "FAIL: $*" >&2; [ -f "$work/out" ] && cat "$work/out" >&2; exit 1; }
 
 start_xvfb "$work/xvfb.log" || fail "Xvfb did not start"
+# The prefix and one wine server for both starts of host_check (wine's desktop takes this display).
+"$(dirname "$wine_run")/wine_server.sh" start "$loader" "$work/wine" || fail "no wine server"
 
-# Starts host_check and waits for its window (the first start also makes the wine prefix)
-# and for the first pointer state it reports: it then takes input.
+# Starts host_check and waits for its window and for the first pointer state it reports: it
+# then takes input.
 window_named() { wid="$(xdotool search --name '^(.* )?marledit$' 2>/dev/null | head -1 || true)"; [ -n "$wid" ]; }
 start_host_check() {
   "$wine_run" "$loader" "$work/wine" "$host_check" </dev/null >"$work/out" 2>"$work/err" &

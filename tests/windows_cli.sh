@@ -7,8 +7,11 @@ loader="$2"
 marledit="$(realpath "$3")"
 version="$4"
 work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
+wine_server="$(dirname "$wine_run")/wine_server.sh"
+trap '"$wine_server" stop "$loader" "$work/wine" 2>/dev/null || true; rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
+# The prefix and one wine server for all the runs below.
+"$wine_server" start "$loader" "$work/wine" || fail "no wine server"
 run() {
   status=0
   "$wine_run" "$loader" "$work/wine" "$marledit" "$@" </dev/null >"$work/out" 2>"$work/err" ||

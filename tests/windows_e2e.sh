@@ -19,13 +19,15 @@ fail() { echo "FAIL: $*" >&2; [ -f "$work/editor.out" ] && cat "$work/editor.out
 wine() { "$wine_run" "$loader" "$work/wine" "$@"; }
 
 start_xvfb "$work/xvfb.log" || fail "Xvfb did not start"
+# The prefix and one wine server for all the programs below (wine's desktop takes this display).
+"$(dirname "$wine_run")/wine_server.sh" start "$loader" "$work/wine" || fail "no wine server"
 
 mkdir "$work/game"
 cd "$work/game"
 wine "$mkgame" vandrel2.exe </dev/null >/dev/null 2>&1 || fail "mkgame.exe"
 cp vandrel2.exe "$work/original.exe"
 export COMSPEC='C:\windows\system32\cmd.exe'  # what Windows always has; the save must not use it
-# The window of marledit.exe (the first start also makes the wine prefix); sets wid.
+# The window of marledit.exe; sets wid.
 window_named() { wid="$(xdotool search --name '^(.* )?marledit$' 2>/dev/null | head -1 || true)"; [ -n "$wid" ]; }
 wine "$marledit" --aspect=square --scale=3 </dev/null >"$work/editor.out" 2>&1 &
 editor_pid=$!

@@ -53,9 +53,14 @@ menu="$(find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/marledit/marledit
 start_xvfb "$work/xvfb.log" || fail "Xvfb did not start"
 mkdir "$work/game"
 cd "$work/game"
+# Each program once the last one's wine server has ended: this prefix keeps no server (the
+# waits here are for its end), and a program that starts while one ends is turned away until
+# the next is up (cmake/wine_server.sh).
 wine 'C:\Program Files\marledit\marledit-sample.exe' </dev/null >/dev/null 2>&1 ||
   fail "the installed marledit-sample.exe"
+"$wineserver" -w
 wine "$mkgame" "$work/sample.exe" </dev/null >/dev/null 2>&1 || fail "mkgame.exe"
+"$wineserver" -w
 cmp -s vandrel2.exe "$work/sample.exe" || fail "marledit-sample.exe made another file"
 wine 'C:\Program Files\marledit\marledit.exe' --aspect=square --scale=2 </dev/null \
   >"$work/editor.out" 2>&1 &
@@ -84,6 +89,7 @@ xdotool key space
 wait_editor
 [ "$editor_status" -eq 0 ] || fail "the installed marledit.exe: exit status $editor_status"
 cd "$work"
+"$wineserver" -w
 
 # The uninstaller copies itself out of the folder and runs from there: wait for that copy.
 wine 'C:\Program Files\marledit\Uninstall.exe' /S </dev/null >/dev/null 2>&1 ||

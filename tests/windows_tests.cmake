@@ -48,8 +48,25 @@ add_executable(spawn_child spawn_child.cpp)
 add_dependencies(marl_tests spawn_child marlcmd)
 # The test programs sit beside marlcmd.exe, as marledit.exe does, so their commands find it.
 set_target_properties(marl_tests spawn_child PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
+# One wine server for the build's prefix through the whole run (cmake/wine_server.sh says
+# why): every test that runs a program in that prefix needs it.
+if(MARLEDIT_WINE)
+  set(wine_server ${PROJECT_SOURCE_DIR}/cmake/wine_server.sh)
+  set(build_prefix ${MARLEDIT_WINE} ${PROJECT_BINARY_DIR}/wineprefix)
+  add_test(NAME wine_server_start COMMAND ${wine_server} start ${build_prefix})
+  add_test(NAME wine_server_stop COMMAND ${wine_server} stop ${build_prefix})
+  set_tests_properties(wine_server_start PROPERTIES FIXTURES_SETUP wine_server TIMEOUT 300)
+  set_tests_properties(wine_server_stop PROPERTIES FIXTURES_CLEANUP wine_server TIMEOUT 60)
+  # How the wrapper starts them: unfinished tests fail, no address randomization.
+  add_test(NAME wine_run_starts
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/wine_run_check.sh ${PROJECT_SOURCE_DIR}/cmake/wine_run.sh
+            ${build_prefix} $<TARGET_FILE:marl_tests>)
+  set_tests_properties(wine_run_starts PROPERTIES TIMEOUT 120 FIXTURES_REQUIRED wine_server)
+endif()
 include(GoogleTest)
-gtest_discover_tests(marl_tests DISCOVERY_TIMEOUT 120)
+# Named as on the other builds; a run that ends before its tests did fails (cmake/wine_run.sh).
+gtest_discover_tests(marl_tests DISCOVERY_TIMEOUT 120 NO_PRETTY_VALUES
+                     PROPERTIES FIXTURES_REQUIRED wine_server ENVIRONMENT WINE_RUN_GTEST=1)
 
 # The Win32 host's window in wine under Xvfb, driven with xdotool.
 find_program(XVFB Xvfb)
@@ -88,8 +105,8 @@ if(MARLEDIT_WINE)
   add_test(NAME windows_marlterrain
     COMMAND ${PYTHON3_FOR_TESTS} ${CMAKE_CURRENT_SOURCE_DIR}/terrain/marlterrain_test.py
             ${PROJECT_VERSION} $<TARGET_FILE:marlterrain> ${PROJECT_SOURCE_DIR}/cmake/wine_run.sh
-            ${MARLEDIT_WINE} ${PROJECT_BINARY_DIR}/wineprefix)
-  set_tests_properties(windows_marlterrain PROPERTIES TIMEOUT 600)
+            ${build_prefix})
+  set_tests_properties(windows_marlterrain PROPERTIES TIMEOUT 600 FIXTURES_REQUIRED wine_server)
 endif()
 
 # The ZIP and the programs' DLLs.

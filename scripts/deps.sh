@@ -9,7 +9,7 @@ foreign=()
 if [ "${1:-}" = "--test" ]; then
   packages+=(libgtest-dev libbenchmark-dev xvfb xauth x11-utils xdotool openbox imagemagick python3
              desktop-file-utils appstream man-db file dpkg-dev lintian
-             emscripten node-acorn terser googletest chromium
+             emscripten binaryen node-acorn terser googletest chromium
              g++-mingw-w64-x86-64-posix wine64 unzip nsis clang-16 libclang-rt-16-dev
              g++-aarch64-linux-gnu qemu-user)
   foreign=(libsdl2-dev:arm64 libx11-dev:arm64 libpng-dev:arm64)

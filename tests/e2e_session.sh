@@ -15,7 +15,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../scripts/x_session.sh"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"  # the X and SDL libraries keep caches
 # The title is UTF-8: read it so, whatever locale the tests were started in.
 export LC_ALL=C.UTF-8
-dash=$'\u2014'
+dash=$'\xe2\x80\x94'  # the em dash in UTF-8, whatever the locale
 
 fail() {
   echo "FAIL: $*" >&2

@@ -71,7 +71,7 @@ moved_to() {
 title() { LC_ALL=C.UTF-8 xprop -id "$wid" _NET_WM_NAME | sed -n 's/^_NET_WM_NAME(UTF8_STRING) = "\(.*\)"$/\1/p'; }
 titled() { [ "$(title)" = "$1" ]; }
 expect_title() { wait_until 10 "the title '$1'" titled "$1" || fail "the title reads '$(title)'"; }
-dash=$'\u2014'
+dash=$'\xe2\x80\x94'  # the em dash in UTF-8, whatever the locale
 saved() {
   wait_file 10 "$1" python3 "$here/e2e_check.py" "$1" - saved "$work/original.exe" ||
     python3 "$here/e2e_check.py" "$1" - saved "$work/original.exe" || fail "$2: $(ls)"

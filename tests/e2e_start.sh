@@ -39,6 +39,15 @@ fits() {
     fail "$1: the window $geometry with the frame $frame does not fit 1280x720 as 640x480"
 }
 
+# end_editor WHAT: Esc and a key end the editor, with status 0.
+end_editor() {
+  xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
+  xdotool key Escape
+  xdotool key space
+  wait_editor
+  [ "$editor_status" -eq 0 ] || fail "$1: status $editor_status"
+}
+
 # run_case WHAT TITLE-FILE ARGS...: starts marledit, checks the title and ends it.
 run_case() {
   local what="$1" file="$2"
@@ -48,11 +57,7 @@ run_case() {
   xdotool mousemove 0 0
   expect_title "$file $dash marledit" "$what"
   fits "$what"
-  xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
-  xdotool key Escape
-  xdotool key space
-  wait_editor
-  [ "$editor_status" -eq 0 ] || fail "$what: status $editor_status"
+  end_editor "$what"
 }
 
 run_case "marledit DIR" VANDREL2.EXE --desktop "$work/a"
@@ -78,11 +83,7 @@ drop_case() {
   expect_title "$file $dash marledit" "$what"
   [ "$(xdotool search --onlyvisible --name '^(.* )?marledit$' | head -1)" = "$report_window" ] ||
     fail "$what: not the report's window"
-  xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
-  xdotool key Escape
-  xdotool key space
-  wait_editor
-  [ "$editor_status" -eq 0 ] || fail "$what: status $editor_status"
+  end_editor "$what"
 }
 printf '# mine\r\naspect = 4:3\n' >"$XDG_CONFIG_HOME/marledit/marledit.conf"
 drop_case "a folder dropped" "$work/a" VANDREL2.EXE

@@ -31,6 +31,8 @@ const page = window.page = {
   middle: null,         // the 4:3 look's picture scaled up by whole numbers
   pointer: {x: 0, y: 0, visible: false},  // the arrow, in picture pixels
   statusText: '',       // the editor's latest status line
+  statusShown: -Infinity,  // when the line was last put up (performance.now())
+  statusTimer: 0,       // the wait before the next one may go up, if one is asked for
   statusFrame: 0,       // the animation frame that puts it up, if one is asked for
   statusHeld: 0,        // its read-out timer
   next: null,           // what starts once the running program has ended
@@ -212,14 +214,30 @@ async function addFiles(files) {
 }
 
 // The editor's status line: the file, a star while unsaved, the column and height under the
-// pointer. Put up once an animation frame, whatever the rate it comes at, in a fixed box laid
-// out alone (no flex item); live to a screen reader once it holds still for half a second.
+// pointer. Put up at most ten times a second, whatever the rate it comes at (the last one
+// always), with an animation frame, in a fixed box laid out alone (no flex item); live to a
+// screen reader once it holds still for half a second.
+const kStatusPace = 100;  // ms
+
 function showStatus(text) {
   page.statusText = text;
   page.edited = text.startsWith('*');
-  if (page.statusFrame) return;
+  if (page.statusTimer || page.statusFrame) return;
+  const wait = page.statusShown + kStatusPace - performance.now();
+  if (wait > 0) {
+    page.statusTimer = setTimeout(() => {
+      page.statusTimer = 0;
+      putStatus();
+    }, wait);
+  } else {
+    putStatus();
+  }
+}
+
+function putStatus() {
   page.statusFrame = requestAnimationFrame(() => {
     page.statusFrame = 0;
+    page.statusShown = performance.now();
     const line = $('status');
     line.ariaLive = 'off';
     line.textContent = page.statusText;
@@ -268,8 +286,9 @@ async function start(sample = false) {
       page.program = null;
       waitingIn('other');
       showPointer(0, 0, false);
+      clearTimeout(page.statusTimer);
       cancelAnimationFrame(page.statusFrame);
-      page.statusFrame = 0;
+      page.statusTimer = page.statusFrame = 0;
       $('status').textContent = `The program ended (status ${status}).`;
       $('again').hidden = false;
       const next = page.next;

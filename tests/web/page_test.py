@@ -83,6 +83,7 @@ class Run:
         self.script = []  # the headless host's steps matching what the browser got so far
         self.timings = {}
         self.fast_drag = (0, 0, 0)  # positions, pictures put, animation frames
+        self.paced_moves = (0, 0, 0, 0)  # moves, wakes, animation frames, status lines
         self.started = time.monotonic()
 
     def tool(self, tool, *args):
@@ -278,6 +279,66 @@ def status_read_when_still(run):
     expect_status(run, f'VANDREL2.EXE \u2014 column {101 + x}, height {start[101 + x]}')
     until('the status line live again', lambda: status_live(run) == 'polite')
     expect_status(run, f'VANDREL2.EXE \u2014 column {101 + x}, height {start[101 + x]}')
+
+
+def paced_moves(run):
+    """Moves that come faster than the display's frames (one every 2.5 ms, each an event of
+    its own) wake the program at most once a frame, and put the status line up at most ten
+    times a second (a number that changes faster cannot be read, and each change lays the
+    line out again); the last position's line always shows."""
+    start = run.game.read_bytes()[BLOCK:BLOCK + COLUMNS]
+    run.tab.evaluate('''(() => {
+        const count = window.paced = {wakes: 0, frames: 0, lines: []};
+        const line = document.getElementById('status');
+        new MutationObserver(() => {
+          const lines = count.lines;
+          if (!lines.length || lines[lines.length - 1].text !== line.textContent)
+            lines.push({at: performance.now(), text: line.textContent});
+        }).observe(line, {childList: true, characterData: true, subtree: true});
+        // Each wake of the program's sleep counted, from the one it sleeps in now.
+        const program = window.page.program;
+        const counted = (f) => f && (() => { count.wakes++; f(); });
+        let wake = counted(program.marlWake);
+        Object.defineProperty(program, 'marlWake', {configurable: true, get: () => wake,
+                                                    set: (f) => { wake = counted(f); }});
+        const tick = () => {
+          count.frames++;
+          if (!count.stopped) requestAnimationFrame(tick);
+        };
+        requestAnimationFrame(tick);
+    })()''')
+    box = run.tab.box('#screen')
+    posted = []
+    began = time.monotonic()
+    for step in range(300):
+        while time.monotonic() < began + step * 0.0025:
+            time.sleep(0.0005)
+        posted.append(run.tab.browser.post(
+            'Input.dispatchMouseEvent', run.tab.session, type='mouseMoved',
+            x=box['left'] + (10 + step + 0.5) * box['width'] / 320,
+            y=box['top'] + 50.5 * box['height'] / 200, button='none', buttons=0))
+    for reply in posted:
+        run.tab.browser.result(reply)
+    last = 100 + 10 + 299
+    expect_status(run, f'VANDREL2.EXE \u2014 column {last}, height {start[last]}')
+    count = run.tab.evaluate('''(() => {
+        const count = window.paced;
+        count.stopped = true;
+        const program = window.page.program;
+        const wake = program.marlWake;
+        delete program.marlWake;
+        program.marlWake = wake;
+        return count;
+    })()''')
+    lines = count['lines']
+    gaps = [b['at'] - a['at'] for a, b in zip(lines, lines[1:])]
+    run.paced_moves = (len(posted), count['wakes'], count['frames'], len(lines))
+    if count['wakes'] > count['frames'] + 1:
+        raise Failure(f"{len(posted)} moves woke the program {count['wakes']} times in "
+                      f"{count['frames']} animation frames")
+    if len(lines) < 3 or min(gaps) < 95:
+        raise Failure(f'{len(lines)} status lines in {len(posted)} moves, the least time '
+                      f'between two {min(gaps, default=0):.0f} ms')
 
 
 def unsaved_status(run):
@@ -1154,7 +1215,7 @@ def leave_asks(run):
         raise Failure(f'leaving with a file not downloaded did not ask (dialogs: {asked})')
 
 
-STEPS = [open_game, page_explains_itself, status_line, status_read_when_still,
+STEPS = [open_game, page_explains_itself, status_line, status_read_when_still, paced_moves,
          dropped_file_not_offered, drag_and_overview, unsaved_status, unsaved_edits_ask,
          joined_strokes, touch_drag_and_tap, four_by_three_look, fractional_positions, paints_once_a_frame,
          save_copy, load_dropped_copy, key_buttons_save_and_load, tab_moves_focus_on,
@@ -1233,6 +1294,9 @@ def main(argv):
           f"run {round(total * 1000)} ms")
     positions, puts, frames = run.fast_drag
     print(f'fast drag: {positions} positions, {puts} pictures put in {frames} animation frames')
+    moves, wakes, frames, lines = run.paced_moves
+    print(f'paced moves: {moves} moves, {wakes} wakes of the program and {lines} status lines '
+          f'in {frames} animation frames')
     print('web end-to-end: 1 passed, 0 failed')
     return 0
 

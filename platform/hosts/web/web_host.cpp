@@ -170,6 +170,17 @@ EM_JS(void, Wake, (), {
   if (Module.marlWake) Module.marlWake();
 });
 
+// Pointer states wake the program at the next animation frame, all of them at once; what it
+// draws meanwhile is painted in that same frame.
+EM_JS(void, WakeForFrame, (), {
+  if (Module.marlWakeFrame) return;
+  Module.marlWakeFrame = requestAnimationFrame(() => {
+    Module.marlWakeFrame = 0;
+    if (Module.marlWake) Module.marlWake();
+  });
+  requestAnimationFrame(() => { if (Module.marlPaintNow) Module.marlPaintNow(); });
+});
+
 // What the program waits in, for the page: the main loop, the name prompt or another wait.
 EM_JS(void, TellWaiting, (int wait), {
   if (Module.marlWaiting) Module.marlWaiting(['other', 'editing', 'prompt'][wait]);
@@ -346,14 +357,14 @@ class WebHost final : public Host {
         PointerState away = input.current();
         away.away = true;
         input.AddPointer(away);
-        Wake();
+        WakeForFrame();
       }
       return;
     }
     buttons_ = buttons;
     input.AddPointer(WebPointer(buttons_, x, y, width, height));
     if (pointer_visible_) ShowPointer(PointerColumn(), PointerRow(), 1);
-    Wake();
+    WakeForFrame();
   }
 
   // Where the arrow's hot spot is drawn: the picture's edge for a position beyond it.

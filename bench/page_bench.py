@@ -5,7 +5,7 @@
 
 One browser, one tab of 1024x768 CSS pixels; the page in its 4:3 look (a 648x486 box), the
 peer's canvas in a box of the same size. Measured, each in this one run, as CPU of the whole
-browser (every process it started):
+browser (every process it started), in three rounds, each figure their median:
   - the peer putting a changing ImageData every animation frame, for 7 s;
   - the page during a drag of 7 s, a pointer position every 2.4 ms (about 415 a second),
     sent over the DevTools pipe without waiting for each; and the same drag over the peer,
@@ -19,6 +19,7 @@ import functools
 import http.server
 import os
 import shutil
+import statistics
 import sys
 import tempfile
 import threading
@@ -29,6 +30,7 @@ sys.path.insert(0, str(Path(__file__).resolve().parent.parent / 'tests' / 'web')
 import cdp  # noqa: E402
 
 SECONDS = 7
+ROUNDS = 3
 
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
@@ -131,67 +133,71 @@ def measure(browser, url, game):
         time.sleep(0.05)
     time.sleep(1)
     box = tab.box('#screen')
+    tab.evaluate(COUNTERS)
 
     peer = browser.new_tab(1024, 768)
     peer.goto(f"{url}canvas_peer.html?width={box['width']}&height={box['height']}")
     time.sleep(1)
-    # One tab on view at a time: the other one's animation frames stop meanwhile.
-    peer.send('Page.bringToFront')
-    time.sleep(0.5)
-    put_before = peer.evaluate('window.frames_put')
-    peer_cpu = browser_cpu(browser, SECONDS)
-    peer_rate = (peer.evaluate('window.frames_put') - put_before) / SECONDS
-    peer_drag_cpu = None
 
     posted = []
 
-    def send(kind, x, y, buttons, on=tab):
+    def send(on, kind, x, y, buttons):
         posted.append(browser.post(
             'Input.dispatchMouseEvent', on.session, type=kind,
             x=box['left'] + (x + 0.5) * box['width'] / 320,
             y=box['top'] + (y + 0.5) * box['height'] / 200,
             button='left', buttons=buttons, clickCount=1 if kind != 'mouseMoved' else 0))
 
-    def drag(seconds, on=tab):
-        began = time.monotonic()
-        step = 0
-        while time.monotonic() - began < seconds:
-            due = began + step * 0.0024
-            now = time.monotonic()
-            if due > now:
-                time.sleep(due - now)
-            send('mouseMoved', 10 + abs(step % 600 - 300), 40, 1, on)
-            step += 1
-        drag.steps = step
+    def settle():
+        for reply in posted:
+            browser.result(reply)
+        posted.clear()
 
-    # The same drag over the peer, whose page does nothing with it: what the input costs.
-    send('mouseMoved', 10, 40, 0, peer)
-    send('mousePressed', 10, 40, 1, peer)
-    peer_drag_cpu = browser_cpu(browser, SECONDS, lambda seconds: drag(seconds, peer))
-    send('mouseReleased', 10, 40, 0, peer)
-    for reply in posted:
-        browser.result(reply)
-    posted.clear()
-    peer.send('Page.close')
-    time.sleep(0.5)
+    def dragged(on):
+        """% of a core during a drag over `on`, the positions a second sent, and the page's
+        paint counts a second during it."""
+        on.send('Page.bringToFront')  # one tab on view: the other's animation frames stop
+        time.sleep(0.5)
+        send(on, 'mouseMoved', 10, 40, 0)
+        send(on, 'mousePressed', 10, 40, 1)
+        settle()
+        steps = 0
 
-    tab.send('Page.bringToFront')
-    time.sleep(0.5)
-    tab.evaluate(COUNTERS)
-    send('mouseMoved', 10, 40, 0)
-    send('mousePressed', 10, 40, 1)
-    for reply in posted:
-        browser.result(reply)
-    posted.clear()
-    counted = tab.evaluate('({...window.paintCount})')
-    page_cpu = browser_cpu(browser, SECONDS, drag)
-    counts = tab.evaluate('({...window.paintCount})')
-    send('mouseReleased', 10, 40, 0)
-    for reply in posted:
-        browser.result(reply)
-    puts = counts['puts'] - counted['puts']
-    looks = counts['looks'] - counted['looks']
-    frames = counts['frames'] - counted['frames']
+        def drag(seconds):
+            nonlocal steps
+            began = time.monotonic()
+            while time.monotonic() - began < seconds:
+                due = began + steps * 0.0024
+                now = time.monotonic()
+                if due > now:
+                    time.sleep(due - now)
+                send(on, 'mouseMoved', 10 + abs(steps % 600 - 300), 40, 1)
+                steps += 1
+
+        counted = tab.evaluate('({...window.paintCount})')
+        cpu = browser_cpu(browser, SECONDS, drag)
+        counts = tab.evaluate('({...window.paintCount})')
+        send(on, 'mouseReleased', 10, 40, 0)
+        settle()
+        return cpu, steps / SECONDS, {k: (counts[k] - counted[k]) / SECONDS for k in counts}
+
+    # Each round: the bare peer, the same drag over the peer (whose page does nothing with
+    # it: what the input costs), then over the page; each figure the median of the rounds.
+    rounds = {'peer': [], 'peer_drag': [], 'page': [], 'rate': [], 'puts': [], 'looks': [],
+              'frames': []}
+    for _ in range(ROUNDS):
+        peer.send('Page.bringToFront')
+        time.sleep(0.5)
+        put_before = peer.evaluate('window.frames_put')
+        rounds['peer'].append(browser_cpu(browser, SECONDS))
+        peer_rate = (peer.evaluate('window.frames_put') - put_before) / SECONDS
+        rounds['peer_drag'].append(dragged(peer)[0])
+        page_cpu, rate, counts = dragged(tab)
+        rounds['page'].append(page_cpu)
+        rounds['rate'].append(rate)
+        for name in ('puts', 'looks', 'frames'):
+            rounds[name].append(counts[name])
+    median = {name: statistics.median(values) for name, values in rounds.items()}
 
     ok = True
 
@@ -200,16 +206,23 @@ def measure(browser, url, game):
         ok &= good
         print(f"{text}{'' if good else '   <-- goal missed'}")
 
-    print(f"the 4:3 box {box['width']:.0f}x{box['height']:.0f} CSS pixels")
-    report(f"drag of {drag.steps / SECONDS:.0f} positions a second: the browser "
+    def each(name):
+        return ' '.join(f'{value:.1f}' for value in rounds[name])
+
+    page_cpu, peer_drag_cpu, peer_cpu = median['page'], median['peer_drag'], median['peer']
+    print(f"the 4:3 box {box['width']:.0f}x{box['height']:.0f} CSS pixels; % of a core, the "
+          f"median of {ROUNDS} rounds (each round: {each('page')} for the page, "
+          f"{each('peer_drag')} for the peer dragged, {each('peer')} for the bare peer)")
+    report(f"drag of {median['rate']:.0f} positions a second: the browser "
            f"{page_cpu:.1f}% of a core, with the same drag over the canvas peer "
            f"{peer_drag_cpu:.1f}%: ratio {page_cpu / peer_drag_cpu:.3f} (goal: at most 1.0)",
            page_cpu <= peer_drag_cpu)
     print(f"the canvas peer without the drag ({peer_rate:.0f} pictures a second): "
           f"{peer_cpu:.1f}%: the page {page_cpu / peer_cpu:.3f} times that")
-    report(f"pictures put during the drag: {puts / SECONDS:.0f} a second, the 4:3 look drawn "
-           f"{looks / 2 / SECONDS:.0f} times a second, in {frames / SECONDS:.0f} animation "
-           f"frames a second (goal: at most one picture a frame)", puts <= frames + 1)
+    puts, looks, frames = max(rounds['puts']), max(rounds['looks']), min(rounds['frames'])
+    report(f"pictures put during the drag: at most {puts:.0f} a second, the 4:3 look drawn "
+           f"{looks / 2:.0f} times a second, in at least {frames:.0f} animation frames a second "
+           f"(goal: at most one picture a frame)", puts <= frames + 1 / SECONDS)
     return 0 if ok else 1
 
 

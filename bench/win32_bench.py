@@ -14,7 +14,8 @@ Measured, each in this one run:
     wineserver's CPU beside each;
   - the moves (WM_MOUSEMOVE) each program was given a second of that drag: the peer's and the
     reader's own count in those rounds, and, for all three, a round more with wine tracing
-    the messages each reads (WINEDEBUG=+msg), from the button's press to its release;
+    the messages each reads (WINEDEBUG=+msg), from the button's press to its release (the
+    trace slows every program a little: on a busy machine wine may then merge a few moves);
   - the same drag in the 4:3 look (1280x960) against the peer in a window of that size;
   - CPU of marledit.exe with the left button held still for 5 s, and idle for 5 s;
   - the columns one xdotool drag of 301 one-pixel steps sets (one xdotool move after the
@@ -282,9 +283,12 @@ def main():
             own[key].append(moves)
     (held, held_server), (idle, idle_server) = still
     # One round more, each program's messages traced: the moves it read.
-    traced = {'marledit': dragged(run, run.marledit, *square, traced=True)[2]}
-    for key, args in (('peer_drag', ()), ('reader', ('--only-read',))):
-        traced[key] = dragged(run, run.peer, *args, name='win32_peer', traced=True)[2]
+    traced = {}
+    for key, exe, args, name in (('marledit', run.marledit, square, 'marledit'),
+                                 ('peer_drag', run.peer, (), 'win32_peer'),
+                                 ('reader', run.peer, ('--only-read',), 'win32_peer')):
+        _, pace, traced[key], _ = dragged(run, exe, *args, name=name, traced=True)
+        sent.append(pace)
 
     def median(name):
         return tuple(statistics.median(r[k] for r in rounds[name]) for k in (0, 1))
@@ -322,7 +326,7 @@ def main():
         return f"{counted}/{traced[name]:.0f}"
 
     print(f"drag of 7 s, a position every 2.4 ms ({min(sent):.0f}-{max(sent):.0f} sent a "
-          f"second), % of a core, median of {ROUNDS} rounds (each round's figure after it); "
+          f"second in all its rounds), % of a core, median of {ROUNDS} rounds (each round's figure after it); "
           f"moves: the WM_MOUSEMOVE a second the program was given, by its own count (median) "
           f"and by wine's trace of one round more")
     print(f"  {'':28s} {'CPU':>5s}  {'wineserver':>10s}   {'rounds':16s} {'moves':>11s}")

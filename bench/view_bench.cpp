@@ -1,11 +1,16 @@
 // Costs of a redraw, of a whole editing turn and of the host's conversion of a frame, each
-// as a number of page copies measured in the same run, in the program's processor time. The
-// unit, "page_copies", is one real copy of a 64,000-byte page into another, timed between the
-// rounds of each case (see Measure) and on its own (BM_PageCopy); "equal_page_copies" is the
-// earlier unit, a copy onto the page on view when both pages are already equal (a compare of
-// every row that copies nothing), given beside it for comparison. Each case also reports the
-// least of its repetitions ("_least"), the figure the goals (kGoals, below) are checked
-// against, or its one run without repetitions; a missed goal ends the run with status 1:
+// as a number of page copies measured in the same run, in the processor time of the thread.
+// The unit, "page_copies", is one real copy of a 64,000-byte page into another, timed between
+// the rounds of each case (see Measure) and on its own (BM_PageCopy); "equal_page_copies" is
+// the earlier unit, a copy onto the page on view when both pages are already equal (a compare
+// of every row that copies nothing), timed on its own (BM_EqualPageCopy) and given beside it
+// at the end of the run for comparison. Each figure is the time of a round that the rest of the
+// machine left alone: of the rounds of about a millisecond in a repetition, the one a tenth of the
+// way up from the fastest (see Fastest). The repetitions of all cases run in a random interleaving,
+// so that a spell of a busy machine falls on a few repetitions of several cases and not on all of
+// one. Each case also reports the least of its repetitions ("_least"), the figure the goals
+// (kGoals, below) are checked against, or its one run without repetitions; a missed goal ends
+// the run with status 1:
 //   build/release/bench/marl_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only
 #include <benchmark/benchmark.h>
 
@@ -37,14 +42,29 @@
 namespace marl {
 namespace {
 
-// The program's processor time in nanoseconds: a run the rest of the machine keeps waiting is
-// not charged for the wait.
+// The processor time of this thread in nanoseconds: a run the rest of the machine keeps
+// waiting is not charged for the wait.
 double CpuNs() {
-  return static_cast<double>(std::clock()) * (1e9 / CLOCKS_PER_SEC);
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1e9 + static_cast<double>(now.tv_nsec);
 }
 
-double page_copy_ns = 0;
-double equal_page_copy_ns = 0;
+// A round: the steps timed together, doubled from the case's period until they take this long.
+constexpr double kRoundNs = 1e6;
+
+// Of the times of a repetition's rounds, the one a tenth of the way up from the fastest. The
+// machine is shared: other programs, and other machines on the same processor, slow a round
+// now and then, a compute-bound one up to twice and a copy half as much, in spells from a
+// millisecond to many seconds. Every round does the same work, so the fast end of the rounds
+// is the work alone; a tenth of the way up, and not the fastest, so that the figure does not
+// fall with the number of rounds.
+double Fastest(std::vector<double> times) {
+  if (times.empty()) return 0;
+  const auto at = times.begin() + static_cast<std::ptrdiff_t>(times.size() / 10);
+  std::nth_element(times.begin(), at, times.end());
+  return *at;
+}
 
 double Least(const std::vector<double>& runs) {
   return *std::min_element(runs.begin(), runs.end());
@@ -57,11 +77,13 @@ double Least(const std::vector<double>& runs) {
 // A host that holds the left button and sweeps across the main view, each sample one row
 // off the ground as it is (between a height and its neighbour of the other parity, so the
 // terrain keeps its shape while every turn changes a column), and converts every frame for
-// a window as the desktop does.
+// a window as the desktop does. Its step of 7 columns, prime to the view's 320, visits every
+// column once in kSweepTurns turns.
+constexpr std::int64_t kSweepTurns = kScreenWidth;
 class SweepHost : public HeadlessHost {
  public:
   void ReadInput() override {
-    x_ = (x_ + 7) % 320;
+    x_ = (x_ + 7) % kScreenWidth;
     const int height = Heights[static_cast<std::size_t>(ViewLeft + x_)];
     input_queue().AddPointer({1, 2 * x_, 199 - (std::clamp(height, 20, 199) ^ 1)});
   }
@@ -111,49 +133,59 @@ class PageCopier {
   std::int64_t copies_ = 0;
 };
 
-// Runs `step` for the benchmark's iterations and reports its cost in page copies. The steps go
-// in rounds of about a millisecond, and after each round page copies are timed for about as
-// long, outside the benchmark's own timing: the case and its unit share the machine as it is
-// at the moment, so that a change in the load moves both alike. A run too short for a round
-// takes the unit measured on its own; the earlier unit is always that one.
-template <class Step>
-void Measure(benchmark::State& state, Step step) {
-  constexpr double kRoundNs = 1e6;
-  PageCopier copier;
-  std::int64_t n = 0;
-  std::int64_t round = 1;  // steps in a round, doubled until a round takes kRoundNs
+// Runs `step` for the benchmark's iterations in rounds, each a multiple of `period` steps so
+// that every round does the same work, and calls `between` with the time of each round when it
+// ends, outside the benchmark's timing. Returns the time of one step by Fastest, of the rounds
+// that took kRoundNs or more, or of all of them when none did (a run too short for one).
+template <class Step, class Between>
+double StepNs(benchmark::State& state, std::int64_t period, Step step, Between between) {
+  std::vector<double> full;
+  std::vector<double> shorter;
+  std::int64_t round = period;
   std::int64_t left = round;
-  std::int64_t copies = 0;
-  double step_ns = 0;
-  double copy_ns = 0;
   double start = CpuNs();
   for (auto _ : state) {
     step();
-    ++n;
     if (--left > 0) continue;
     const double took = CpuNs() - start;
-    step_ns += took;
+    (took >= kRoundNs ? full : shorter).push_back(took / static_cast<double>(round));
     state.PauseTiming();
-    // As many copies as take about as long as the round did.
-    const double copy_each = copies > 0 ? copy_ns / static_cast<double>(copies) : took / 16;
-    const auto burst = std::max<std::int64_t>(1, static_cast<std::int64_t>(took / copy_each));
-    const double copy_start = CpuNs();
-    for (std::int64_t i = 0; i < burst; ++i) copier.Copy();
-    copy_ns += CpuNs() - copy_start;
-    copies += burst;
+    between(took);
     if (took < kRoundNs) round *= 2;
     left = round;
     state.ResumeTiming();
     start = CpuNs();
   }
-  step_ns += CpuNs() - start;
-  if (n == 0) return;
+  if (full.empty() && shorter.empty() && left < round)
+    shorter.push_back((CpuNs() - start) / static_cast<double>(round - left));
+  return Fastest(full.empty() ? shorter : full);
+}
+
+// Runs `step` as StepNs does and reports its cost in page copies ("page_copies"), with the time
+// of a step ("step_ns") and of the unit ("copy_ns"). After each round, page copies are timed
+// for about as long: the case and its unit share the machine as it is at the moment, and the
+// unit is the copy by Fastest of the bursts after the rounds whose steps are kept.
+template <class Step>
+void Measure(benchmark::State& state, std::int64_t period, Step step) {
+  PageCopier copier;
+  std::vector<double> full;     // after full rounds
+  std::vector<double> shorter;  // after the others
+  double guess = 0;             // the time of one copy in the last burst
+  const double step_ns = StepNs(state, period, step, [&](double took) {
+    // As many copies as take about as long as the round did.
+    const double each = guess > 0 ? guess : took / 16;
+    const auto burst = std::max<std::int64_t>(1, static_cast<std::int64_t>(took / each));
+    const double start = CpuNs();
+    for (std::int64_t i = 0; i < burst; ++i) copier.Copy();
+    guess = (CpuNs() - start) / static_cast<double>(burst);
+    (took >= kRoundNs ? full : shorter).push_back(guess);
+  });
   if (!copier.Made()) state.SkipWithError("the copy was not made");
-  const double each = step_ns / static_cast<double>(n);
-  const double unit =
-      copies > 0 && copy_ns > 0 ? copy_ns / static_cast<double>(copies) : page_copy_ns;
-  if (unit > 0) state.counters["page_copies"] = each / unit;
-  if (equal_page_copy_ns > 0) state.counters["equal_page_copies"] = each / equal_page_copy_ns;
+  const double unit = Fastest(full.empty() ? shorter : full);
+  if (step_ns <= 0 || unit <= 0) return;  // no round ended
+  state.counters["page_copies"] = step_ns / unit;
+  state.counters["step_ns"] = step_ns;
+  state.counters["copy_ns"] = unit;
 }
 
 void HillyTerrain() {
@@ -175,42 +207,32 @@ void Worst0Terrain() {
   for (std::size_t i = 0; i < Heights.size(); ++i) Heights[i] = (i % 2) ? 199 : 0;
 }
 
-// The unit on its own.
+// The unit on its own, in rounds as the cases are ("copy_ns").
 void BM_PageCopy(benchmark::State& state) {
   PageCopier copier;
-  std::int64_t n = 0;
-  const double start = CpuNs();
-  for (auto _ : state) {
-    copier.Copy();
-    ++n;
-  }
+  const double ns = StepNs(
+      state, 1, [&] { copier.Copy(); }, [](double) {});
   if (!copier.Made()) state.SkipWithError("the copy was not made");
-  // Of several repetitions the least: the copy least disturbed by the rest of the machine.
-  const double ns = (CpuNs() - start) / static_cast<double>(n);
-  page_copy_ns = page_copy_ns > 0 ? std::min(page_copy_ns, ns) : ns;
-  state.counters["page_copies"] = 1.0;
-  state.SetBytesProcessed(n * kPageSize);
+  state.counters["copy_ns"] = ns;
+  state.SetBytesProcessed(state.iterations() * kPageSize);
 }
-BENCHMARK(BM_PageCopy);
+BENCHMARK(BM_PageCopy)->ComputeStatistics("least", Least);
 
 // The earlier unit: the display's copy onto the page on view of a page equal to it.
+void EqualPageCopy() {
+  CopyPage(1, 0);
+  benchmark::ClobberMemory();
+}
+
+// The earlier unit on its own, in rounds as the cases are ("equal_copy_ns").
 void BM_EqualPageCopy(benchmark::State& state) {
   HeadlessHost host;
   InProgram(host, [&] {
     EnterEditorScreen();
-    std::int64_t n = 0;
-    const double start = CpuNs();
-    for (auto _ : state) {
-      CopyPage(1, 0);
-      benchmark::ClobberMemory();
-      ++n;
-    }
-    const double ns = (CpuNs() - start) / static_cast<double>(n);
-    equal_page_copy_ns = equal_page_copy_ns > 0 ? std::min(equal_page_copy_ns, ns) : ns;
-    state.counters["equal_page_copies"] = 1.0;
+    state.counters["equal_copy_ns"] = StepNs(state, 1, EqualPageCopy, [](double) {});
   });
 }
-BENCHMARK(BM_EqualPageCopy);
+BENCHMARK(BM_EqualPageCopy)->ComputeStatistics("least", Least);
 
 void BM_DrawView(benchmark::State& state, void (*terrain)()) {
   HeadlessHost host;
@@ -218,7 +240,7 @@ void BM_DrawView(benchmark::State& state, void (*terrain)()) {
     EnterEditorScreen();
     terrain();
     std::int16_t view_left = 100;
-    Measure(state, [&] {
+    Measure(state, 1, [&] {
       DrawView(view_left);
       benchmark::ClobberMemory();
     });
@@ -237,7 +259,7 @@ void BM_EditTurn(benchmark::State& state, void (*terrain)()) {
     terrain();
     ViewLeft = 100;
     const long before = host.new_frames;
-    Measure(state, [&] {
+    Measure(state, kSweepTurns, [&] {
       WaitEvent();
       DispatchEvent();
       FlushDisplay();
@@ -265,7 +287,7 @@ void BM_ConvertFrame(benchmark::State& state, bool four_three) {
   FrameConverter converter;
   FourThreeScale scale;
   bool which = false;
-  Measure(state, [&] {
+  Measure(state, 2, [&] {
     which = !which;
     const Frame frame{kScreenWidth, kScreenHeight, which ? a : b};
     const FrameConverter::Rows rows = converter.Update(frame);
@@ -292,8 +314,8 @@ constexpr Goal kGoals[] = {
     {"BM_EditTurn/hilly", 5.5},
 };
 
-// The reporter the command line asks for, which also keeps each case's figure in page copies:
-// the least of its repetitions, or its one run without repetitions.
+// The reporter the command line asks for, which also keeps each case's figures: the least of
+// its repetitions, or its one run without repetitions.
 class GoalReporter final : public benchmark::BenchmarkReporter {
  public:
   explicit GoalReporter(benchmark::BenchmarkReporter* shown) : shown_(shown) {}
@@ -305,36 +327,40 @@ class GoalReporter final : public benchmark::BenchmarkReporter {
   }
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
-      const auto found = run.counters.find("page_copies");
-      if (run.error_occurred || found == run.counters.end()) continue;
+      if (run.error_occurred) continue;
       Figure& figure = figures_[run.run_name.str()];
       if (run.run_type == Run::RT_Iteration) {
         ++figure.runs;
-        figure.one_run = found->second.value;
+        figure.one_run = run.counters;
       } else if (run.aggregate_name == "least") {
-        figure.least = found->second.value;
+        figure.least = run.counters;
       }
     }
     shown_->ReportRuns(runs);
   }
   void Finalize() override { shown_->Finalize(); }
 
-  // Prints each goal measured beside its figure, on the error stream so that a JSON or CSV
-  // output stays whole; false when one of them was missed.
+  // Prints each case in page copies and, when the earlier unit was measured in the run, in
+  // that unit beside it, with its goal if it has one, on the error stream so that a JSON or CSV
+  // output stays whole; false when a goal was missed.
   bool GoalsMet() {
+    const std::optional<double> equal_copy_ns = Value("BM_EqualPageCopy", "equal_copy_ns");
     bool met = true;
-    for (const Goal& goal : kGoals) {
-      const auto found = figures_.find(std::string(goal.name));
-      if (found == figures_.end()) continue;
-      const Figure& figure = found->second;
-      const std::optional<double> value = figure.least       ? figure.least
-                                          : figure.runs == 1 ? std::optional(figure.one_run)
-                                                             : std::nullopt;
-      if (!value) continue;
-      const bool ok = *value <= goal.page_copies;
-      met = met && ok;
-      GetErrorStream() << goal.name << ": " << *value << " page copies (goal: at most "
-                       << goal.page_copies << ")" << (ok ? "" : "   <-- goal missed") << "\n";
+    for (const auto& [name, figure] : figures_) {
+      const std::optional<double> page_copies = Value(name, "page_copies");
+      if (!page_copies) continue;
+      std::ostream& out = GetErrorStream();
+      out << name << ": " << *page_copies << " page copies";
+      const std::optional<double> step_ns = Value(name, "step_ns");
+      if (equal_copy_ns && step_ns)
+        out << ", " << *step_ns / *equal_copy_ns << " equal page copies";
+      for (const Goal& goal : kGoals) {
+        if (goal.name != name) continue;
+        const bool ok = *page_copies <= goal.page_copies;
+        met = met && ok;
+        out << " (goal: at most " << goal.page_copies << ")" << (ok ? "" : "   <-- goal missed");
+      }
+      out << "\n";
     }
     return met;
   }
@@ -342,9 +368,24 @@ class GoalReporter final : public benchmark::BenchmarkReporter {
  private:
   struct Figure {
     int runs = 0;
-    double one_run = 0;
-    std::optional<double> least;
+    benchmark::UserCounters one_run;
+    std::optional<benchmark::UserCounters> least;
   };
+
+  // A case's figure for a counter.
+  std::optional<double> Value(const std::string& name, const std::string& counter) const {
+    const auto found = figures_.find(name);
+    if (found == figures_.end()) return std::nullopt;
+    const Figure& figure = found->second;
+    const benchmark::UserCounters* counters = figure.least       ? &*figure.least
+                                              : figure.runs == 1 ? &figure.one_run
+                                                                 : nullptr;
+    if (!counters) return std::nullopt;
+    const auto value = counters->find(counter);
+    if (value == counters->end()) return std::nullopt;
+    return value->second.value;
+  }
+
   std::unique_ptr<benchmark::BenchmarkReporter> shown_;
   std::map<std::string, Figure> figures_;
 };
@@ -353,6 +394,14 @@ class GoalReporter final : public benchmark::BenchmarkReporter {
 }  // namespace marl
 
 int main(int argc, char** argv) {
+  // The repetitions in a random interleaving unless the command line says otherwise (it comes
+  // after this, so it wins).
+  std::vector<char*> args(argv, argv + argc);
+  static char interleaving[] = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + (argc > 0 ? 1 : 0), interleaving);
+  argc = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  argv = args.data();
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   marl::GoalReporter reporter(benchmark::CreateDefaultDisplayReporter());

@@ -12,15 +12,21 @@ Measured, each in this one run:
     it reads its messages and paints nothing), the least any window pays in wine for the
     moves; each the median of three rounds, one program after the other in each round; the
     wineserver's CPU beside each;
+  - the moves (WM_MOUSEMOVE) each program was given a second of that drag: the peer's and the
+    reader's own count in those rounds, and, for all three, a round more with wine tracing
+    the messages each reads (WINEDEBUG=+msg), from the button's press to its release (the
+    trace slows every program a little: on a busy machine wine may then merge a few moves);
   - the same drag in the 4:3 look (1280x960) against the peer in a window of that size;
   - CPU of marledit.exe with the left button held still for 5 s, and idle for 5 s;
   - the columns one xdotool drag of 301 one-pixel steps sets (one xdotool move after the
     other, as fast as they come), on a flat terrain, read back from the copy that F2 saves.
 """
 import os
+import re
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 from pathlib import Path
 
@@ -87,13 +93,17 @@ class Run:
         self.prefix, self.marledit, self.peer, self.folder = argv[1:5]
         self.wine_run = argv[5:]
 
-    def start(self, exe, *args, name='marledit', four_three=False):
+    def start(self, exe, *args, name='marledit', four_three=False, stdout=subprocess.DEVNULL,
+              stderr=subprocess.DEVNULL, debug=None):
+        """Starts `exe` (wine's debug channels `debug`, else none) and waits for its first
+        frame."""
         wb.x11.XSetWindowBackground(wb.display, wb.root, wb.BACKGROUND)
         wb.x11.XClearWindow(wb.display, wb.root)
         wb.x11.XSync(wb.display, 0)
+        env = dict(os.environ, WINEDEBUG=debug) if debug else None
         process = subprocess.Popen([*self.wine_run, exe, *args], cwd=self.folder,
-                                   stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL)
+                                   stdin=subprocess.DEVNULL, stdout=stdout, stderr=stderr,
+                                   env=env)
         window = Window(*find_window(name, process), four_three)
         probe = window.at(160, 181)
         end = time.monotonic() + 20
@@ -120,8 +130,16 @@ class Run:
         return tuple(100 * (a - b) / took for a, b in zip(after, before))
 
 
-def drag(window):
-    def run(seconds):
+class Drag:
+    """A pointer position every 2.4 ms along picture row 40, to and fro; how many it sent
+    and over how long."""
+
+    def __init__(self, window):
+        self.window = window
+        self.sent = 0
+        self.seconds = 0
+
+    def __call__(self, seconds):
         began = time.monotonic()
         step = 0
         while time.monotonic() - began < seconds:
@@ -129,9 +147,9 @@ def drag(window):
             now = time.monotonic()
             if due > now:
                 time.sleep(due - now)
-            wb.move(*window.at(10 + abs(step % 600 - 300), 40))
+            wb.move(*self.window.at(10 + abs(step % 600 - 300), 40))
             step += 1
-    return run
+        self.sent, self.seconds = step, time.monotonic() - began
 
 
 def flat_game(folder, height):
@@ -179,17 +197,57 @@ def columns_kept(run):
     return sum(1 for h in heights[VIEW_LEFT + 10:VIEW_LEFT + 311] if h == target), 300 / took
 
 
-def dragged(run, exe, *args, name='marledit', four_three=False, then=None):
-    """CPU of `exe` and of the wineserver during the drag, in % of a core; with `then`, what
-    then(process, window) gives, which starts with the button down and lets it go."""
-    process, window = run.start(exe, *args, name=name, four_three=four_three)
-    time.sleep(1)
-    wb.move(*window.at(10, 40))
-    wb.button(True)
-    figures = run.cpu_pair(process.pid, 7, drag(window))
-    result = then(process, window) if then else wb.button(False)
-    run.stop(process)
-    return figures, result
+def own_count(output):
+    """The moves a second the peer counted in its drag, from what it wrote at the release."""
+    found = re.findall(rb'moves (\d+) ms (\d+)', output)
+    if not found:
+        sys.exit('the peer did not count its drag')
+    moves, ms = map(int, found[-1])
+    if ms <= 0:
+        sys.exit('the peer\'s drag took no time')
+    return 1000 * moves / ms
+
+
+def traced_count(trace, seconds):
+    """The moves a second of `seconds` that the thread pressing the button read, in a trace of
+    wine's msg channel, from the press to the release."""
+    lines = trace.splitlines()
+    down = next((i for i, line in enumerate(lines) if b'(WM_LBUTTONDOWN)' in line), None)
+    if down is None:
+        sys.exit('no button press in the trace')
+    thread = lines[down].split(b':', 1)[0] + b':'
+    moves = 0
+    for line in lines[down + 1:]:
+        if not line.startswith(thread) or b'peek_message got' not in line:
+            continue
+        if b'(WM_LBUTTONUP)' in line:
+            return moves / seconds
+        moves += b'(WM_MOUSEMOVE)' in line
+    sys.exit('no button release in the trace')
+
+
+def dragged(run, exe, *args, name='marledit', four_three=False, then=None, counted=False,
+            traced=False):
+    """CPU of `exe` and of the wineserver during the drag, in % of a core; the positions the
+    drag sent a second; the moves a second `exe` was given: its own count if `counted`, wine's
+    trace of it if `traced`, else None; with `then`, what then(process, window) gives, which
+    starts with the button down and lets it go."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
+        process, window = run.start(exe, *args, name=name, four_three=four_three, stdout=out,
+                                    stderr=err, debug='+msg' if traced else None)
+        time.sleep(1)
+        wb.move(*window.at(10, 40))
+        wb.button(True)
+        drag = Drag(window)
+        figures = run.cpu_pair(process.pid, 7, drag)
+        result = then(process, window) if then else wb.button(False)
+        time.sleep(0.5)  # the release is read
+        run.stop(process)
+        out.seek(0)
+        err.seek(0)
+        moves = (traced_count(err.read(), drag.seconds) if traced
+                 else own_count(out.read()) if counted else None)
+    return figures, drag.sent / drag.seconds, moves, result
 
 
 def main():
@@ -206,32 +264,46 @@ def main():
         return held, run.cpu_pair(process.pid, 5)
 
     rounds = {'peer': [], 'marledit': [], 'peer_drag': [], 'reader': []}
+    sent = []  # positions a second, each drag
+    own = {'peer_drag': [], 'reader': []}  # moves a second, the peer's own count
     for i in range(ROUNDS):
         process, _ = run.start(run.peer, name='win32_peer')
         time.sleep(1)
         rounds['peer'].append(run.cpu_pair(process.pid, 7))
         run.stop(process)
-        figures, still = dragged(run, run.marledit, *square,
-                                 then=held_and_idle if i == ROUNDS - 1 else None)
+        figures, pace, _, still = dragged(run, run.marledit, *square,
+                                          then=held_and_idle if i == ROUNDS - 1 else None)
         rounds['marledit'].append(figures)
-        rounds['peer_drag'].append(dragged(run, run.peer, name='win32_peer')[0])
-        rounds['reader'].append(dragged(run, run.peer, '--only-read', name='win32_peer')[0])
+        sent.append(pace)
+        for key, args in (('peer_drag', ()), ('reader', ('--only-read',))):
+            figures, pace, moves, _ = dragged(run, run.peer, *args, name='win32_peer',
+                                              counted=True)
+            rounds[key].append(figures)
+            sent.append(pace)
+            own[key].append(moves)
     (held, held_server), (idle, idle_server) = still
+    # One round more, each program's messages traced: the moves it read.
+    traced = {}
+    for key, exe, args, name in (('marledit', run.marledit, square, 'marledit'),
+                                 ('peer_drag', run.peer, (), 'win32_peer'),
+                                 ('reader', run.peer, ('--only-read',), 'win32_peer')):
+        _, pace, traced[key], _ = dragged(run, exe, *args, name=name, traced=True)
+        sent.append(pace)
 
     def median(name):
         return tuple(statistics.median(r[k] for r in rounds[name]) for k in (0, 1))
 
     peer, peer_server = median('peer')
     dragging, dragging_server = median('marledit')
-    peer_drag, peer_drag_server = median('peer_drag')
+    peer_drag = median('peer_drag')[0]
     reading, reading_server = median('reader')
 
     process, window = run.start(run.peer, '--four-three', name='win32_peer', four_three=True)
     time.sleep(1)
     peer_43, peer_43_server = run.cpu_pair(process.pid, 7)
     run.stop(process)
-    (dragging_43, dragging_43_server), _ = dragged(run, run.marledit, '--aspect=4:3',
-                                                   f'--scale={SCALE}', four_three=True)
+    (dragging_43, dragging_43_server), *_ = dragged(run, run.marledit, '--aspect=4:3',
+                                                    f'--scale={SCALE}', four_three=True)
 
     kept, pace = columns_kept(run)
 
@@ -245,25 +317,33 @@ def main():
     def each(name):
         return ' '.join(f'{c:.1f}' for c, _ in rounds[name])
 
-    print(f"drag of 7 s, a position every 2.4 ms, % of a core, median of {ROUNDS} rounds "
-          f"(each round's figure after it):")
-    print(f"  marledit.exe                    {dragging:5.1f}  (wineserver {dragging_server:4.1f})"
-          f"   {each('marledit')}")
-    print(f"  peer every 16 ms, no drag       {peer:5.1f}  (wineserver {peer_server:4.1f})"
-          f"   {each('peer')}")
-    print(f"  peer every 16 ms, the drag      {peer_drag:5.1f}  (wineserver {peer_drag_server:4.1f})"
-          f"   {each('peer_drag')}")
-    print(f"  bare reader, the drag           {reading:5.1f}  (wineserver {reading_server:4.1f})"
-          f"   {each('reader')}")
+    def row(label, name, moves):
+        cpu, server = median(name)
+        print(f"  {label:28s} {cpu:5.1f}  {server:10.1f}   {each(name):16s} {moves:>11s}")
+
+    def moves(name):
+        counted = f"{statistics.median(own[name]):.0f}" if name in own else '-'
+        return f"{counted}/{traced[name]:.0f}"
+
+    print(f"drag of 7 s, a position every 2.4 ms ({min(sent):.0f}-{max(sent):.0f} sent a "
+          f"second in all its rounds), % of a core, median of {ROUNDS} rounds (each round's figure after it); "
+          f"moves: the WM_MOUSEMOVE a second the program was given, by its own count (median) "
+          f"and by wine's trace of one round more")
+    print(f"  {'':28s} {'CPU':>5s}  {'wineserver':>10s}   {'rounds':16s} {'moves':>11s}")
+    row('marledit.exe', 'marledit', moves('marledit'))
+    row('peer every 16 ms, no drag', 'peer', '0/-')
+    row('peer every 16 ms, the drag', 'peer_drag', moves('peer_drag'))
+    row('bare reader, the drag', 'reader', moves('reader'))
     report(f"drag: marledit.exe {dragging / peer:.3f} of the peer, "
            f"{(dragging + dragging_server) / (peer + peer_server):.3f} with the wineserver "
            f"(goal: at most 1/3)", dragging <= peer / 3)
     print(f"  the floor: the bare reader {reading / peer:.3f} of the peer, "
           f"{(reading + reading_server) / (peer + peer_server):.3f} with the wineserver "
           f"(no window that reads this drag's messages costs less)")
-    print(f"  marledit.exe {dragging / peer_drag:.3f} of the peer under the same drag, "
-          f"{dragging / reading:.3f} of the bare reader; above the reader "
-          f"{dragging - reading:.1f}% of a core")
+    print(f"  marledit.exe {dragging / peer_drag:.3f} of the peer under the same drag; "
+          f"{dragging / reading:.3f} of the bare reader, "
+          f"{(dragging + dragging_server) / (reading + reading_server):.3f} with the wineserver; "
+          f"above the reader {dragging - reading:.1f}% of a core")
     print(f"drag in the 4:3 look: marledit.exe {dragging_43:.1f}% (wineserver "
           f"{dragging_43_server:.1f}%), peer in a 4:3 window {peer_43:.1f}% (wineserver "
           f"{peer_43_server:.1f}%): ratio {dragging_43 / peer_43:.3f}")

@@ -5,17 +5,24 @@
 // can be seen in the same place. With --only-read it paints that first frame alone and then
 // only reads its messages, waiting for each: the least a window pays for the moves it gets.
 // A held button captures the mouse, as in the editor, so that a drag brings both the same
-// messages. Runs until its window is closed or it is killed.
+// messages. At each release of the left button it writes on its standard output how many
+// moves it was given while the button was held, and over how long: "moves N ms T". Runs until
+// its window is closed or it is killed.
 #include <windows.h>
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
 namespace {
 
 constexpr int kScale = 4;
+
+// The moves of the drag under way, and when it began, by the messages' clock.
+DWORD drag_moves = 0;
+LONG drag_began = 0;
 
 struct PaletteBitmapInfo {
   BITMAPINFOHEADER header{};
@@ -28,8 +35,21 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wparam, LPARAM lpa
     return 0;
   }
   if (message == WM_ERASEBKGND) return 1;
-  if (message == WM_LBUTTONDOWN) SetCapture(window);
-  if (message == WM_LBUTTONUP) ReleaseCapture();
+  if (message == WM_MOUSEMOVE && (wparam & MK_LBUTTON)) ++drag_moves;
+  if (message == WM_LBUTTONDOWN) {
+    SetCapture(window);
+    drag_moves = 0;
+    drag_began = GetMessageTime();
+  }
+  if (message == WM_LBUTTONUP) {
+    ReleaseCapture();
+    char line[64];
+    const int n = std::snprintf(line, sizeof(line), "moves %lu ms %ld\n",
+                                static_cast<unsigned long>(drag_moves),
+                                static_cast<long>(GetMessageTime() - drag_began));
+    DWORD written = 0;
+    WriteFile(GetStdHandle(STD_OUTPUT_HANDLE), line, static_cast<DWORD>(n), &written, nullptr);
+  }
   return DefWindowProcW(window, message, wparam, lparam);
 }
 

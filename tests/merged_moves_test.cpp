@@ -16,9 +16,11 @@ namespace {
 struct FakeHistory {
   std::vector<MovePoint> path;
   std::size_t kept = 1000;
+  int reads = 0;  // how often it was asked
 
   static int Read(const MovePoint& latest, std::span<MovePoint> out, void* context) {
-    const auto& self = *static_cast<const FakeHistory*>(context);
+    auto& self = *static_cast<FakeHistory*>(context);
+    ++self.reads;
     const std::size_t oldest = self.path.size() > self.kept ? self.path.size() - self.kept : 0;
     for (std::size_t i = self.path.size(); i-- > oldest;) {
       if (!(self.path[i] == latest)) continue;
@@ -110,6 +112,54 @@ TEST(MergedMoves, AnOlderMoveThanThePreviousOneIsNotReplayed) {
   const MovePoint previous{0, 0, kLine[40].time};
   EXPECT_EQ(MergedMoves(previous, kLine[45], &FakeHistory::Read, &history), Slice(kLine, 40, 44));
 }
+
+// The picture's pixels four screen pixels square, as at scale 4: kLine crosses a column every
+// fourth move.
+PointerMove OnPicture(const MovePoint& at) {
+  return {at, at.x / 4, at.y / 4};
+}
+
+struct NeighbourCase {
+  const char* name;
+  std::vector<MovePoint> path;
+  std::size_t previous;
+  std::size_t latest;
+  bool asks;  // whether the history is asked
+  std::vector<MovePoint> expected;
+};
+
+void PrintTo(const NeighbourCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+// From column 1 row 0 of the picture down into row 1, then on into column 2.
+const std::vector<MovePoint> kDownThenOn = {{6, 2, 1}, {7, 3, 2}, {7, 4, 3}, {8, 5, 4}, {9, 5, 5}};
+// Down one screen pixel a move, from row 9 of the picture into row 10.
+const std::vector<MovePoint> kDown = {{50, 38, 1}, {50, 39, 2}, {50, 40, 3}, {50, 41, 4}};
+
+const NeighbourCase kNeighbourCases[] = {
+    // Columns 25 to 26 of the picture, with screen pixels merged between.
+    {"the_next_column", kLine, 0, 4, false, {}},
+    {"the_same_pixel", kLine, 1, 3, false, {}},
+    {"the_next_row", kDown, 0, 3, false, {}},
+    // Corner to corner, through column 1 of row 1 on the way.
+    {"the_next_pixel_corner_to_corner", kDownThenOn, 0, 4, true, Slice(kDownThenOn, 1, 3)},
+    {"two_columns_on", kLine, 3, 8, true, Slice(kLine, 4, 7)},
+};
+
+class MergedMovesOnThePicture : public ::testing::TestWithParam<NeighbourCase> {};
+
+TEST_P(MergedMovesOnThePicture, AsksTheHistoryOnlyWhenAPixelMayLieBetween) {
+  const NeighbourCase& c = GetParam();
+  FakeHistory history{c.path};
+  EXPECT_EQ(MergedMoves(OnPicture(c.path[c.previous]), OnPicture(c.path[c.latest]),
+                        &FakeHistory::Read, &history),
+            c.expected);
+  EXPECT_EQ(history.reads, c.asks ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MergedMovesOnThePicture, ::testing::ValuesIn(kNeighbourCases),
+                         [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace
 }  // namespace marl

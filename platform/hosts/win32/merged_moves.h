@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <span>
 #include <vector>
 
@@ -53,6 +54,25 @@ inline std::vector<MovePoint> MergedMoves(const MovePoint& previous, const MoveP
   }
   if (!moves.empty() && moves.back().x == latest.x && moves.back().y == latest.y) moves.pop_back();
   return moves;
+}
+
+// A move as the host handled it: where on the screen and when, and the pixel of the picture
+// under it.
+struct PointerMove {
+  MovePoint at;
+  int column = 0;
+  int row = 0;
+};
+
+// MergedMoves, asking the history only when something may lie between: a pointer that went
+// straight on from one pixel of the picture to the same one or to one beside, above or below
+// it passed no other pixel on the way. (Corner to corner it may have crossed either
+// neighbour.) Each ask is a call into the system, which a slow drag would make at every move.
+inline std::vector<MovePoint> MergedMoves(const PointerMove& previous, const PointerMove& latest,
+                                          MoveHistory history, void* context) {
+  if (std::abs(latest.column - previous.column) + std::abs(latest.row - previous.row) <= 1)
+    return {};
+  return MergedMoves(previous.at, latest.at, history, context);
 }
 
 }  // namespace marl

@@ -306,7 +306,7 @@ class Win32Host final : public Host {
   bool pointer_visible_ = false;
   int pointer_x_ = 0;  // the arrow's hot spot, a pixel of the picture
   int pointer_y_ = 0;
-  std::optional<MovePoint> last_move_;  // in screen pixels, for the moves merged after it
+  std::optional<PointerMove> last_move_;  // for the moves merged after it
   bool accept_drops_ = false;
   std::optional<std::string> dropped_;  // the game's folder a drop named
 
@@ -526,8 +526,11 @@ void Win32Host::Move(LPARAM position) {
   POINT at{GET_X_LPARAM(position), GET_Y_LPARAM(position)};
   POINT on_screen = at;
   ClientToScreen(window_, &on_screen);
-  const MovePoint latest{static_cast<int>(on_screen.x), static_cast<int>(on_screen.y),
-                         static_cast<std::uint32_t>(GetMessageTime())};
+  const PictureFit fit = Fit();
+  const PointerMove latest{{static_cast<int>(on_screen.x), static_cast<int>(on_screen.y),
+                            static_cast<std::uint32_t>(GetMessageTime())},
+                           PictureColumn(fit, static_cast<int>(at.x)),
+                           PictureRow(fit, static_cast<int>(at.y))};
   if (last_move_)
     for (const MovePoint& p : MergedMoves(*last_move_, latest, &SystemMoveHistory, nullptr)) {
       POINT client{p.x, p.y};

@@ -1,0 +1,99 @@
+#!/usr/bin/env python3
+"""How much each figure of marl_bench moves between runs.
+
+  bench/spread.py [-n RUNS] [--bench PATH] [-- MARL_BENCH_ARGS...]
+
+Runs marl_bench RUNS times (default 5) one after another, each as the README runs it (five
+repetitions), and prints for each figure its value in every run, their mean and the spread,
+(max - min) / mean / 2, so "±4%" means every run fell within 4% of the middle of the range.
+The figures are the ones the bench reports, each the least of its repetitions: the units on
+their own (copy_ns of the page copy, equal_copy_ns of the earlier equal-page copy, in ns of
+processor time) and each case in page copies, in the earlier unit (its step_ns against the
+earlier unit's, as the bench prints it at the end), and the page copy's time between its
+rounds (copy_ns). Spreads of 5% or more are marked. The load average before and
+after each run is printed beside it. The goals are marl_bench's own; a run that misses one is
+noted, not repeated.
+"""
+import argparse
+import json
+import os
+import subprocess
+import sys
+
+COUNTERS = ("copy_ns", "equal_copy_ns", "page_copies", "step_ns")
+MARK = 5.0
+
+
+def figures(report):
+    """The run's figures by name: the least of the repetitions, as the bench reports it."""
+    runs = {}
+    for entry in report["benchmarks"]:
+        if entry.get("error_occurred"):
+            continue
+        name = entry["run_name"]
+        kept = runs.setdefault(name, {"least": None, "iterations": []})
+        if entry["run_type"] == "iteration":
+            kept["iterations"].append(entry)
+        elif entry.get("aggregate_name") == "least":
+            kept["least"] = entry
+    found = {}
+    for name, kept in runs.items():
+        entries = [kept["least"]] if kept["least"] else kept["iterations"]
+        for counter in COUNTERS:
+            values = [e[counter] for e in entries if counter in e]
+            if values:
+                found[f"{name} {counter}"] = min(values)
+    # The earlier unit beside the page copy, as the bench prints it at the end.
+    equal = found.get("BM_EqualPageCopy equal_copy_ns")
+    for name in list(found):
+        if equal and name.endswith(" step_ns"):
+            found[name.replace(" step_ns", " equal_page_copies")] = found[name] / equal
+    return found
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("-n", "--runs", type=int, default=5)
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    parser.add_argument("--bench", default=os.path.join(root, "build/release/bench/marl_bench"))
+    parser.add_argument("args", nargs="*", help="more arguments for marl_bench")
+    options = parser.parse_args()
+    if options.runs < 2:
+        parser.error("a spread needs at least two runs")
+
+    table = {}
+    order = []
+    for run in range(options.runs):
+        before = os.getloadavg()[0]
+        done = subprocess.run(
+            [options.bench, "--benchmark_repetitions=5", "--benchmark_format=json"]
+            + options.args,
+            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+        after = os.getloadavg()[0]
+        if done.returncode not in (0, 1) or not done.stdout:
+            sys.stderr.write(done.stderr)
+            sys.exit(f"marl_bench ended with status {done.returncode}")
+        note = "" if done.returncode == 0 else ", a goal missed"
+        print(f"run {run + 1}: load average {before:.1f} -> {after:.1f}{note}", flush=True)
+        for name, value in figures(json.loads(done.stdout)).items():
+            if name not in table:
+                order.append(name)
+            table.setdefault(name, []).append(value)
+
+    width = max(len(name) for name in order)
+    print(f"{'figure':<{width}}  " + "  ".join(f"{'run ' + str(i + 1):>9}"
+                                               for i in range(options.runs))
+          + f"  {'mean':>9}  spread")
+    for name in order:
+        values = table[name]
+        mean = sum(values) / len(values)
+        spread = 100 * (max(values) - min(values)) / mean / 2
+        cells = "  ".join(f"{v:9.4g}" for v in values)
+        if len(values) < options.runs:
+            cells += "  (not in every run)"
+        mark = "   <-- 5% or more" if spread >= MARK else ""
+        print(f"{name:<{width}}  {cells}  {mean:9.4g}  ±{spread:.1f}%{mark}")
+
+
+if __name__ == "__main__":
+    main()

@@ -3,29 +3,36 @@
 
   bench/spread.py [-n RUNS] [--bench PATH] [-- MARL_BENCH_ARGS...]
 
-Runs marl_bench RUNS times (default 5) one after another, each as the README runs it (five
-repetitions), and prints for each figure its value in every run, their mean and the spread,
+Runs marl_bench RUNS times (default 5) one after another, each as the README runs it, and
+prints for each figure its value in every run, their mean and the spread,
 (max - min) / mean / 2, so "±4%" means every run fell within 4% of the middle of the range.
-The figures are the ones the bench reports, each the least of its repetitions: the units on
-their own (copy_ns of the page copy, equal_copy_ns of the earlier equal-page copy, in ns of
-processor time) and each case in page copies, in the earlier unit (its step_ns against the
-earlier unit's, as the bench prints it at the end), and the page copy's time between its
-rounds (copy_ns). Spreads of 5% or more are marked. The load average before and
+The figures are the ones the bench reports: each case in page copies and in equal page copies
+as it prints them at the end, and the least of the repetitions of each time it reports (the
+units on their own, copy_ns of the page copy and equal_copy_ns of the earlier equal-page copy;
+for each case, step_ns and copy_ns, the page copy between its rounds; ns of processor time). Spreads of 5% or more are marked. The load average before and
 after each run is printed beside it. The goals are marl_bench's own; a run that misses one is
 noted, not repeated.
 """
 import argparse
 import json
 import os
+import re
 import subprocess
 import sys
 
-COUNTERS = ("copy_ns", "equal_copy_ns", "page_copies", "step_ns")
+COUNTERS = ("copy_ns", "equal_copy_ns", "step_ns")
+# A figure as marl_bench prints it at the end: "NAME: X page copies, Y equal page copies ...".
+FIGURE = re.compile(r"^(\S+): (\S+) page copies(?:, (\S+) equal page copies)?", re.M)
 MARK = 5.0
 
 
-def figures(report):
-    """The run's figures by name: the least of the repetitions, as the bench reports it."""
+def figures(report, printed):
+    """The run's figures by name: those printed at the end, and the least of each time."""
+    found = {}
+    for name, page_copies, equal_page_copies in FIGURE.findall(printed):
+        found[f"{name} page_copies"] = float(page_copies)
+        if equal_page_copies:
+            found[f"{name} equal_page_copies"] = float(equal_page_copies)
     runs = {}
     for entry in report["benchmarks"]:
         if entry.get("error_occurred"):
@@ -36,18 +43,12 @@ def figures(report):
             kept["iterations"].append(entry)
         elif entry.get("aggregate_name") == "least":
             kept["least"] = entry
-    found = {}
     for name, kept in runs.items():
         entries = [kept["least"]] if kept["least"] else kept["iterations"]
         for counter in COUNTERS:
             values = [e[counter] for e in entries if counter in e]
             if values:
                 found[f"{name} {counter}"] = min(values)
-    # The earlier unit beside the page copy, as the bench prints it at the end.
-    equal = found.get("BM_EqualPageCopy equal_copy_ns")
-    for name in list(found):
-        if equal and name.endswith(" step_ns"):
-            found[name.replace(" step_ns", " equal_page_copies")] = found[name] / equal
     return found
 
 
@@ -66,8 +67,7 @@ def main():
     for run in range(options.runs):
         before = os.getloadavg()[0]
         done = subprocess.run(
-            [options.bench, "--benchmark_repetitions=5", "--benchmark_format=json"]
-            + options.args,
+            [options.bench, "--benchmark_format=json"] + options.args,
             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
         after = os.getloadavg()[0]
         if done.returncode not in (0, 1) or not done.stdout:
@@ -75,7 +75,7 @@ def main():
             sys.exit(f"marl_bench ended with status {done.returncode}")
         note = "" if done.returncode == 0 else ", a goal missed"
         print(f"run {run + 1}: load average {before:.1f} -> {after:.1f}{note}", flush=True)
-        for name, value in figures(json.loads(done.stdout)).items():
+        for name, value in figures(json.loads(done.stdout), done.stderr).items():
             if name not in table:
                 order.append(name)
             table.setdefault(name, []).append(value)

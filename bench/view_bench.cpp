@@ -1,17 +1,17 @@
 // Costs of a redraw, of a whole editing turn and of the host's conversion of a frame, each
 // as a number of page copies measured in the same run, in the processor time of the thread.
-// The unit, "page_copies", is one real copy of a 64,000-byte page into another, timed between
-// the rounds of each case (see Measure) and on its own (BM_PageCopy); "equal_page_copies" is
-// the earlier unit, a copy onto the page on view when both pages are already equal (a compare
-// of every row that copies nothing), timed on its own (BM_EqualPageCopy) and given beside it
-// at the end of the run for comparison. Each figure is the time of a round that the rest of the
-// machine left alone: of the rounds of about a millisecond in a repetition, the one a tenth of the
-// way up from the fastest (see Fastest). The repetitions of all cases run in a random interleaving,
-// so that a spell of a busy machine falls on a few repetitions of several cases and not on all of
-// one. Each case also reports the least of its repetitions ("_least"), the figure the goals
-// (kGoals, below) are checked against, or its one run without repetitions; a missed goal ends
-// the run with status 1:
-//   build/release/bench/marl_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only
+// The unit is one real copy of a 64,000-byte page into another, timed between the rounds of
+// each case (see Measure) and on its own (BM_PageCopy); the earlier unit is a copy onto the
+// page on view when both pages are already equal (a compare of every row that copies
+// nothing), timed on its own (BM_EqualPageCopy) and given beside it for comparison. In each
+// repetition a time is that of a round the rest of the machine left alone: of the rounds of
+// about a millisecond, the one a tenth of the way up from the fastest (see Fastest). The
+// repetitions of all cases run in a random interleaving, so that a spell of a busy machine
+// falls on a few repetitions of several cases and not on all of one. A case's figure is its
+// least step ("step_ns") against its least copy ("copy_ns") over its repetitions, or those of
+// its one run without repetitions; the run ends by printing each figure in both units, checking
+// the goals (kGoals, below), and a missed goal ends it with status 1:
+//   build/release/bench/marl_bench --benchmark_report_aggregates_only
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -70,7 +70,7 @@ double Least(const std::vector<double>& runs) {
   return *std::min_element(runs.begin(), runs.end());
 }
 
-// A case measured in page copies, with the least of its repetitions beside the mean and median.
+// A case, with the least of its repetitions beside the mean and median.
 #define MARL_CASE(function, name, ...) \
   BENCHMARK_CAPTURE(function, name, __VA_ARGS__)->ComputeStatistics("least", Least)
 
@@ -161,10 +161,10 @@ double StepNs(benchmark::State& state, std::int64_t period, Step step, Between b
   return Fastest(full.empty() ? shorter : full);
 }
 
-// Runs `step` as StepNs does and reports its cost in page copies ("page_copies"), with the time
-// of a step ("step_ns") and of the unit ("copy_ns"). After each round, page copies are timed
-// for about as long: the case and its unit share the machine as it is at the moment, and the
-// unit is the copy by Fastest of the bursts after the rounds whose steps are kept.
+// Runs `step` as StepNs does and reports the time of a step ("step_ns") and of the unit
+// ("copy_ns"). After each round, page copies are timed for about as long: the case and its unit
+// share the machine as it is at the moment, and the unit is the copy by Fastest of the bursts
+// after the rounds whose steps are kept.
 template <class Step>
 void Measure(benchmark::State& state, std::int64_t period, Step step) {
   PageCopier copier;
@@ -183,7 +183,6 @@ void Measure(benchmark::State& state, std::int64_t period, Step step) {
   if (!copier.Made()) state.SkipWithError("the copy was not made");
   const double unit = Fastest(full.empty() ? shorter : full);
   if (step_ns <= 0 || unit <= 0) return;  // no round ended
-  state.counters["page_copies"] = step_ns / unit;
   state.counters["step_ns"] = step_ns;
   state.counters["copy_ns"] = unit;
 }
@@ -340,23 +339,26 @@ class GoalReporter final : public benchmark::BenchmarkReporter {
   }
   void Finalize() override { shown_->Finalize(); }
 
-  // Prints each case in page copies and, when the earlier unit was measured in the run, in
-  // that unit beside it, with its goal if it has one, on the error stream so that a JSON or CSV
-  // output stays whole; false when a goal was missed.
+  // Prints each case's figure in page copies and, when the earlier unit was measured in the
+  // run, in that unit beside it, with its goal if it has one, on the error stream so that a
+  // JSON or CSV output stays whole; false when a goal was missed. The least step and the least
+  // copy may come from different repetitions: each is the work with the machine least in the
+  // way, and a repetition whose copies alone were slowed must not make the case look cheap.
   bool GoalsMet() {
     const std::optional<double> equal_copy_ns = Value("BM_EqualPageCopy", "equal_copy_ns");
     bool met = true;
-    for (const auto& [name, figure] : figures_) {
-      const std::optional<double> page_copies = Value(name, "page_copies");
-      if (!page_copies) continue;
-      std::ostream& out = GetErrorStream();
-      out << name << ": " << *page_copies << " page copies";
+    for (const auto& figure : figures_) {
+      const std::string& name = figure.first;
       const std::optional<double> step_ns = Value(name, "step_ns");
-      if (equal_copy_ns && step_ns)
-        out << ", " << *step_ns / *equal_copy_ns << " equal page copies";
+      const std::optional<double> copy_ns = Value(name, "copy_ns");
+      if (!step_ns || !copy_ns) continue;
+      const double page_copies = *step_ns / *copy_ns;
+      std::ostream& out = GetErrorStream();
+      out << name << ": " << page_copies << " page copies";
+      if (equal_copy_ns) out << ", " << *step_ns / *equal_copy_ns << " equal page copies";
       for (const Goal& goal : kGoals) {
         if (goal.name != name) continue;
-        const bool ok = *page_copies <= goal.page_copies;
+        const bool ok = page_copies <= goal.page_copies;
         met = met && ok;
         out << " (goal: at most " << goal.page_copies << ")" << (ok ? "" : "   <-- goal missed");
       }
@@ -394,11 +396,14 @@ class GoalReporter final : public benchmark::BenchmarkReporter {
 }  // namespace marl
 
 int main(int argc, char** argv) {
-  // The repetitions in a random interleaving unless the command line says otherwise (it comes
-  // after this, so it wins).
+  // Twenty repetitions of a tenth of a second each, in a random interleaving, unless the
+  // command line says otherwise (it comes after these, so it wins): many short repetitions
+  // spread over the run give every case moments when the machine is quiet.
   std::vector<char*> args(argv, argv + argc);
+  static char repetitions[] = "--benchmark_repetitions=20";
+  static char min_time[] = "--benchmark_min_time=0.1";
   static char interleaving[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + (argc > 0 ? 1 : 0), interleaving);
+  args.insert(args.begin() + (argc > 0 ? 1 : 0), {repetitions, min_time, interleaving});
   argc = static_cast<int>(args.size());
   args.push_back(nullptr);
   argv = args.data();

@@ -3,15 +3,16 @@
 
   bench/spread.py [-n RUNS] [--bench PATH] [-- MARL_BENCH_ARGS...]
 
-Runs marl_bench RUNS times (default 5) one after another, each as the README runs it, and
-prints for each figure its value in every run, their mean and the spread,
-(max - min) / mean / 2, so "±4%" means every run fell within 4% of the middle of the range.
-The figures are the ones the bench reports: each case in page copies and in equal page copies
-as it prints them at the end, and the least of the repetitions of each time it reports (the
-units on their own, copy_ns of the page copy and equal_copy_ns of the earlier equal-page copy;
-for each case, step_ns and copy_ns, the page copy between its rounds; ns of processor time). Spreads of 5% or more are marked. The load average before and
-after each run is printed beside it. The goals are marl_bench's own; a run that misses one is
-noted, not repeated.
+Runs marl_bench RUNS times (default 5) one after another, each with the bench's own number of
+repetitions unless MARL_BENCH_ARGS say otherwise, and prints for each figure its value in
+every run, their mean and the spread, (max - min) / mean / 2, so "±4%" means every run fell
+within 4% of the middle of the range. The figures are the ones the bench reports: each case in
+page copies and in equal page copies as it prints them at the end, and the least over the
+repetitions of each time it reports, in ns of processor time (the units on their own: copy_ns
+of the page copy, equal_copy_ns of the earlier equal-page copy; for each case, step_ns and
+copy_ns, the page copy between its rounds). Spreads of 5% or more are marked. The load average
+before and after each run is printed beside it. The goals are marl_bench's own; a run that
+misses one is noted, not repeated.
 """
 import argparse
 import json

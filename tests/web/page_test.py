@@ -281,6 +281,17 @@ def status_read_when_still(run):
     expect_status(run, f'VANDREL2.EXE \u2014 column {101 + x}, height {start[101 + x]}')
 
 
+# A script's count of the animation frames that go by, in `count.frames`, until
+# `count.stopped`.
+COUNT_FRAMES = '''
+    const tick = () => {
+      count.frames++;
+      if (!count.stopped) requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+'''
+
+
 def paced_moves(run):
     """Moves that come faster than the display's frames (one every 2.5 ms, each an event of
     its own) wake the program at most once a frame, and put the status line up at most ten
@@ -301,12 +312,7 @@ def paced_moves(run):
         let wake = counted(program.marlWake);
         Object.defineProperty(program, 'marlWake', {configurable: true, get: () => wake,
                                                     set: (f) => { wake = counted(f); }});
-        const tick = () => {
-          count.frames++;
-          if (!count.stopped) requestAnimationFrame(tick);
-        };
-        requestAnimationFrame(tick);
-    })()''')
+    ''' + COUNT_FRAMES + '})()')
     box = run.tab.box('#screen')
     posted = []
     began = time.monotonic()
@@ -613,12 +619,7 @@ def paints_once_a_frame(run):
           if (this.canvas.id === 'look') count.looks++;
           return draw.apply(this, args);
         };
-        const tick = () => {
-          count.frames++;
-          if (!count.stopped) requestAnimationFrame(tick);
-        };
-        requestAnimationFrame(tick);
-    })()''')
+    ''' + COUNT_FRAMES + '})()')
     box = run.tab.box('#screen')
     route = [(x, PAINTED_ROW + 1) for x in range(PAINTED_FIRST, PAINTED_LAST + 1)]
     route += [(x, PAINTED_ROW) for x in range(PAINTED_LAST, PAINTED_FIRST - 1, -1)]

@@ -183,14 +183,14 @@ def measure(browser, url, game):
 
     # Each round: the bare peer, the same drag over the peer (whose page does nothing with
     # it: what the input costs), then over the page; each figure the median of the rounds.
-    rounds = {'peer': [], 'peer_drag': [], 'page': [], 'rate': [], 'puts': [], 'looks': [],
-              'frames': []}
+    rounds = {'peer': [], 'peer_rate': [], 'peer_drag': [], 'page': [], 'rate': [], 'puts': [],
+              'looks': [], 'frames': []}
     for _ in range(ROUNDS):
         peer.send('Page.bringToFront')
         time.sleep(0.5)
         put_before = peer.evaluate('window.frames_put')
         rounds['peer'].append(browser_cpu(browser, SECONDS))
-        peer_rate = (peer.evaluate('window.frames_put') - put_before) / SECONDS
+        rounds['peer_rate'].append((peer.evaluate('window.frames_put') - put_before) / SECONDS)
         rounds['peer_drag'].append(dragged(peer)[0])
         page_cpu, rate, counts = dragged(tab)
         rounds['page'].append(page_cpu)
@@ -217,7 +217,7 @@ def measure(browser, url, game):
            f"{page_cpu:.1f}% of a core, with the same drag over the canvas peer "
            f"{peer_drag_cpu:.1f}%: ratio {page_cpu / peer_drag_cpu:.3f} (goal: at most 1.0)",
            page_cpu <= peer_drag_cpu)
-    print(f"the canvas peer without the drag ({peer_rate:.0f} pictures a second): "
+    print(f"the canvas peer without the drag ({median['peer_rate']:.0f} pictures a second): "
           f"{peer_cpu:.1f}%: the page {page_cpu / peer_cpu:.3f} times that")
     puts, looks, frames = max(rounds['puts']), max(rounds['looks']), min(rounds['frames'])
     report(f"pictures put during the drag: at most {puts:.0f} a second, the 4:3 look drawn "

@@ -263,6 +263,7 @@ class Win32Host final : public Host {
   }
   void Move(LPARAM position);
   void AddPointer(int client_x, int client_y);
+  void AddPicturePointer(int x, int y);
   void SetButton(int bit, bool down, LPARAM position);
   PictureFit Fit() const;
   void Compose();
@@ -535,17 +536,22 @@ void Win32Host::Move(LPARAM position) {
     for (const MovePoint& p : MergedMoves(*last_move_, latest, &SystemMoveHistory, nullptr)) {
       POINT client{p.x, p.y};
       ScreenToClient(window_, &client);
-      AddPointer(static_cast<int>(client.x), static_cast<int>(client.y));
+      AddPicturePointer(PictureColumn(fit, static_cast<int>(client.x)),
+                        PictureRow(fit, static_cast<int>(client.y)));
     }
   last_move_ = latest;
-  AddPointer(static_cast<int>(at.x), static_cast<int>(at.y));
+  AddPicturePointer(latest.column, latest.row);
 }
 
 void Win32Host::AddPointer(int client_x, int client_y) {
   // Client coordinates, negative or past the edge while a button holds the capture.
   const PictureFit fit = Fit();
-  const int x = PictureColumn(fit, client_x);
-  const int y = PictureRow(fit, client_y);
+  AddPicturePointer(PictureColumn(fit, client_x), PictureRow(fit, client_y));
+}
+
+// A pointer state at a pixel of the picture (beyond its edges while a button holds the
+// capture).
+void Win32Host::AddPicturePointer(int x, int y) {
   input_queue().AddPointer({buttons_, 2 * x, y});
   changed_since_wait_ = true;
   const int shown_x = ClampedPointerColumn(2 * x);

@@ -157,7 +157,9 @@ TEST_F(EditorStatus, FollowsStrokesUndoTheSaveAndTheLoad) {
 }
 
 TEST_F(EditorStatus, NamesTheFilesAsTheFileSystemSpellsThem) {
-  std::filesystem::rename("vandrel2.exe", "VANDREL2.EXE");
+  // By way of another name: wine keeps a file's spelling on a rename that changes only its case.
+  std::filesystem::rename("vandrel2.exe", "game.tmp");
+  std::filesystem::rename("game.tmp", "VANDREL2.EXE");
   std::filesystem::create_directory("sub");
   Look();
   Command(kScanF2, "Sub\\Abc").Look();

@@ -12,34 +12,9 @@ target_compile_definitions(gtest PUBLIC "GTEST_API_=")
 add_library(marl_testing STATIC testing.cpp)
 target_link_libraries(marl_testing PUBLIC marl_editor marl_headless marl_desktop gtest)
 
-# The tests that need no POSIX feature; those that need pipes, devices, permissions,
-# file-size limits or signals stay on the POSIX builds.
-add_executable(marl_tests
-  argb_frame_test.cpp
-  console_test.cpp
-  desktop_options_test.cpp
-  display_pages_test.cpp
-  display_test.cpp
-  formats_test.cpp
-  four_three_test.cpp
-  history_test.cpp
-  interp_test.cpp
-  line_drawing_test.cpp
-  main_loop_test.cpp
-  merged_moves_test.cpp
-  picture_fit_test.cpp
-  mouse_test.cpp
-  present_test.cpp
-  program_test.cpp
-  text_screen_test.cpp
-  view_lines_test.cpp
-  view_test.cpp
-  win32_file_system_test.cpp
-  win32_keys_test.cpp
-  win32_spawn_test.cpp
-  ../tools/sample_terrain.cpp
-)
-target_link_libraries(marl_tests PRIVATE marl_testing marl_win32 marl_formats marl_image_decoder
+include(test_sources.cmake)
+add_executable(marl_tests ${marl_test_sources} ${marl_windows_test_sources})
+target_link_libraries(marl_tests PRIVATE marl_testing marl_win32 marl_web_keys marl_formats marl_image_decoder
                       gtest_main shell32)
 target_compile_options(marl_tests PRIVATE -include ${CMAKE_CURRENT_SOURCE_DIR}/windows_posix_env.h)
 # marlcmd.exe by a path wine resolves (Z: is the root of the Unix file system).

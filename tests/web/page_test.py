@@ -5,7 +5,8 @@ the program.
     page_test.py SITE_DIR MKGAME EXPECTED_PAGE [MARLTERRAIN]
 The tools may be the browser build's .js files, run here by node ($NODE, else `node`).
 EXPECTED_PAGE renders what the headless host shows after the same steps; the canvas must
-show exactly that. The steps run in the order of STEPS, each on the same page.
+show exactly that. The steps run in the order of STEPS, each on the same page; every step
+runs, and the end names each one that failed.
 """
 
 import base64
@@ -1253,8 +1254,9 @@ def main(argv):
     built, mkgame, expected_tool = (Path(a).resolve() for a in argv[1:4])
     marlterrain = Path(argv[4]).resolve() if len(argv) == 5 else None
     browser = None
-    done = None
     server = None
+    failed = []  # (step, what went wrong)
+    passed = 0
     try:
         with tempfile.TemporaryDirectory(prefix='marledit-web-') as work:
             # A copy of the site is served, which a step changes into a new version.
@@ -1273,23 +1275,34 @@ def main(argv):
             run.downloads.mkdir()
             browser.send('Browser.setDownloadBehavior', behavior='allowAndName',
                          downloadPath=str(run.downloads), eventsEnabled=True)
-            for done, step in enumerate(STEPS):
-                step(run)
-            done = len(STEPS)
+            # Every step runs and says how it went, so that one failure hides no other; a
+            # step after a failed one starts from whatever state that one left.
+            for step in STEPS:
+                try:
+                    step(run)
+                    passed += 1
+                except (Failure, subprocess.CalledProcessError, OSError) as error:
+                    failed.append((step.__name__, error))
+                    print(f'FAIL in {step.__name__}: {error}', file=sys.stderr)
             total = time.monotonic() - run.started
-    except (Failure, cdp.ProtocolError, subprocess.CalledProcessError, OSError) as error:
-        step_name = STEPS[done].__name__ if done is not None and done < len(STEPS) else 'start'
-        print(f'FAIL in {step_name}: {error}', file=sys.stderr)
-        if browser:
-            print('browser log (tail):\n' + browser.log()[-2000:], file=sys.stderr)
-        print('web end-to-end: 0 passed, 1 failed')
-        return 1
+    except (cdp.ProtocolError, OSError) as error:
+        # The browser or the server went away: no later step can run.
+        print(f'FAIL: the browser run ended: {error}', file=sys.stderr)
+        failed.append(('the browser', error))
     finally:
         if browser:
+            if failed:
+                print('browser log (tail):\n' + browser.log()[-2000:], file=sys.stderr)
             browser.close()
         if server:
             server.shutdown()
             server.server_close()
+    not_run = len(STEPS) - passed - sum(1 for name, _ in failed if name != 'the browser')
+    if failed:
+        print('failed steps: ' + ', '.join(name for name, _ in failed) +
+              (f' ({not_run} steps not run)' if not_run else ''))
+        print(f'web end-to-end: {passed} passed, {len(STEPS) - passed} failed')
+        return 1
     ms = {k: round(v * 1000) for k, v in run.timings.items()}
     print(f"page load {ms['load']} ms, first picture {ms['first picture']} ms, "
           f"run {round(total * 1000)} ms")
@@ -1298,7 +1311,7 @@ def main(argv):
     moves, wakes, frames, lines = run.paced_moves
     print(f'paced moves: {moves} moves, {wakes} wakes of the program and {lines} status lines '
           f'in {frames} animation frames')
-    print('web end-to-end: 1 passed, 0 failed')
+    print(f'web end-to-end: {passed} passed, 0 failed')
     return 0
 
 

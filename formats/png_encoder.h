@@ -1,7 +1,7 @@
 // A small PNG encoder of our own, so that the terrain's profile, the icons and the screenshot
 // come out byte for byte the same on every build (native, Windows, the page) without an
-// image library: 8-bit grey, RGB or RGBA, no filters, one IDAT of a zlib stream compressed
-// with deflate's fixed codes, whose only matches are the pixel before and the pixel above.
+// image library: 8-bit grey, RGB or RGBA, no filters, one IDAT of our own zlib stream
+// (deflate.h).
 #pragma once
 
 #include "formats/terrain_forms.h"

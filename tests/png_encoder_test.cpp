@@ -1,13 +1,13 @@
 // The PNG encoder, read back by libpng: every colour type, rows that repeat, noise that
 // matches nothing, and sizes that cross the encoder's match limits.
-#include "tools/png_file.h"
-
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <random>
 
 #include "platform/hosts/desktop/window_icon.h"
+#include "tools/png_file.h"
 
 namespace marl {
 namespace {
@@ -87,6 +87,34 @@ TEST_P(PngWriterTest, LibpngReadsBackTheSamePixels) {
   EXPECT_EQ(decoded.width, c.width);
   EXPECT_EQ(decoded.height, c.height);
   EXPECT_TRUE(decoded.samples == samples);
+}
+
+// The IDAT's zlib stream against zlib's best on the same bytes: the rows, each after its
+// filter byte.
+TEST_P(PngWriterTest, CompressesWithinAFifthOfZlibsBest) {
+  const Case& c = GetParam();
+  const auto samples = Samples(c);
+  const auto file = EncodePng(c.width, c.height, c.colour, samples);
+  std::size_t idat = 0;
+  for (std::size_t at = 8; at + 12 <= file.size();) {
+    const std::size_t length = std::size_t{file[at]} << 24 | std::size_t{file[at + 1]} << 16 |
+                               std::size_t{file[at + 2]} << 8 | file[at + 3];
+    if (std::equal(file.begin() + static_cast<long>(at) + 4,
+                   file.begin() + static_cast<long>(at) + 8, "IDAT"))
+      idat += length;
+    at += length + 12;
+  }
+  const std::size_t row = samples.size() / static_cast<std::size_t>(c.height);
+  std::vector<std::uint8_t> raw;
+  for (std::size_t y = 0; y < static_cast<std::size_t>(c.height); ++y) {
+    raw.push_back(0);
+    raw.insert(raw.end(), samples.begin() + static_cast<long>(y * row),
+               samples.begin() + static_cast<long>((y + 1) * row));
+  }
+  uLongf best = compressBound(raw.size());
+  std::vector<std::uint8_t> zlib(best);
+  ASSERT_EQ(compress2(zlib.data(), &best, raw.data(), raw.size(), 9), Z_OK);
+  EXPECT_LE(idat * 5, best * 6) << idat << " bytes against zlib's " << best;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -131,14 +131,15 @@ Bytes EncodePng(int width, int height, PngColour colour, ByteView samples) {
     const ByteView line = samples.subspan(y * row, row);
     raw.insert(raw.end(), line.begin(), line.end());
   }
-  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes png(kPngSignature.begin(), kPngSignature.end());
   Bytes header;
   PutBigEndian(header, static_cast<std::uint32_t>(width));
   PutBigEndian(header, static_cast<std::uint32_t>(height));
   const std::uint8_t colour_type = colour == PngColour::kGrey  ? 0
                                    : colour == PngColour::kRgb ? 2
                                                                : 6;
-  header.insert(header.end(), {8, colour_type, 0, 0, 0});  // 8 bits, deflate, no filter or interlace
+  header.insert(header.end(),
+                {8, colour_type, 0, 0, 0});  // 8 bits, deflate, no filter or interlace
   PutChunk(png, "IHDR", header);
   PutChunk(png, "IDAT", Deflate(raw, channels, row + 1));
   PutChunk(png, "IEND", {});

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "editor/game_file.h"
+#include "formats/game_file.h"
 #include "editor/layout.h"
 #include "editor/state.h"
 #include "editor/terrain.h"

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "editor/game_file.h"
+#include "formats/game_file.h"
 #include "platform/key_code.h"
 
 namespace marl {

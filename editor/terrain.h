@@ -1,4 +1,4 @@
-// The terrain block of a game file (where it lies: game_file.h).
+// The terrain block of a game file (where it lies: formats/game_file.h).
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "formats/terrain_forms.h"
+#include "formats/bytes.h"
 
 namespace marl::formats {
 

@@ -100,13 +100,13 @@ bool ReadCsv(std::string_view text, Block& block, Problem& problem) {
       problem = {"the height is not a whole number", line_number};
       return false;
     }
-    if (rows >= kBlockSize) {
-      problem = {"a row past the last column, " + std::to_string(kBlockSize - 1), line_number};
+    if (rows >= kColumns) {
+      problem = {"a row past the last column, " + std::to_string(kColumns - 1), line_number};
       return false;
     }
     if (column != static_cast<long>(rows)) {
       problem = {"column " + std::to_string(column) + " where " + std::to_string(rows) +
-                     " comes next (the rows go from 0 to " + std::to_string(kBlockSize - 1) +
+                     " comes next (the rows go from 0 to " + std::to_string(kColumns - 1) +
                      " in order)",
                  line_number};
       return false;
@@ -117,10 +117,10 @@ bool ReadCsv(std::string_view text, Block& block, Problem& problem) {
     }
     read[rows++] = static_cast<std::uint8_t>(height);
   }
-  if (rows != kBlockSize) {
+  if (rows != kColumns) {
     problem = {"the rows end after column " +
                    (rows == 0 ? std::string("(none)") : std::to_string(rows - 1)) + "; " +
-                   std::to_string(kBlockSize) + " rows are needed",
+                   std::to_string(kColumns) + " rows are needed",
                line_number == 0 ? 1 : line_number};
     return false;
   }

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-#include "formats/terrain_forms.h"
+#include "formats/bytes.h"
+#include "formats/problem.h"
 
 namespace marl::formats {
 

@@ -34,7 +34,7 @@ Bytes EncodePng(int width, int height, PngColour colour, ByteView samples) {
     const ByteView line = samples.subspan(y * row, row);
     raw.insert(raw.end(), line.begin(), line.end());
   }
-  Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+  Bytes png(kPngSignature.begin(), kPngSignature.end());
   Bytes header;
   PutBigEndian(header, static_cast<std::uint32_t>(width));
   PutBigEndian(header, static_cast<std::uint32_t>(height));

@@ -4,9 +4,14 @@
 // (deflate.h).
 #pragma once
 
-#include "formats/terrain_forms.h"
+#include <string_view>
+
+#include "formats/bytes.h"
 
 namespace marl::formats {
+
+// The bytes every PNG file starts with.
+inline constexpr std::string_view kPngSignature = "\x89PNG\r\n\x1A\n";
 
 enum class PngColour { kGrey = 1, kRgb = 3, kRgba = 4 };  // the value is the bytes a pixel
 

@@ -9,7 +9,6 @@
 
 namespace marl::formats {
 
-inline constexpr int kProfileWidth = static_cast<int>(kBlockSize);
 inline constexpr int kProfileHeight = 256;
 inline constexpr std::uint8_t kGround = 255;
 inline constexpr std::uint8_t kSky = 0;
@@ -21,6 +20,10 @@ Bytes ProfilePixels(const Block& block);
 // The grey of an 8-bit RGBA pixel, laid over black: Y = (299 R + 587 G + 114 B) / 1000, then
 // Y A / 255, both truncated.
 std::uint8_t Grey(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
+
+// False (and `problem`) unless a picture of that size is a profile, one pixel column a
+// terrain column and kProfileHeight rows.
+bool CheckProfileSize(int width, int height, Problem& problem);
 
 // The heights of a decoded picture (8-bit RGBA, row by row from the top): in each column,
 // 255 minus the first row from the top whose grey counts as ground.

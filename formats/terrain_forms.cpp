@@ -1,26 +1,90 @@
 #include "formats/terrain_forms.h"
 
 #include <algorithm>
+#include <array>
+
+#include "formats/csv.h"
+#include "formats/png_encoder.h"
+#include "formats/profile.h"
 
 namespace marl::formats {
+namespace {
 
-Block BlockOf(ByteView game) {
-  Block block{};
-  if (game.size() > kBlockOffset) {
-    const auto part = game.subspan(kBlockOffset, std::min(kBlockSize, game.size() - kBlockOffset));
-    std::copy(part.begin(), part.end(), block.begin());
-  }
-  return block;
+std::string_view Text(ByteView bytes) {
+  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-bool PutBlock(Bytes& game, const Block& block, Problem& problem) {
-  if (game.size() < kBlockEnd) {
-    problem = {"holds no whole terrain block (" + std::to_string(game.size()) +
-               " bytes; a game file has at least " + std::to_string(kBlockEnd) + ")"};
-    return false;
+std::uint32_t BigEndian32(ByteView bytes, std::size_t at) {
+  return static_cast<std::uint32_t>(bytes[at]) << 24 |
+         static_cast<std::uint32_t>(bytes[at + 1]) << 16 |
+         static_cast<std::uint32_t>(bytes[at + 2]) << 8 | bytes[at + 3];
+}
+
+constexpr std::array<TerrainForm, 3> kForms = {{
+    {".png", "a PNG picture", kPngSignature, "image/png", kLargeFormLimit, true,
+     [](const TerrainInput& in, Block& block, Problem& problem) {
+       return ReadProfile(in.width, in.height, in.bytes, block, problem);
+     },
+     [](const Block& block) {
+       return EncodePng(kColumns, kProfileHeight, PngColour::kGrey, ProfilePixels(block));
+     }},
+    {".csv", "a CSV table", "", "text/csv", kLargeFormLimit, false,
+     [](const TerrainInput& in, Block& block, Problem& problem) {
+       return ReadCsv(Text(in.bytes), block, problem);
+     },
+     [](const Block& block) {
+       const std::string text = CsvText(block);
+       return Bytes(text.begin(), text.end());
+     }},
+    {".ter", "a raw terrain", "", "application/octet-stream", kColumns, false,
+     [](const TerrainInput& in, Block& block, Problem& problem) {
+       return ReadTer(in.bytes, block, problem);
+     },
+     TerBytes},
+}};
+
+}  // namespace
+
+std::span<const TerrainForm> TerrainForms() {
+  return kForms;
+}
+
+const TerrainForm* FormNamed(std::string_view name) {
+  for (const TerrainForm& form : kForms) {
+    const auto& ext = form.extension;
+    if (name.size() > ext.size() &&
+        std::equal(ext.begin(), ext.end(), name.end() - static_cast<std::ptrdiff_t>(ext.size()),
+                   [](char e, char n) { return e == (n >= 'A' && n <= 'Z' ? n - 'A' + 'a' : n); }))
+      return &form;
   }
-  std::copy(block.begin(), block.end(), game.begin() + static_cast<std::ptrdiff_t>(kBlockOffset));
-  return true;
+  return nullptr;
+}
+
+std::string FormEndings() {
+  std::string text;
+  for (std::size_t i = 0; i < kForms.size(); ++i) {
+    if (i > 0) text += i + 1 == kForms.size() ? " or " : ", ";
+    text += kForms[i].extension;
+  }
+  return text;
+}
+
+bool CheckFileSize(const TerrainForm& form, std::uint64_t size, Problem& problem) {
+  if (size <= form.most_bytes) return true;
+  problem = {"is " + std::to_string(size) + " bytes, more than a terrain's " +
+             std::string(form.extension) + " file holds (" + std::to_string(form.most_bytes) + ")"};
+  return false;
+}
+
+bool CheckPictureHead(ByteView head, Problem& problem) {
+  if (head.size() < kPictureHeadSize || !Spells(head, 0, kPngSignature) ||
+      !Spells(head, 12, "IHDR"))
+    return true;
+  // A PNG's sizes are below 2^31; anything above is as wrong as any other size.
+  const auto size = [&](std::size_t at) {
+    return static_cast<int>(std::min<std::uint32_t>(BigEndian32(head, at), 0x7FFFFFFF));
+  };
+  return CheckProfileSize(size(16), size(20), problem);
 }
 
 Bytes TerBytes(const Block& block) {
@@ -28,9 +92,9 @@ Bytes TerBytes(const Block& block) {
 }
 
 bool ReadTer(ByteView bytes, Block& block, Problem& problem) {
-  if (bytes.size() != kBlockSize) {
+  if (bytes.size() != block.size()) {
     problem = {"is " + std::to_string(bytes.size()) + " bytes; a terrain is exactly " +
-               std::to_string(kBlockSize)};
+               std::to_string(block.size())};
     return false;
   }
   std::copy(bytes.begin(), bytes.end(), block.begin());

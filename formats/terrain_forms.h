@@ -1,38 +1,56 @@
-// The terrain outside a game file: the block as it travels between programs, and the common
-// types of the readers and writers of its forms (raw, CSV, PNG) and of patches.
+// The terrain's forms outside a game file, in one table: the name's ending (and the bytes its
+// files start with) that tells each, the most bytes a file of it may hold, its reader and its
+// writer. marlterrain, the page and the tests find a form through the table, never by name.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
-#include <vector>
+#include <string_view>
 
-#include "editor/game_file.h"
+#include "formats/bytes.h"
+#include "formats/game_terrain.h"
+#include "formats/problem.h"
 
 namespace marl::formats {
 
-inline constexpr auto kBlockSize = static_cast<std::size_t>(kColumns);
-inline constexpr auto kBlockOffset = static_cast<std::size_t>(kTerrainBlockOffset);
-inline constexpr std::size_t kBlockEnd = kBlockOffset + kBlockSize;
-
-using Block = std::array<std::uint8_t, kBlockSize>;
-using Bytes = std::vector<std::uint8_t>;
-using ByteView = std::span<const std::uint8_t>;
-
-// What a reader refuses, in words for the user; `line` is the text line it is about (from
-// 1), or 0 when the input is not text.
-struct Problem {
-  std::string message;
-  int line = 0;
+// What a reader takes: a file's bytes, or for a picture its pixels as the caller decoded them
+// (8-bit RGBA, rows from the top) with its size.
+struct TerrainInput {
+  ByteView bytes;
+  int width = 0;
+  int height = 0;
 };
 
-// The block of a game file as the editor reads it: a file that ends early gives zeros past
-// its end.
-Block BlockOf(ByteView game);
-// `game` with `block` in its terrain block; false (and `problem`) when `game` does not hold
-// the whole block.
-bool PutBlock(Bytes& game, const Block& block, Problem& problem);
+struct TerrainForm {
+  std::string_view extension;   // in small letters, with its dot
+  std::string_view what;        // for messages, as "orig.png is a PNG picture"
+  std::string_view signature;   // the bytes every file of the form starts with, if any
+  std::string_view media_type;  // for the page's downloads
+  std::uint64_t most_bytes;     // a larger file is refused before it is read
+  bool picture;                 // read from its decoded pixels
+  bool (*read)(const TerrainInput& input, Block& block, Problem& problem);
+  Bytes (*write)(const Block& block);
+};
+
+// Text and pictures: far more than any terrain needs, little enough to hold in memory.
+inline constexpr std::uint64_t kLargeFormLimit = std::uint64_t{16} << 20;
+
+// The forms, in the order messages name them.
+std::span<const TerrainForm> TerrainForms();
+// The form a file's name ends in, in any case; null for none.
+const TerrainForm* FormNamed(std::string_view name);
+// ".png, .csv or .ter", for messages.
+std::string FormEndings();
+
+// False (and `problem`) when a file of `size` bytes is larger than its form may hold.
+bool CheckFileSize(const TerrainForm& form, std::uint64_t size, Problem& problem);
+
+// A picture's first bytes (its signature and header, 24 bytes) give its size: one that is not
+// the profile's is refused before it is decoded. Bytes that are no PNG's are left to the
+// decoder to name.
+bool CheckPictureHead(ByteView head, Problem& problem);
+inline constexpr std::size_t kPictureHeadSize = 24;
 
 // The raw form: exactly the block's bytes.
 Bytes TerBytes(const Block& block);

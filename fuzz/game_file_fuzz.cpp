@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "editor/game_file.h"
+#include "formats/game_file.h"
 #include "editor/terrain.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/errors.h"

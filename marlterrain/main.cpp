@@ -11,10 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include "formats/csv.h"
 #include "formats/patches.h"
-#include "formats/png_encoder.h"
-#include "formats/profile.h"
 #include "formats/terrain_forms.h"
 #include "platform/image_decoder.h"
 
@@ -148,53 +145,35 @@ void WriteOut(const Arg& out, const std::vector<const Arg*>& inputs, bool force,
   }
 }
 
+// The form a terrain file's name gives; `what` starts the message when it gives none.
+const marl::formats::TerrainForm& FormOf(const Arg& file, const std::string& what) {
+  const auto name = file.path.filename().u8string();
+  const auto* form = marl::formats::FormNamed(std::string(name.begin(), name.end()));
+  if (form == nullptr) Usage(file.text + ": " + what + " " + marl::formats::FormEndings());
+  return *form;
+}
+
 Block ReadTerrain(const Arg& in) {
-  const std::string ext = Extension(in);
-  if (ext != ".ter" && ext != ".csv" && ext != ".png")
-    Usage(in.text + ": name a terrain .png, .csv or .ter");
+  const marl::formats::TerrainForm& form = FormOf(in, "name a terrain");
   const Bytes bytes = ReadFile(in);
-  Block block{};
+  marl::formats::TerrainInput input{bytes};
+  marl::RgbaImage image;
   Problem problem;
-  bool ok = false;
-  if (ext == ".ter") {
-    ok = marl::formats::ReadTer(bytes, block, problem);
-  } else if (ext == ".csv") {
-    ok = marl::formats::ReadCsv(
-        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()), block,
-        problem);
-  } else {
-    marl::RgbaImage image;
+  if (form.picture) {
     std::string error;
+    if (!marl::formats::CheckPictureHead(bytes, problem)) Fail(in, problem.message);
     if (!marl::DecodeImage(bytes, image, error)) Fail(in, error);
-    ok = marl::formats::ReadProfile(image.width, image.height, image.pixels, block, problem);
+    input = {image.pixels, image.width, image.height};
   }
-  if (!ok) Fail(in, problem.message, kFileStatus, problem.line);
+  Block block{};
+  if (!form.read(input, block, problem)) Fail(in, problem.message, kFileStatus, problem.line);
   return block;
 }
 
-void CheckTerrainName(const Arg& out) {
-  const std::string ext = Extension(out);
-  if (ext != ".ter" && ext != ".csv" && ext != ".png")
-    Usage(out.text + ": name the terrain to write .png, .csv or .ter");
-}
-
-Bytes TerrainIn(const Arg& out, const Block& block) {
-  CheckTerrainName(out);
-  const std::string ext = Extension(out);
-  if (ext == ".ter") return marl::formats::TerBytes(block);
-  if (ext == ".csv") {
-    const std::string text = marl::formats::CsvText(block);
-    return Bytes(text.begin(), text.end());
-  }
-  return marl::formats::EncodePng(marl::formats::kProfileWidth, marl::formats::kProfileHeight,
-        marl::formats::PngColour::kGrey,
-                                      marl::formats::ProfilePixels(block));
-}
-
 int Export(const std::vector<Arg>& a, bool force) {
-  CheckTerrainName(a[1]);
+  const marl::formats::TerrainForm& form = FormOf(a[1], "name the terrain to write");
   const Block block = marl::formats::BlockOf(ReadFile(a[0]));
-  WriteOut(a[1], {&a[0]}, force, TerrainIn(a[1], block));
+  WriteOut(a[1], {&a[0]}, force, form.write(block));
   return 0;
 }
 

@@ -58,7 +58,7 @@ class TerrainRoundTrip : public ::testing::TestWithParam<TerrainCase> {};
 TEST_P(TerrainRoundTrip, Ter) {
   const Block& block = GetParam().block;
   const Bytes bytes = TerBytes(block);
-  ASSERT_EQ(bytes.size(), kBlockSize);
+  ASSERT_EQ(bytes.size(), std::size_t{kColumns});
   Block back{};
   Problem problem;
   ASSERT_TRUE(ReadTer(bytes, back, problem)) << problem.message;
@@ -70,7 +70,7 @@ TEST_P(TerrainRoundTrip, Csv) {
   const std::string text = CsvText(block);
   ASSERT_TRUE(text.starts_with("column,height\n0," + std::to_string(block[0]) + "\n"));
   ASSERT_TRUE(text.ends_with("\n" + std::to_string(kColumns - 1) + "," +
-                             std::to_string(block[kBlockSize - 1]) + "\n"));
+                             std::to_string(block[std::size_t{kColumns} - 1]) + "\n"));
   EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), kColumns + 1);
   EXPECT_EQ(text.find('\r'), std::string::npos);
   Block back{};
@@ -82,11 +82,12 @@ TEST_P(TerrainRoundTrip, Csv) {
 TEST_P(TerrainRoundTrip, ProfileRule) {
   const Block& block = GetParam().block;
   const Bytes pixels = ProfilePixels(block);
-  ASSERT_EQ(pixels.size(), kBlockSize * 256u);
-  for (std::size_t c = 0; c < kBlockSize; c += 7) {
+  ASSERT_EQ(pixels.size(), std::size_t{kColumns} * 256u);
+  for (std::size_t c = 0; c < std::size_t{kColumns}; c += 7) {
     const int top = 255 - block[c];  // the ground's first row
     for (int row = 0; row < 256; ++row)
-      ASSERT_EQ(pixels[static_cast<std::size_t>(row) * kBlockSize + c], row >= top ? 255 : 0)
+      ASSERT_EQ(pixels[static_cast<std::size_t>(row) * std::size_t{kColumns} + c],
+                row >= top ? 255 : 0)
           << "column " << c << " row " << row;
   }
 }
@@ -95,7 +96,7 @@ TEST_P(TerrainRoundTrip, ProfileRule) {
 // The picture the encoder writes, read back by the machine's own decoder.
 TEST_P(TerrainRoundTrip, PngThroughTheDecoder) {
   const Block& block = GetParam().block;
-  const Bytes png = EncodePng(kProfileWidth, kProfileHeight, PngColour::kGrey, ProfilePixels(block));
+  const Bytes png = EncodePng(kColumns, kProfileHeight, PngColour::kGrey, ProfilePixels(block));
   EXPECT_LT(png.size(), 60000u) << "the encoder should find the repeats";
   RgbaImage image;
   std::string error;
@@ -141,24 +142,26 @@ INSTANTIATE_TEST_SUITE_P(Terrains, TerrainRoundTrip, ::testing::ValuesIn(Terrain
 TEST(GameBlock, ShortFilesReadZerosAndCannotTakeATerrain) {
   const Bytes game = testing::PatternBytes(44000);
   const Block block = BlockOf(game);
-  for (std::size_t c = 0; c < kBlockSize; ++c)
-    ASSERT_EQ(block[c], kBlockOffset + c < game.size() ? game[kBlockOffset + c] : 0) << c;
+  for (std::size_t c = 0; c < std::size_t{kColumns}; ++c)
+    ASSERT_EQ(block[c], kTerrainBlockOffset + c < game.size() ? game[kTerrainBlockOffset + c] : 0)
+        << c;
   Bytes target = game;
   Problem problem;
   EXPECT_FALSE(PutBlock(target, block, problem));
   EXPECT_NE(problem.message.find("45563"), std::string::npos) << problem.message;
   EXPECT_EQ(target, game);
-  Bytes whole = testing::PatternBytes(kBlockEnd);
+  Bytes whole = testing::PatternBytes(kTerrainBlockEnd);
   const Block ramp = Seeded(9);
   ASSERT_TRUE(PutBlock(whole, ramp, problem));
   EXPECT_EQ(BlockOf(whole), ramp);
-  EXPECT_TRUE(std::equal(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(kBlockOffset),
-                         testing::PatternBytes(kBlockOffset).begin()));
+  EXPECT_TRUE(std::equal(whole.begin(),
+                         whole.begin() + static_cast<std::ptrdiff_t>(kTerrainBlockOffset),
+                         testing::PatternBytes(kTerrainBlockOffset).begin()));
 }
 
 TEST(Ter, RefusesAnyOtherSize) {
   for (const std::size_t size :
-       {std::size_t{0}, kBlockSize - 1, kBlockSize + 1, std::size_t{50000}}) {
+       {std::size_t{0}, std::size_t{kColumns} - 1, std::size_t{kColumns} + 1, std::size_t{50000}}) {
     Block block = Filled(7);
     Problem problem;
     EXPECT_FALSE(ReadTer(Bytes(size, 1), block, problem)) << size;
@@ -290,12 +293,13 @@ INSTANTIATE_TEST_SUITE_P(Profile, GreyRule,
 
 TEST(Profile, GroundIsTheFirstRowFromTheTopAtGrey128) {
   // Every column white on its bottom row (height 0), column 5 with greys from the top.
-  Bytes rgba(kBlockSize * 256u * 4u, 0);
-  for (std::size_t c = 0; c < kBlockSize; ++c)
-    std::fill_n(rgba.begin() + static_cast<std::ptrdiff_t>((255 * kBlockSize + c) * 4), 4, 255);
+  Bytes rgba(std::size_t{kColumns} * 256u * 4u, 0);
+  for (std::size_t c = 0; c < std::size_t{kColumns}; ++c)
+    std::fill_n(rgba.begin() + static_cast<std::ptrdiff_t>((255 * std::size_t{kColumns} + c) * 4),
+                4, 255);
   auto put = [&](std::size_t row, std::size_t column, std::uint8_t r, std::uint8_t g,
                  std::uint8_t b, std::uint8_t a) {
-    const std::size_t at = (row * kBlockSize + column) * 4;
+    const std::size_t at = (row * std::size_t{kColumns} + column) * 4;
     rgba[at] = r;
     rgba[at + 1] = g;
     rgba[at + 2] = b;
@@ -315,21 +319,23 @@ TEST(Profile, GroundIsTheFirstRowFromTheTopAtGrey128) {
   EXPECT_EQ(block[6], 254);
   EXPECT_EQ(block[7], 255);
   EXPECT_EQ(block[0], 0);
-  EXPECT_EQ(block[kBlockSize - 1], 0);
+  EXPECT_EQ(block[std::size_t{kColumns} - 1], 0);
 }
 
 TEST(Profile, RefusesOtherSizesAndColumnsWithoutGround) {
   Block block = Filled(3);
   Problem problem;
-  EXPECT_FALSE(
-      ReadProfile(kColumns - 1, 256, Bytes((kBlockSize - 1) * 256u * 4u, 255), block, problem));
+  EXPECT_FALSE(ReadProfile(kColumns - 1, 256, Bytes((std::size_t{kColumns} - 1) * 256u * 4u, 255),
+                           block, problem));
   EXPECT_NE(problem.message.find("2999x256"), std::string::npos) << problem.message;
-  EXPECT_FALSE(ReadProfile(kColumns, 255, Bytes(kBlockSize * 255u * 4u, 255), block, problem));
+  EXPECT_FALSE(
+      ReadProfile(kColumns, 255, Bytes(std::size_t{kColumns} * 255u * 4u, 255), block, problem));
   EXPECT_NE(problem.message.find("3000x255"), std::string::npos) << problem.message;
   Bytes rgba = ProfilePixels(Filled(0));
   Bytes four;
   for (const std::uint8_t v : rgba) four.insert(four.end(), {v, v, v, 255});
-  const std::size_t at = (255u * kBlockSize + 1234u) * 4u;  // the only ground of column 1234
+  const std::size_t at =
+      (255u * std::size_t{kColumns} + 1234u) * 4u;  // the only ground of column 1234
   four[at] = four[at + 1] = four[at + 2] = 0;
   EXPECT_FALSE(ReadProfile(kColumns, 256, four, block, problem));
   EXPECT_NE(problem.message.find("column 1234 has no ground"), std::string::npos)
@@ -401,7 +407,7 @@ void PrintTo(const DamagedPatch& c, std::ostream* os) {
 std::vector<DamagedPatch> DamagedPatches() {
   const Bytes old_file = testing::PatternBytes(50000);
   Bytes new_file = old_file;
-  for (std::size_t i = kBlockOffset; i < kBlockEnd; i += 3)
+  for (std::size_t i = kTerrainBlockOffset; i < kTerrainBlockEnd; i += 3)
     new_file[i] = static_cast<std::uint8_t>(i);
   Bytes ips;
   Problem problem;

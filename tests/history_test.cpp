@@ -85,7 +85,7 @@ class History : public ::testing::Test {
   std::vector<std::uint8_t> GameWithBlock(const HeightArray& heights) const {
     auto bytes = game_;
     for (std::size_t i = 0; i < std::size_t{kColumns}; ++i)
-      bytes[kSampleBlockOffset + i] = static_cast<std::uint8_t>(heights[i]);
+      bytes[kTerrainBlockOffset + i] = static_cast<std::uint8_t>(heights[i]);
     return bytes;
   }
   HeightArray Edited(std::initializer_list<std::pair<int, int>> columns) const {

@@ -6,7 +6,13 @@
 #   below the hosts, its own folder's files and those of the shared host folders below it;
 #   every host file lives in a host's folder;
 # - a machine's headers are included in its own host's folder only (SDL in sdl/, Windows in
-#   win32/, Emscripten in web/), and SDL's by the SDL host's .cpp files only, never by a header.
+#   win32/, Emscripten in web/), and SDL's by the SDL host's .cpp files only, never by a header;
+# - every source folder names only the folders below it: formats/ (the terrain's forms, on the
+#   ground floor) the platform's leaf headers alone, marlterrain/ formats/ and those headers,
+#   and no folder a program's folder (tools/, fuzz/, web/, bench/, marlterrain/, interp/);
+#   formats/ and marlterrain/ include no machine's or POSIX headers, tools/ and fuzz/ no
+#   machine's, web/ only Emscripten's, bench/ a machine's in its bare peers (*_peer.cpp) only;
+# - every folder at the top that holds sources is one the check knows.
 #   include_check.sh ROOT       checks the tree at ROOT
 #   include_check.sh --self     shows that each rule catches a file that breaks it
 set -uo pipefail
@@ -14,6 +20,23 @@ set -uo pipefail
 machine='<(SDL[^>]*|windows\.h|win[a-z0-9_]*\.h|shellapi\.h|shlobj\.h|mmsystem\.h|emscripten[^>]*)>'
 posix='<(unistd\.h|fcntl\.h|poll\.h|spawn\.h|signal\.h|csignal|dirent\.h|sys/[^>]*)>'
 below='"platform/(host|input_queue|frame|keys|key_list|file_system|error_numbers|image_decoder)\.h"'
+
+# The folders each source folder's files may include from ("leaf": the platform's leaf
+# headers alone); platform/hosts/ has rules of its own besides these.
+declare -A may_include=(
+  [formats]='formats leaf'
+  [marlterrain]='marlterrain formats leaf'
+  [platform]='platform formats'
+  [mouse]='mouse platform formats'
+  [editor]='editor mouse platform formats'
+  [interp]='interp platform formats'
+  [tools]='tools editor mouse platform formats'
+  [fuzz]='fuzz editor mouse platform formats'
+  [web]='web editor mouse platform formats tools'
+  [bench]='bench editor mouse platform formats tools'
+)
+# The folders outside the check: the tests, which may include anything, and the builds.
+skipped_folders='tests build'
 
 # The host folders, and the shared host folders each may include besides its own.
 declare -A shared=(
@@ -65,6 +88,45 @@ check() {
   while IFS= read -r file; do
     if grep -HnE '^#include <SDL[^>]*>' "$file"; then bad=1; fi
   done < <(find platform -type f -name '*.h' 2>/dev/null)
+  local folder
+  while IFS= read -r folder; do
+    folder="${folder#./}"
+    if [[ " $skipped_folders " == *" $folder "* ]]; then continue; fi
+    if [[ -z "${may_include[$folder]+set}" ]]; then
+      echo "$folder/: a source folder the include check does not know"
+      bad=1
+      continue
+    fi
+    local pattern='' part
+    for part in ${may_include[$folder]}; do
+      if [[ "$part" == leaf ]]; then pattern+="|$below"; else pattern+="|\"$part/[^\"]*\""; fi
+    done
+    pattern="^#include (${pattern:1})$"
+    while IFS= read -r file; do
+      local wrong
+      wrong="$(grep -oE '^#include "[^"]*"' "$file" | grep -vE "$pattern")"
+      if [[ -n "$wrong" ]]; then
+        printf '%s: %s\n' "$file" "$wrong"
+        bad=1
+      fi
+    done < <(find "$folder" -type f \( -name '*.cpp' -o -name '*.h' \))
+  done < <(find . -mindepth 1 -maxdepth 1 -type d -exec sh -c \
+             'find "$1" -type f \( -name "*.cpp" -o -name "*.h" \) | grep -q .' _ {} \; -print)
+  while IFS= read -r file; do
+    if grep -HnE "^#include ($machine|$posix)" "$file"; then bad=1; fi
+  done < <(find formats marlterrain -type f \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null)
+  while IFS= read -r file; do
+    if grep -HnE "^#include $machine" "$file"; then bad=1; fi
+  done < <(find tools fuzz -type f \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null)
+  while IFS= read -r file; do
+    if grep -E "^#include $machine" "$file" | grep -vqE '^#include <emscripten[^>]*>'; then
+      grep -HnE "^#include $machine" "$file"
+      bad=1
+    fi
+  done < <(find web -type f \( -name '*.cpp' -o -name '*.h' \) 2>/dev/null)
+  while IFS= read -r file; do
+    if grep -HnE "^#include $machine" "$file"; then bad=1; fi
+  done < <(find bench -type f \( -name '*.cpp' -o -name '*.h' \) ! -name '*_peer.cpp' 2>/dev/null)
   return "$bad"
 }
 
@@ -104,6 +166,28 @@ platform/hosts/posix/end_signals.cpp|#include <windows.h>
 platform/hosts/win32/win32_host.cpp|#include <SDL.h>
 platform/hosts/headless/headless_host.cpp|#include <emscripten.h>
 platform/hosts/desktop/window_icon.cpp|#include <SDL.h>
+formats/csv.cpp|#include "editor/state.h"
+formats/game_file.h|#include "platform/files.h"
+formats/profile.cpp|#include "tools/sample_terrain.h"
+formats/crc32.cpp|#include <unistd.h>
+formats/patches.cpp|#include <windows.h>
+marlterrain/main.cpp|#include "editor/terrain.h"
+marlterrain/main.cpp|#include "platform/hosts/posix/posix_file_system.h"
+marlterrain/main.cpp|#include <fcntl.h>
+platform/files.cpp|#include "editor/state.h"
+platform/hosts/desktop/desktop_options.cpp|#include "editor/state.h"
+mouse/mouse.cpp|#include "editor/state.h"
+editor/view.cpp|#include "tools/sample_terrain.h"
+interp/marlcmd.cpp|#include "editor/commands.h"
+tools/mkgame.cpp|#include "web/terrain_exports.h"
+tools/mkgame.cpp|#include <SDL.h>
+fuzz/ips_fuzz.cpp|#include "marlterrain/shape.h"
+fuzz/ips_fuzz.cpp|#include <windows.h>
+web/main.cpp|#include <SDL.h>
+web/main.cpp|#include "fuzz/fuzz_support.h"
+bench/view_bench.cpp|#include <SDL.h>
+bench/view_bench.cpp|#include "web/page.h"
+gadgets/thing.cpp|#include <string>
 CASES
   # Each host folder with all it may include passes.
   while IFS='|' read -r file lines; do
@@ -120,6 +204,14 @@ platform/hosts/web/web_host.cpp|#include "platform/frame.h"\n#include "platform/
 platform/hosts/headless/headless_host.cpp|#include "platform/host.h"\n#include "platform/hosts/desktop/child_process.h"\n#include "platform/hosts/posix/unique_fd.h"\n#include <unistd.h>
 platform/hosts/posix/posix_file_system.cpp|#include "platform/file_system.h"\n#include "platform/error_numbers.h"\n#include "platform/hosts/desktop/child_process.h"\n#include <sys/stat.h>
 platform/hosts/desktop/picture_fit.h|#include "platform/frame.h"\n#include "platform/hosts/desktop/desktop_options.h"
+platform/hosts/desktop/desktop_options.cpp|#include "formats/game_file.h"\n#include "platform/key_list.h"
+formats/terrain_forms.cpp|#include "formats/csv.h"\n#include "platform/image_decoder.h"\n#include <array>
+marlterrain/main.cpp|#include "formats/patches.h"\n#include "platform/file_system.h"\n#include "platform/image_decoder.h"
+editor/terrain.cpp|#include "formats/game_file.h"\n#include "mouse/mouse.h"\n#include "platform/files.h"
+web/terrain_exports.cpp|#include <emscripten.h>\n#include "formats/patches.h"\n#include "tools/sample_terrain.h"
+bench/sdl_peer.cpp|#include <SDL.h>
+bench/win32_peer.cpp|#include <windows.h>
+tools/marledit_sample.cpp|#include <fcntl.h>\n#include "formats/game_file.h"\n#include "tools/sample_terrain.h"
 CASES
   exit "$status"
 fi

@@ -5,7 +5,7 @@
 #include <csignal>
 #include <filesystem>
 
-#include "editor/game_file.h"
+#include "formats/game_file.h"
 #include "editor/state.h"
 #include "platform/keyboard.h"
 #include "platform/run_command.h"

@@ -9,6 +9,7 @@ set(marl_test_sources
   display_test.cpp
   drop_test.cpp
   formats_test.cpp
+  terrain_forms_test.cpp
   four_three_test.cpp
   help_test.cpp
   history_test.cpp

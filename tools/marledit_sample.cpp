@@ -16,7 +16,7 @@
 #include <unistd.h>
 #endif
 
-#include "editor/game_file.h"
+#include "formats/game_file.h"
 #include "tools/sample_terrain.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include "editor/game_file.h"
+#include "formats/game_file.h"
 #include "editor/main_loop.h"
 #include "platform/hosts/desktop/argb_frame.h"
 #include "platform/hosts/desktop/four_three.h"

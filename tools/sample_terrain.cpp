@@ -5,8 +5,8 @@
 
 namespace marl {
 
-std::array<std::uint8_t, kSampleColumns> SampleTerrain() {
-  std::array<std::uint8_t, kSampleColumns> heights{};
+std::array<std::uint8_t, kColumns> SampleTerrain() {
+  std::array<std::uint8_t, kColumns> heights{};
   for (std::size_t i = 0; i < heights.size(); ++i) {
     const double x = static_cast<double>(i);
     const double h = 95.0 + 45.0 * std::sin(x / 160.0) + 22.0 * std::sin(x / 47.0 + 1.3) +
@@ -24,7 +24,7 @@ std::vector<std::uint8_t> SampleGameFile() {
     byte = static_cast<std::uint8_t>(seed >> 24);
   }
   const auto terrain = SampleTerrain();
-  std::copy(terrain.begin(), terrain.end(), file.begin() + kSampleBlockOffset);
+  std::copy(terrain.begin(), terrain.end(), file.begin() + kTerrainBlockOffset);
   return file;
 }
 

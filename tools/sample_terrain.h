@@ -5,16 +5,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "editor/game_file.h"
+#include "formats/game_file.h"
 
 namespace marl {
 
 inline constexpr std::size_t kSampleFileSize = 50000;
-inline constexpr auto kSampleBlockOffset = static_cast<std::size_t>(kTerrainBlockOffset);
-inline constexpr auto kSampleColumns = static_cast<std::size_t>(kColumns);
 
 // Heights 20 to 199: long hills with smaller ones on them.
-std::array<std::uint8_t, kSampleColumns> SampleTerrain();
+std::array<std::uint8_t, kColumns> SampleTerrain();
 // A whole sample game file: filler bytes with the sample terrain in its block.
 std::vector<std::uint8_t> SampleGameFile();
 

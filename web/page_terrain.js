@@ -1,20 +1,18 @@
 // The page's terrain forms: "Export terrain" as PNG, CSV and TER of the terrain in the editor
 // now, "Import terrain" into a copy of the game in the page's folder, and for each saved copy
-// its BPS patch against the game file. The forms themselves are marlterrain's own code, in the
-// program's module (terrain_exports.cpp); pictures are decoded by the browser.
+// its BPS patch against the game file. The forms, their table and the game's facts are
+// marlterrain's own code, in the program's module (terrain_exports.cpp); pictures are decoded
+// by the browser.
 'use strict';
 
 (() => {
-  const kColumns = 3000;
-  const kBlockOffset = 42563;
-  const kKinds = {ter: 0, csv: 1, png: 2};
-  const kTypes = {ter: 'application/octet-stream', csv: 'text/csv', png: 'image/png'};
+  const kExtensions = ['png', 'csv', 'ter'];  // the page's export links, export-EXT
   const $ = (id) => document.getElementById(id);
   // The running program's module, or the last one's: it holds the forms' code.
   const module = () => window.page.program || window.page.lastProgram;
 
   const gameName = () =>
-    [...window.page.folder.keys()].find((name) => name.toLowerCase() === 'vandrel2.exe');
+    [...window.page.folder.keys()].find((name) => name.toLowerCase() === kGameFile);
 
   // Bytes into the module's memory for the length of `use`.
   function withBytes(forms, bytes, use) {
@@ -30,19 +28,18 @@
   const result = (forms) => forms.HEAPU8.slice(forms._marl_result(),
                                                forms._marl_result() + forms._marl_result_size());
 
-  // The terrain as the editor has it now: the running (or last) program's heights, else the
-  // game file's block; null before there is either.
-  function currentTerrain() {
-    const program = module();
-    if (program) {
-      const at = program._marl_heights() / 2;
-      return Uint8Array.from(program.HEAP16.subarray(at, at + kColumns), (h) => h & 255);
-    }
-    const game = gameName() && window.page.folder.get(gameName());
-    if (!game) return null;
-    const block = new Uint8Array(kColumns);
-    block.set(game.subarray(kBlockOffset, kBlockOffset + kColumns));
-    return block;
+  // The form a file's name ends in, as the module's table has it, or -1.
+  function formNamed(forms, name) {
+    const bytes = new TextEncoder().encode(name);
+    return withBytes(forms, bytes, (at) => forms._marl_form_named(at, bytes.length));
+  }
+
+  // The terrain as the editor has it now, in the module's terrain: the running (or last)
+  // program's heights.
+  function takeTerrain(program) {
+    const at = program._marl_heights() / 2;
+    const heights = program.HEAP16.subarray(at, at + program._marl_columns());
+    program.HEAPU8.set(Uint8Array.from(heights, (h) => h & 255), program._marl_terrain());
   }
 
   function say(text) {
@@ -50,20 +47,21 @@
   }
 
   // The link's bytes are made as it is clicked, from the terrain at that moment.
-  function exportLink(kind) {
-    const link = $(`export-${kind}`);
+  function exportLink(extension) {
+    const link = $(`export-${extension}`);
     link.addEventListener('click', (event) => {
       const forms = module();
-      const terrain = forms && currentTerrain();
-      if (!terrain) {
+      if (!forms) {
         event.preventDefault();
-        say('Open vandrel2.exe first: there is no terrain to export yet.');
+        say(`Open ${kGameFile} first: there is no terrain to export yet.`);
         return;
       }
-      forms.HEAPU8.set(terrain, forms._marl_terrain());
-      forms._marl_export(kKinds[kind]);
+      takeTerrain(forms);
+      const form = formNamed(forms, link.download);
+      forms._marl_export(form);
       if (link.href.startsWith('blob:')) URL.revokeObjectURL(link.href);
-      link.href = URL.createObjectURL(new Blob([result(forms)], {type: kTypes[kind]}));
+      const type = forms.UTF8ToString(forms._marl_form_media_type(form));
+      link.href = URL.createObjectURL(new Blob([result(forms)], {type}));
     });
   }
 
@@ -80,33 +78,47 @@
   }
 
   async function importTerrain(file) {
-    const dot = file.name.lastIndexOf('.');
-    const extension = dot < 0 ? '' : file.name.slice(dot + 1).toLowerCase();
-    if (!(extension in kKinds)) {
-      say(`${file.name}: not a terrain (.png, .csv or .ter).`);
-      return;
-    }
-    const stem = file.name.slice(0, dot).slice(0, 8).toLowerCase();
-    const name = `${stem}.exe`;
     const forms = module();
     if (!gameName() || !forms) {
-      say('Open vandrel2.exe first: the copy is made from it.');
+      say(`Open ${kGameFile} first: the copy is made from it.`);
       return;
     }
+    const form = formNamed(forms, file.name);
+    if (form < 0) {
+      say(`${file.name}: not a terrain (${forms.UTF8ToString(forms._marl_form_endings())}).`);
+      return;
+    }
+    const dot = file.name.lastIndexOf('.');
+    const stem = file.name.slice(0, dot).slice(0, 8).toLowerCase();
+    const name = `${stem}.exe`;
     if (stem === '') {
       say(`${file.name}: no name to give the copy.`);
       return;
     }
-    if (stem === 'vandrel2') {
-      say(`${file.name}: vandrel2.exe is the game file itself; rename the file to import it.`);
+    if (name === kGameFile) {
+      say(`${file.name}: ${kGameFile} is the game file itself; rename the file to import it.`);
       return;
     }
     if ([...window.page.folder.keys()].some((other) => other.toLowerCase() === name)) {
       say(`${file.name}: ${name} is in the folder already; rename the file to import it.`);
       return;
     }
+    const refused = () => {
+      const line = forms._marl_problem_line();
+      say(`${file.name}${line ? `:${line}` : ''}: ${forms.UTF8ToString(forms._marl_problem())}.`);
+    };
+    // A file larger than its form may hold is refused before it is read.
+    if (!forms._marl_check_size(form, file.size)) {
+      refused();
+      return;
+    }
     let ok;
-    if (extension === 'png') {
+    if (forms._marl_form_is_picture(form)) {
+      const head = new Uint8Array(await file.slice(0, forms._marl_picture_head_size()).arrayBuffer());
+      if (!withBytes(forms, head, (at) => forms._marl_check_picture(at, head.length))) {
+        refused();
+        return;
+      }
       let picture;
       try {
         picture = await decodePicture(file);
@@ -114,15 +126,14 @@
         say(`${file.name}: not a picture the browser can read.`);
         return;
       }
-      ok = withBytes(forms, picture.data, (at) => forms._marl_import(2, at, picture.data.length,
+      ok = withBytes(forms, picture.data, (at) => forms._marl_import(form, at, picture.data.length,
                                                                 picture.width, picture.height));
     } else {
       const bytes = new Uint8Array(await file.arrayBuffer());
-      ok = withBytes(forms, bytes, (at) => forms._marl_import(kKinds[extension], at, bytes.length, 0, 0));
+      ok = withBytes(forms, bytes, (at) => forms._marl_import(form, at, bytes.length, 0, 0));
     }
     if (!ok) {
-      const line = forms._marl_problem_line();
-      say(`${file.name}${line ? `:${line}` : ''}: ${forms.UTF8ToString(forms._marl_problem())}.`);
+      refused();
       return;
     }
     const game = window.page.folder.get(gameName());
@@ -141,7 +152,7 @@
     for (const item of $('saved').querySelectorAll('li')) {
       const copy = item.querySelector('a:not(.patch)');
       if (!copy || item.querySelector('a.patch') || !/\.exe$/i.test(copy.download) ||
-          copy.download.toLowerCase() === 'vandrel2.exe')
+          copy.download.toLowerCase() === kGameFile)
         continue;
       const patch = document.createElement('a');
       patch.className = 'patch';
@@ -165,7 +176,7 @@
     }
   }
 
-  for (const kind of Object.keys(kKinds)) exportLink(kind);
+  for (const extension of kExtensions) exportLink(extension);
   $('import').addEventListener('change', (event) => {
     const [file] = event.target.files;
     event.target.value = '';

@@ -1,15 +1,14 @@
-// The page's terrain forms and patches: the same code as marlterrain's, for web/terrain.js,
-// in a module of its own beside the editor's. Results wait in one buffer until the next call.
+// The page's terrain forms and patches: the same code as marlterrain's, for page_terrain.js,
+// in a module of its own beside the editor's. The game's facts and the forms' table come to
+// the page from here; results wait in one buffer until the next call.
 #include <emscripten.h>
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-#include "formats/csv.h"
+#include "formats/game_file.h"
 #include "formats/patches.h"
-#include "formats/png_encoder.h"
-#include "formats/profile.h"
 #include "formats/terrain_forms.h"
 
 namespace {
@@ -17,16 +16,22 @@ namespace {
 using marl::formats::Block;
 using marl::formats::Bytes;
 using marl::formats::ByteView;
+using marl::formats::TerrainForm;
 
 Bytes result;
 std::string problem;
 int problem_line = 0;
 Block terrain{};
+std::string text;  // a string handed to the page
 
 int Refuse(const marl::formats::Problem& p) {
   problem = p.message;
   problem_line = p.line;
   return 0;
+}
+
+const TerrainForm& Form(int form) {
+  return marl::formats::TerrainForms()[static_cast<std::size_t>(form)];
 }
 
 }  // namespace
@@ -45,40 +50,56 @@ EMSCRIPTEN_KEEPALIVE const char* marl_problem() {
 EMSCRIPTEN_KEEPALIVE int marl_problem_line() {
   return problem_line;
 }
-// Where the page puts the 3000 heights to export.
+
+EMSCRIPTEN_KEEPALIVE int marl_columns() {
+  return marl::kColumns;
+}
+// Where the page puts the heights to export, and finds those read.
 EMSCRIPTEN_KEEPALIVE std::uint8_t* marl_terrain() {
   return terrain.data();
 }
-
-// kind: 0 raw, 1 CSV, 2 PNG.
-EMSCRIPTEN_KEEPALIVE void marl_export(int kind) {
-  if (kind == 0) {
-    result = marl::formats::TerBytes(terrain);
-  } else if (kind == 1) {
-    const std::string text = marl::formats::CsvText(terrain);
-    result.assign(text.begin(), text.end());
-  } else {
-    result =
-        marl::formats::EncodePng(marl::formats::kProfileWidth, marl::formats::kProfileHeight,
-        marl::formats::PngColour::kGrey,
-                                     marl::formats::ProfilePixels(terrain));
-  }
+// The form a file's name ends in (name: UTF-8 bytes), or -1 for none.
+EMSCRIPTEN_KEEPALIVE int marl_form_named(const char* name, std::size_t size) {
+  const TerrainForm* form = marl::formats::FormNamed(std::string_view(name, size));
+  return form == nullptr ? -1 : static_cast<int>(form - marl::formats::TerrainForms().data());
+}
+// ".png, .csv or .ter"
+EMSCRIPTEN_KEEPALIVE const char* marl_form_endings() {
+  text = marl::formats::FormEndings();
+  return text.c_str();
+}
+EMSCRIPTEN_KEEPALIVE const char* marl_form_media_type(int form) {
+  text = Form(form).media_type;
+  return text.c_str();
+}
+// Whether a file of the form may hold `size` bytes (a double: JavaScript's numbers).
+EMSCRIPTEN_KEEPALIVE int marl_check_size(int form, double size) {
+  marl::formats::Problem p;
+  return marl::formats::CheckFileSize(Form(form), static_cast<std::uint64_t>(size), p) ? 1
+                                                                                       : Refuse(p);
+}
+EMSCRIPTEN_KEEPALIVE int marl_form_is_picture(int form) {
+  return Form(form).picture ? 1 : 0;
+}
+// How many of a picture's first bytes marl_check_picture wants.
+EMSCRIPTEN_KEEPALIVE std::size_t marl_picture_head_size() {
+  return marl::formats::kPictureHeadSize;
+}
+// Whether a picture's first bytes allow a profile, before the browser decodes it.
+EMSCRIPTEN_KEEPALIVE int marl_check_picture(const std::uint8_t* head, std::size_t size) {
+  marl::formats::Problem p;
+  return marl::formats::CheckPictureHead(ByteView(head, size), p) ? 1 : Refuse(p);
 }
 
-// Reads a terrain into marl_terrain(): raw or CSV bytes, or a decoded picture's RGBA.
-EMSCRIPTEN_KEEPALIVE int marl_import(int kind, const std::uint8_t* data, std::size_t size,
+EMSCRIPTEN_KEEPALIVE void marl_export(int form) {
+  result = Form(form).write(terrain);
+}
+
+// Reads a terrain into marl_terrain(): a file's bytes, or a decoded picture's RGBA.
+EMSCRIPTEN_KEEPALIVE int marl_import(int form, const std::uint8_t* data, std::size_t size,
                                      int width, int height) {
   marl::formats::Problem p;
-  const ByteView bytes(data, size);
-  bool ok = false;
-  if (kind == 0)
-    ok = marl::formats::ReadTer(bytes, terrain, p);
-  else if (kind == 1)
-    ok = marl::formats::ReadCsv(std::string_view(reinterpret_cast<const char*>(data), size),
-                                terrain, p);
-  else
-    ok = marl::formats::ReadProfile(width, height, bytes, terrain, p);
-  return ok ? 1 : Refuse(p);
+  return Form(form).read({ByteView(data, size), width, height}, terrain, p) ? 1 : Refuse(p);
 }
 
 // The game file with marl_terrain() in its block.

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <vector>
 
+#include "formats/game_file.h"
 #include "platform/key_list.h"
 
 namespace marl {
@@ -43,8 +44,8 @@ std::optional<std::filesystem::path> GameFolder(const std::filesystem::path& pat
   if (error) return std::nullopt;
   if (std::filesystem::is_directory(status)) return path;
   const std::string name = path.filename().string();
-  const bool game = name.size() == kGameFileName.size() &&
-                    std::equal(name.begin(), name.end(), kGameFileName.begin(), [](char a, char b) {
+  const bool game = name.size() == kGameFile.size() &&
+                    std::equal(name.begin(), name.end(), kGameFile.begin(), [](char a, char b) {
                       return std::tolower(static_cast<unsigned char>(a)) == b;
                     });
   if (!game || !std::filesystem::is_regular_file(status)) return std::nullopt;
@@ -270,7 +271,7 @@ StartAction ParseCommandLine(int argc, char** argv, DesktopOptions& options, std
     else if (!std::filesystem::exists(path, error))
       bad("no folder or file " + QuoteForMessage(path));
     else
-      bad(QuoteForMessage(path) + " is neither a folder nor " + std::string(kGameFileName));
+      bad(QuoteForMessage(path) + " is neither a folder nor " + std::string(kGameFile));
   }
   if (!fault.empty()) {
     errors += fault;

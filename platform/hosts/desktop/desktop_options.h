@@ -43,9 +43,6 @@ inline constexpr std::string_view kDropHint = "Drop vandrel2.exe or its folder o
 bool RememberDir(const std::filesystem::path& settings, const std::filesystem::path& folder,
                  std::string& problem);
 
-// The game file the editor looks for in its folder.
-inline constexpr std::string_view kGameFileName = "vandrel2.exe";
-
 // The folder a path given for the game names: a folder itself, or the folder of a file named
 // vandrel2.exe in any case ("." when the path names no folder); nothing for anything else.
 std::optional<std::filesystem::path> GameFolder(const std::filesystem::path& path);

@@ -1,0 +1,29 @@
+#include "formats/game_terrain.h"
+
+#include <algorithm>
+#include <string>
+
+namespace marl::formats {
+
+Block BlockOf(ByteView game) {
+  Block block{};
+  if (game.size() > kTerrainBlockOffset) {
+    const auto part = game.subspan(kTerrainBlockOffset,
+                                   std::min(block.size(), game.size() - kTerrainBlockOffset));
+    std::copy(part.begin(), part.end(), block.begin());
+  }
+  return block;
+}
+
+bool PutBlock(Bytes& game, const Block& block, Problem& problem) {
+  if (game.size() < kTerrainBlockEnd) {
+    problem = {"holds no whole terrain block (" + std::to_string(game.size()) +
+               " bytes; a game file has at least " + std::to_string(kTerrainBlockEnd) + ")"};
+    return false;
+  }
+  std::copy(block.begin(), block.end(),
+            game.begin() + static_cast<std::ptrdiff_t>(kTerrainBlockOffset));
+  return true;
+}
+
+}  // namespace marl::formats

@@ -4,7 +4,7 @@
 // codes or stored bytes is shortest.
 #pragma once
 
-#include "formats/terrain_forms.h"
+#include "formats/bytes.h"
 
 namespace marl::formats {
 

@@ -220,7 +220,6 @@ class Win32Host final : public Host {
   void Beep() override;
   void ShowStatus(std::string_view status) override;
   bool IsDesktopWindow() const override { return true; }
-  bool JoinsStrokes() const override { return options_.joined_strokes; }
   std::string DropHint() const override { return std::string(kDropHint); }
   void AcceptDrops(bool accept) override {
     accept_drops_ = accept;

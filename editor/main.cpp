@@ -53,10 +53,11 @@ int main(int argc, char** argv) {
       if (start_status != 0) return start_status;
       messages.clear();  // standard error has them
     }
-    int status = marl::RunProgram(*host, [&] {
+    const auto first_run = [&] {
       marl::ShowStartMessages(messages, start_status);
       marl::EditorMain();
-    });
+    };
+    int status = marl::RunProgram(*host, first_run, options);
     // The game dropped onto the missing-game report: the editor starts again there, in the
     // same window, and the folder becomes the settings file's dir.
     while (const auto folder = marl::TakeDroppedFolder()) {
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
       std::string problem;
       if (!marl::RememberDir(marl::SettingsPath(), std::filesystem::current_path(error), problem))
         std::fprintf(stderr, "marledit: %s\n", problem.c_str());
-      status = marl::RunProgram(*host, marl::EditorMain);
+      status = marl::RunProgram(*host, marl::EditorMain, options);
     }
     return status;
   } catch (const std::exception& error) {

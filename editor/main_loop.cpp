@@ -109,7 +109,7 @@ void DispatchEvent() {
   if (EventCode == kLeftCode) {
     if (!StepOpen()) {
       BeginStep();
-      joining = StrokesJoined();
+      joining = CurrentOptions().joined_strokes;
     }
     LeftButton();
   } else if (EventCode == kF2Code) {

@@ -89,8 +89,6 @@ class Host {
   virtual std::string DropHint() const { return {}; }
   virtual void AcceptDrops(bool accept) { (void)accept; }
   virtual std::optional<std::string> TakeDrop() { return std::nullopt; }
-  // The user chose joined strokes: a drag sets the columns between two samples too.
-  virtual bool JoinsStrokes() const { return false; }
 
   // Standard streams of the program. Standard input is redirected when it carries keys
   // someone sent on purpose (a file or a pipe); standard output when it is not the console.

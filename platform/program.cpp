@@ -11,13 +11,23 @@
 #include "platform/status.h"
 
 namespace marl {
+namespace {
 
-bool StrokesJoined() {
-  return CurrentHost().JoinsStrokes();
+EditorOptions current_options;
+
+}  // namespace
+
+const EditorOptions& CurrentOptions() {
+  return current_options;
 }
 
-int RunProgram(Host& host, const std::function<void()>& body) {
+void SetCurrentOptions(const EditorOptions& options) {
+  current_options = options;
+}
+
+int RunProgram(Host& host, const std::function<void()>& body, const EditorOptions& options) {
   SetCurrentHost(host);
+  SetCurrentOptions(options);
   TakeStreamsOf(host);
   StartDisplay();
   StartStatus();

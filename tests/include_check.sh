@@ -19,7 +19,7 @@ set -uo pipefail
 
 machine='<(SDL[^>]*|windows\.h|win[a-z0-9_]*\.h|shellapi\.h|shlobj\.h|mmsystem\.h|emscripten[^>]*)>'
 posix='<(unistd\.h|fcntl\.h|poll\.h|spawn\.h|signal\.h|csignal|dirent\.h|sys/[^>]*)>'
-below='"platform/(host|input_queue|frame|keys|key_list|file_system|error_numbers|image_decoder)\.h"'
+below='"platform/(host|input_queue|frame|keys|key_list|file_system|error_numbers|image_decoder|editor_options)\.h"'
 
 # The folders each source folder's files may include from ("leaf": the platform's leaf
 # headers alone); platform/hosts/ has rules of its own besides these.
@@ -200,7 +200,7 @@ CASES
   done <<'CASES'
 platform/hosts/sdl/sdl_host.cpp|#include "platform/host.h"\n#include "platform/frame.h"\n#include "platform/hosts/sdl/sdl_keys.h"\n#include "platform/hosts/posix/unique_fd.h"\n#include "platform/hosts/desktop/picture_fit.h"\n#include <SDL.h>
 platform/hosts/win32/win32_host.cpp|#include "platform/keys.h"\n#include "platform/input_queue.h"\n#include "platform/hosts/win32/win32_keys.h"\n#include "platform/hosts/desktop/picture_fit.h"\n#include <windows.h>\n#include <mmsystem.h>
-platform/hosts/web/web_host.cpp|#include "platform/frame.h"\n#include "platform/hosts/web/web_keys.h"\n#include "platform/hosts/posix/posix_streams.h"\n#include <emscripten/html5.h>
+platform/hosts/web/web_host.cpp|#include "platform/frame.h"\n#include "platform/editor_options.h"\n#include "platform/hosts/web/web_keys.h"\n#include "platform/hosts/posix/posix_streams.h"\n#include <emscripten/html5.h>
 platform/hosts/headless/headless_host.cpp|#include "platform/host.h"\n#include "platform/hosts/desktop/child_process.h"\n#include "platform/hosts/posix/unique_fd.h"\n#include <unistd.h>
 platform/hosts/posix/posix_file_system.cpp|#include "platform/file_system.h"\n#include "platform/error_numbers.h"\n#include "platform/hosts/desktop/child_process.h"\n#include <sys/stat.h>
 platform/hosts/desktop/picture_fit.h|#include "platform/frame.h"\n#include "platform/hosts/desktop/desktop_options.h"

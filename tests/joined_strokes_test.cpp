@@ -71,10 +71,9 @@ std::map<int, int> Expected(const JoinCase& c) {
 TEST_P(Strokes, SetTheColumnsTheRuleGives) {
   const JoinCase& c = GetParam();
   HeadlessHost host;
-  host.joined_strokes = c.joined;
   for (const Sample& s : c.samples) host.Pointer(s.buttons, s.x, s.y);
   host.Pointer(0, c.samples.back().x, c.samples.back().y).Key(27).Key(' ');
-  EXPECT_EQ(testing::Run(host, EditorMain), 0);
+  EXPECT_EQ(testing::Run(host, EditorMain, {.joined_strokes = c.joined}), 0);
   EXPECT_FALSE(host.ended_by_exhausted_script);
   const auto terrain = SampleTerrain();
   const std::map<int, int> heights = Expected(c);
@@ -106,11 +105,10 @@ class JoinedStroke : public ::testing::Test {
 TEST_F(JoinedStroke, IsOneUndoStepAndOneRedrawASample) {
   const auto run = [](bool joined, bool undo) {
     HeadlessHost host;
-    host.joined_strokes = joined;
     host.Pointer(1, 10, 100).Pointer(1, 40, 20).Pointer(1, 70, 150).Pointer(0, 70, 150);
     if (undo) host.Key(26);
     host.Key(27).Key(' ');
-    EXPECT_EQ(testing::Run(host, EditorMain), 0);
+    EXPECT_EQ(testing::Run(host, EditorMain, {.joined_strokes = joined}), 0);
     return host.frames;
   };
   const int joined_frames = run(true, false);

@@ -63,11 +63,11 @@ int ErrorOf(const std::function<void()>& f) {
   return 0;
 }
 
-int Run(HeadlessHost& host, std::function<void()> body) {
+int Run(HeadlessHost& host, std::function<void()> body, const EditorOptions& options) {
 #ifdef MARLCMD_PATH  // builds without the interpreter run no command
   SetDefaultInterpreter(MARLCMD_PATH);
 #endif
-  return RunProgram(host, body);
+  return RunProgram(host, body, options);
 }
 
 int RunInGraphics(const std::function<void()>& body) {

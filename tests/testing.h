@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/editor_options.h"
 #include "platform/hosts/headless/headless_host.h"
 
 namespace marl::testing {
@@ -63,8 +64,8 @@ std::vector<std::uint8_t> PatternBytes(std::size_t size);
 // The number of the error `f` raises, 0 when it raises none.
 int ErrorOf(const std::function<void()>& f);
 
-// Runs `body` as the program on `host`; returns the exit status.
-int Run(HeadlessHost& host, std::function<void()> body);
+// Runs `body` as the program on `host` with `options`; returns the exit status.
+int Run(HeadlessHost& host, std::function<void()> body, const EditorOptions& options = {});
 // Runs `body` as the program on a headless host in the graphics mode, page 0 drawn and on view;
 // returns the exit status.
 int RunInGraphics(const std::function<void()>& body);

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Windows installer in wine, in a wine prefix and an X server of its own: a silent
 # install (/S) puts the programs, README and LICENSE under Program Files with a Start-menu
-# entry and an uninstaller; the installed marledit.exe starts from there and saves through
+# entry and an uninstaller, registered with the install's size; the installed marledit.exe starts from there and saves through
 # the installed marlcmd.exe; a silent uninstall (its copy of itself waited for) leaves no
 # file of the install behind.
 #   windows_installer.sh WINE_RUN LOADER BUILD_DIR MKGAME_EXE
@@ -47,6 +47,22 @@ for program in marledit.exe marlcmd.exe marledit-sample.exe; do
 done
 menu="$(find "$WINEPREFIX/drive_c" -path '*Start Menu/Programs/marledit/marledit.lnk' | head -1)"
 [ -n "$menu" ] || fail "no Start-menu entry"
+# The list of programs has the install's size: its files' bytes in KiB, rounded down.
+python3 - "$WINEPREFIX/system.reg" "$folder" <<'PY' || fail "the uninstall entry's size"
+import os, re, sys
+text = open(sys.argv[1], encoding="utf-8", errors="replace").read()
+entries = [e for e in re.split(r"\n(?=\[)", text)
+           if re.match(r"\[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Uninstall\\\\", e)
+           and '"DisplayName"="marledit' in e]
+if len(entries) != 1:
+    sys.exit(f"{len(entries)} uninstall entries of marledit")
+size = re.search(r'^"EstimatedSize"=dword:([0-9a-f]{8})$', entries[0], re.M)
+if not size:
+    sys.exit("no EstimatedSize")
+total = sum(os.path.getsize(os.path.join(d, f)) for d, _, files in os.walk(sys.argv[2]) for f in files)
+if int(size.group(1), 16) != total // 1024:
+    sys.exit(f"EstimatedSize {int(size.group(1), 16)} KiB for {total} bytes")
+PY
 
 # The installed program: the sample from the installed generator, a save's copy through the
 # installed interpreter (the one beside marledit.exe), and an end with status 0.

@@ -35,9 +35,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE const std::int16_t* marl_heights() {
   return marl::Heights.data();
 }
 
+// The page's controls changed while the editor runs: it follows them from now on.
+extern "C" EMSCRIPTEN_KEEPALIVE void marl_options_changed() {
+  marl::SetCurrentOptions(marl::PageOptions());
+}
+
 int main() {
   const auto host = marl::MakeWebHost();
-  const int status = marl::RunProgram(*host, marl::EditorMain);
+  const int status = marl::RunProgram(*host, marl::EditorMain, marl::PageOptions());
   Ended(status);
   return status;
 }

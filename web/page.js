@@ -273,7 +273,7 @@ async function start(sample = false) {
   const program = await Marledit({
     marlPointer: showPointer,
     marlStatus: showStatus,
-    // Read as each stroke begins: the box may change while the editor runs.
+    // Read at the start, and again at each change of the box while the editor runs.
     marlJoined: () => $('joined').checked,
     marlFrame: paintLook,
     marlWaiting: waitingIn,
@@ -392,6 +392,7 @@ $('typing').addEventListener('submit', (event) => {
 });
 $('sample').addEventListener('click', trySample);
 $('screen').addEventListener('contextmenu', (event) => event.preventDefault());
+$('joined').addEventListener('change', () => page.program?._marl_options_changed());
 $('square').addEventListener('change', (event) => {
   page.square = event.target.checked;
   fit();

@@ -1,5 +1,6 @@
-// How the desktop host is started: the command line and the settings file. The program
-// inside sees none of this; it belongs to the window around it.
+// How the desktop host is started: the command line and the settings file. Of these the
+// program inside sees only the editor's own options, handed to it at its start; the rest
+// belongs to the window around it.
 #pragma once
 
 #include <filesystem>
@@ -8,17 +9,18 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/editor_options.h"
+
 namespace marl {
 
 enum class Aspect { kFourThree, kSquare };
 
-struct DesktopOptions {
+struct DesktopOptions : EditorOptions {
   std::string dir;  // empty: stay where started
   bool fullscreen = false;
   int scale = 0;  // whole-number pre-scale, 0: the largest the desktop fits
   Aspect aspect = Aspect::kFourThree;
-  bool desktop = false;         // started from the desktop entry
-  bool joined_strokes = false;  // a drag sets the columns between two samples too
+  bool desktop = false;  // started from the desktop entry
 };
 
 inline constexpr int kMaxWindowScale = 16;

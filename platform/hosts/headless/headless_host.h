@@ -44,7 +44,6 @@ class HeadlessHost : public Host {
   bool stdin_console = true;  // when not redirected
   bool started_from_desktop = false;
   bool desktop_window = false;
-  bool joined_strokes = false;
   std::string drop_hint;          // what the host says under the missing-game report
   std::deque<std::string> drops;  // folders dropped, taken while drops are accepted
   bool accepting_drops = false;
@@ -91,7 +90,6 @@ class HeadlessHost : public Host {
   void Beep() override { ++beeps; }
   void ShowStatus(std::string_view status) override { statuses.emplace_back(status); }
   bool IsDesktopWindow() const override { return desktop_window; }
-  bool JoinsStrokes() const override { return joined_strokes; }
   std::string DropHint() const override { return drop_hint; }
   void AcceptDrops(bool accept) override { accepting_drops = accept; }
   std::optional<std::string> TakeDrop() override {

@@ -54,7 +54,6 @@ class SdlHost : public Host {
   void Beep() override;
   void ShowStatus(std::string_view status) override { presenter_.SetTitle(WindowTitle(status)); }
   bool IsDesktopWindow() const override { return true; }
-  bool JoinsStrokes() const override { return options_.joined_strokes; }
   std::string DropHint() const override { return std::string(kDropHint); }
   void AcceptDrops(bool accept) override;
   std::optional<std::string> TakeDrop() override;

@@ -288,7 +288,6 @@ class WebHost final : public Host {
   }
 
   void Beep() override { Tone(); }
-  bool JoinsStrokes() const override { return JoinedBox() != 0; }
   void ShowStatus(std::string_view status) override {
     PutStatus(status.data(), static_cast<int>(status.size()));
   }
@@ -388,6 +387,10 @@ class WebHost final : public Host {
 
 std::unique_ptr<Host> MakeWebHost() {
   return std::make_unique<WebHost>();
+}
+
+EditorOptions PageOptions() {
+  return {.joined_strokes = JoinedBox() != 0};
 }
 
 }  // namespace marl

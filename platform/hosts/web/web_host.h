@@ -4,10 +4,14 @@
 
 #include <memory>
 
+#include "platform/editor_options.h"
 #include "platform/host.h"
 
 namespace marl {
 
 std::unique_ptr<Host> MakeWebHost();
+
+// The editor's options as the page's controls set them now.
+EditorOptions PageOptions();
 
 }  // namespace marl

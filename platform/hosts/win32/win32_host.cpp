@@ -1,10 +1,8 @@
-// The desktop host on Windows: one Win32 window showing the page on view, drawn by the
-// program into a bitmap of the window's pixels, with square pixels at a whole-number scale or
-// at the 4:3 shape (whole steps by nearest neighbour, then a smooth stretch), painted at most
-// once a display refresh and only where it changed, fullscreen on the monitor with Alt+Enter
-// or F11, the window's keyboard as BIOS keys, its mouse for the mouse driver (with the moves
-// the system merged recovered from its history), a tone for beeps, and the command
-// interpreter as a process whose job ends with a close or Ctrl-Break. Plain Win32 API only.
+// The desktop host on Windows: one Win32 window showing the page on view (win32_presenter.h),
+// fullscreen on the monitor with Alt+Enter or F11 (win32_window.h), the window's keyboard as
+// BIOS keys, its mouse for the mouse driver (with the moves the system merged recovered from
+// its history), a tone for beeps, and the command interpreter as a process whose job ends
+// with a close or Ctrl-Break. Plain Win32 API only.
 #include <windows.h>
 // after windows.h
 #include <mmsystem.h>
@@ -12,9 +10,9 @@
 #include <windowsx.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -24,13 +22,13 @@
 #include "platform/hosts/desktop/child_process.h"
 #include "platform/hosts/desktop/desktop_host.h"
 #include "platform/hosts/desktop/desktop_options.h"
-#include "platform/hosts/desktop/four_three.h"
 #include "platform/hosts/desktop/picture_fit.h"
-#include "platform/hosts/desktop/pointer_arrow.h"
 #include "platform/hosts/win32/merged_moves.h"
 #include "platform/hosts/win32/win32_keys.h"
+#include "platform/hosts/win32/win32_presenter.h"
 #include "platform/hosts/win32/win32_streams.h"
 #include "platform/hosts/win32/win32_text.h"
+#include "platform/hosts/win32/win32_window.h"
 
 namespace marl {
 namespace {
@@ -40,88 +38,7 @@ constexpr DWORD kWindowStyle = WS_OVERLAPPEDWINDOW;
 constexpr DWORD kFrameIntervalMs = 16;
 constexpr int kDefaultRefreshRate = 60;
 constexpr auto kFreshQueue = std::chrono::microseconds(200);
-// Each new title reaches the shell as well (the taskbar's button), so the status in it
-// follows at most ten times a second; the last one always shows.
-constexpr auto kTitleInterval = std::chrono::milliseconds(100);
 constexpr wchar_t kWindowClass[] = L"marledit";
-constexpr std::uint8_t kBlack = 0;
-constexpr std::uint8_t kWhite = 15;
-
-// An 8-bit DIB header with the 16 EGA colours.
-struct PaletteBitmapInfo {
-  BITMAPINFOHEADER header{};
-  std::array<RGBQUAD, 256> colours{};
-};
-
-PaletteBitmapInfo MakeBitmapInfo(int width, int height) {
-  PaletteBitmapInfo info;
-  info.header.biSize = sizeof(BITMAPINFOHEADER);
-  info.header.biWidth = width;
-  info.header.biHeight = -height;  // rows top down
-  info.header.biPlanes = 1;
-  info.header.biBitCount = 8;
-  info.header.biCompression = BI_RGB;
-  info.header.biClrUsed = kEgaPalette.size();
-  for (std::size_t i = 0; i < kEgaPalette.size(); ++i)
-    info.colours[i] = {static_cast<BYTE>(kEgaPalette[i]), static_cast<BYTE>(kEgaPalette[i] >> 8),
-                       static_cast<BYTE>(kEgaPalette[i] >> 16), 0};
-  return info;
-}
-
-// A memory device context with a top-down 32-bit DIB section selected into it, whose pixels
-// (0xAARRGGBB words) the program writes: the picture as the window shows it, put on the
-// window a band at a time.
-class ArgbBitmap {
- public:
-  ArgbBitmap() = default;
-  ArgbBitmap(const ArgbBitmap&) = delete;
-  ArgbBitmap& operator=(const ArgbBitmap&) = delete;
-  ~ArgbBitmap() { Free(); }
-
-  // The device context of a `width` x `height` bitmap, or null; its pixels at bits().
-  HDC Get(HDC dc, int width, int height) {
-    if (memory_ && width == width_ && height == height_) return memory_;
-    Free();
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;  // rows top down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    memory_ = CreateCompatibleDC(dc);
-    bitmap_ = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!memory_ || !bitmap_ || !bits) {
-      Free();
-      return nullptr;
-    }
-    previous_ = SelectObject(memory_, bitmap_);
-    bits_ = static_cast<std::uint32_t*>(bits);
-    width_ = width;
-    height_ = height;
-    return memory_;
-  }
-  std::uint32_t* bits() const { return bits_; }
-  void Free() {
-    if (memory_ && previous_) SelectObject(memory_, previous_);
-    if (bitmap_) DeleteObject(bitmap_);
-    if (memory_) DeleteDC(memory_);
-    memory_ = nullptr;
-    bitmap_ = nullptr;
-    previous_ = nullptr;
-    bits_ = nullptr;
-    width_ = height_ = 0;
-  }
-
- private:
-  HDC memory_ = nullptr;
-  HBITMAP bitmap_ = nullptr;
-  HGDIOBJ previous_ = nullptr;
-  std::uint32_t* bits_ = nullptr;
-  int width_ = 0;
-  int height_ = 0;
-};
 
 // 800 Hz square wave for a quarter of a second, as the PC speaker gives it, as a WAV file.
 std::vector<std::uint8_t> BeepWave() {
@@ -178,22 +95,6 @@ int SystemMoveHistory(const MovePoint& latest, std::span<MovePoint> out, void*) 
   return n;
 }
 
-// A device context of the window for painting outside WM_PAINT.
-class WindowDc {
- public:
-  explicit WindowDc(HWND window) : window_(window), dc_(GetDC(window)) {}
-  WindowDc(const WindowDc&) = delete;
-  WindowDc& operator=(const WindowDc&) = delete;
-  ~WindowDc() {
-    if (dc_) ReleaseDC(window_, dc_);
-  }
-  HDC get() const { return dc_; }
-
- private:
-  HWND window_;
-  HDC dc_;
-};
-
 class Win32Host final : public Host {
  public:
   explicit Win32Host(const DesktopOptions& options) : options_(options) {
@@ -220,7 +121,6 @@ class Win32Host final : public Host {
   void Beep() override;
   void ShowStatus(std::string_view status) override;
   bool IsDesktopWindow() const override { return true; }
-  bool JoinsStrokes() const override { return options_.joined_strokes; }
   std::string DropHint() const override { return std::string(kDropHint); }
   void AcceptDrops(bool accept) override {
     accept_drops_ = accept;
@@ -265,48 +165,21 @@ class Win32Host final : public Host {
   void AddPointer(int client_x, int client_y);
   void AddPicturePointer(int x, int y);
   void SetButton(int bit, bool down, LPARAM position);
-  PictureFit Fit() const;
-  void Compose();
-  void PaintWhole(HDC dc);
-  void PaintArea(HDC dc, int first, int last, int left, int right);
-  void Show();
   void ShowIfDue();
-  void ShowTitle();
-  int MillisecondsUntilDue() const;
-  void Invalidate();
   void ReadConsoleKey();
 
   DesktopOptions options_;
   bool started_from_desktop_ = false;
   HWND window_ = nullptr;
-  bool fullscreen_ = false;
-  WINDOWPLACEMENT windowed_placement_{};
   bool class_registered_ = false;
-  std::vector<std::uint8_t> picture_ = std::vector<std::uint8_t>(kPageSize, kBlack);
-  std::vector<std::uint8_t> composed_;   // the picture with the pointer drawn over it
-  std::vector<std::uint8_t> on_screen_;  // what the window shows
-  int picture_width_ = kScreenWidth;
-  int picture_height_ = kScreenHeight;
-  int shown_width_ = 0;  // of the picture on the screen
-  ArgbBitmap bitmap_;    // the picture as the window shows it, the size of its rectangle
-  FourThreeScale scale_;
-  std::vector<std::uint32_t> argb_;  // the picture with the pointer as 0xAARRGGBB
-  // Something may differ from what the window shows; the window must be painted whole.
-  bool pending_ = false;
-  bool whole_ = true;
-  bool changed_since_wait_ = false;                 // the picture or the input, since the last wait
-  std::chrono::steady_clock::duration interval_{};  // a display refresh
-  std::chrono::steady_clock::time_point last_present_{};
+  Win32Presenter presenter_;
+  Fullscreen fullscreen_;
+  PacedTitle title_;
+  bool changed_since_wait_ = false;  // the picture or the input, since the last wait
   std::chrono::steady_clock::time_point last_pump_{};
-  std::wstring title_ = L"marledit";  // put up when its time comes
-  std::wstring shown_title_ = L"marledit";
-  std::chrono::steady_clock::time_point last_title_{};
   bool tracking_leave_ = false;
 
   int buttons_ = 0;
-  bool pointer_visible_ = false;
-  int pointer_x_ = 0;  // the arrow's hot spot, a pixel of the picture
-  int pointer_y_ = 0;
   std::optional<PointerMove> last_move_;  // for the moves merged after it
   bool accept_drops_ = false;
   std::optional<std::string> dropped_;  // the game's folder a drop named
@@ -363,8 +236,9 @@ bool Win32Host::OpenDisplay() {
       EnumDisplaySettingsW(monitor.szDevice, ENUM_CURRENT_SETTINGS, &mode) &&
       mode.dmDisplayFrequency > 1)
     rate = static_cast<int>(mode.dmDisplayFrequency);
-  interval_ = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-      std::chrono::duration<double>(1.0 / rate));
+  presenter_.Open(window_, aspect,
+                  std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                      std::chrono::duration<double>(1.0 / rate)));
   // The frame as the window system made it: the window of the default size goes one step
   // down when the two do not fit the work area together.
   RECT outside{};
@@ -388,13 +262,12 @@ bool Win32Host::OpenDisplay() {
   }
   ShowWindow(window_, SW_SHOWNORMAL);
   if (options_.fullscreen) ToggleFullscreen();
-  Invalidate();
-  Show();
+  presenter_.Show();
   return true;
 }
 
 void Win32Host::RestoreDisplay() {
-  bitmap_.Free();
+  presenter_.Close();
   if (window_) {
     ReleaseCapture();
     DestroyWindow(window_);
@@ -436,14 +309,12 @@ LRESULT Win32Host::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
       return 1;  // painting covers the whole client area
     case WM_PAINT: {
       PAINTSTRUCT paint;
-      const HDC dc = BeginPaint(window_, &paint);
-      Compose();
-      PaintWhole(dc);
+      presenter_.Paint(BeginPaint(window_, &paint));
       EndPaint(window_, &paint);
       return 0;
     }
     case WM_SIZE:
-      Invalidate();
+      presenter_.Invalidate();
       return 0;
     case WM_GETMINMAXINFO: {
       // The window does not shrink below one step of the picture.
@@ -513,13 +384,6 @@ LRESULT Win32Host::Handle(UINT message, WPARAM wparam, LPARAM lparam) {
   return DefWindowProcW(window_, message, wparam, lparam);
 }
 
-PictureFit Win32Host::Fit() const {
-  RECT client{};
-  GetClientRect(window_, &client);
-  return FitPicture(static_cast<int>(client.right), static_cast<int>(client.bottom),
-                    options_.aspect, picture_width_, picture_height_);
-}
-
 // A move as the message gives it, after the positions the system merged into it since the
 // move before, in the order the pointer passed them. (Moves are merged only while no other
 // mouse message comes between them, so the buttons are the same for all of them.)
@@ -527,7 +391,7 @@ void Win32Host::Move(LPARAM position) {
   POINT at{GET_X_LPARAM(position), GET_Y_LPARAM(position)};
   POINT on_screen = at;
   ClientToScreen(window_, &on_screen);
-  const PictureFit fit = Fit();
+  const PictureFit fit = presenter_.Fit();
   const PointerMove latest{{static_cast<int>(on_screen.x), static_cast<int>(on_screen.y),
                             static_cast<std::uint32_t>(GetMessageTime())},
                            PictureColumn(fit, static_cast<int>(at.x)),
@@ -545,7 +409,7 @@ void Win32Host::Move(LPARAM position) {
 
 void Win32Host::AddPointer(int client_x, int client_y) {
   // Client coordinates, negative or past the edge while a button holds the capture.
-  const PictureFit fit = Fit();
+  const PictureFit fit = presenter_.Fit();
   AddPicturePointer(PictureColumn(fit, client_x), PictureRow(fit, client_y));
 }
 
@@ -554,12 +418,7 @@ void Win32Host::AddPointer(int client_x, int client_y) {
 void Win32Host::AddPicturePointer(int x, int y) {
   input_queue().AddPointer({buttons_, 2 * x, y});
   changed_since_wait_ = true;
-  const int shown_x = ClampedPointerColumn(2 * x);
-  const int shown_y = ClampedPointerRow(y);
-  if (shown_x == pointer_x_ && shown_y == pointer_y_) return;
-  pointer_x_ = shown_x;
-  pointer_y_ = shown_y;
-  if (pointer_visible_) pending_ = true;
+  presenter_.SetPointer(ClampedPointerColumn(2 * x), ClampedPointerRow(y));
 }
 
 void Win32Host::SetButton(int bit, bool down, LPARAM position) {
@@ -574,226 +433,24 @@ void Win32Host::SetButton(int bit, bool down, LPARAM position) {
   AddPointer(GET_X_LPARAM(position), GET_Y_LPARAM(position));
 }
 
-void Win32Host::Compose() {
-  composed_ = picture_;
-  if (!pointer_visible_) return;
-  const int per_pixel = picture_width_ / kScreenWidth;  // 2 on the 80-column text screen
-  for (int row = 0; row < kArrowHeight && pointer_y_ + row < picture_height_; ++row)
-    for (int column = 0; column < kArrowWidth && pointer_x_ + column < kScreenWidth; ++column) {
-      const char c = kArrow[static_cast<std::size_t>(row)][column];
-      if (c == '.') continue;
-      for (int i = 0; i < per_pixel; ++i)
-        composed_[static_cast<std::size_t>((pointer_y_ + row) * picture_width_ +
-                                           (pointer_x_ + column) * per_pixel + i)] =
-            c == 'X' ? kBlack : kWhite;
-    }
-}
-
-void Win32Host::PaintWhole(HDC dc) {
-  RECT client{};
-  GetClientRect(window_, &client);
-  const PictureFit box = Fit();
-  // The black bands around the picture.
-  const int right = box.x + box.width;
-  const int bottom = box.y + box.height;
-  PatBlt(dc, 0, 0, client.right, box.y, BLACKNESS);
-  PatBlt(dc, 0, bottom, client.right, client.bottom - bottom, BLACKNESS);
-  PatBlt(dc, 0, box.y, box.x, box.height, BLACKNESS);
-  PatBlt(dc, right, box.y, client.right - right, box.height, BLACKNESS);
-  PaintArea(dc, 0, picture_height_ - 1, 0, picture_width_ - 1);
-  on_screen_ = composed_;
-  shown_width_ = picture_width_;
-  whole_ = false;
-}
-
-// Picture rows first..last, columns left..right, as they are in a whole repaint, drawn by the
-// program into a bitmap of the picture's rectangle and copied onto the window as they are.
-// Square pixels at a whole-number scale: each picture pixel a block of window pixels (on the
-// 80-column text screen half as wide). The 4:3 look: the part of the rectangle that they
-// reach. Square pixels that a whole number does not fit (the text screen at an odd scale), or
-// no bitmap: the system enlarges the rows, nearest neighbour.
-void Win32Host::PaintArea(HDC dc, int first, int last, int left, int right) {
-  const PictureFit box = Fit();
-  const auto width = static_cast<std::size_t>(picture_width_);
-  const bool square = options_.aspect == Aspect::kSquare;
-  const int across = box.width / picture_width_;
-  const int down = box.height / picture_height_;
-  const bool blocks = square && across * picture_width_ == box.width;
-  if (const HDC bitmap = blocks || !square ? bitmap_.Get(dc, box.width, box.height) : nullptr) {
-    GdiFlush();  // GDI is done with the bitmap before it is written
-    const auto stride = static_cast<std::size_t>(box.width);
-    FourThreeScale::Band band{first * down, (last + 1) * down - 1, left * across,
-                              (right + 1) * across - 1};
-    if (blocks) {
-      for (int y = first; y <= last; ++y) {
-        std::uint32_t* const row = bitmap_.bits() + static_cast<std::size_t>(y * down) * stride;
-        const std::uint8_t* const from = composed_.data() + static_cast<std::size_t>(y) * width;
-        for (int x = left; x <= right; ++x)
-          std::fill_n(row + x * across, across, 0xFF000000u | kEgaPalette[from[x] & 15u]);
-        for (int i = 1; i < down; ++i)
-          std::copy_n(row + band.left, band.right - band.left + 1,
-                      row + static_cast<std::size_t>(i) * stride + band.left);
-      }
-    } else {
-      argb_.resize(composed_.size());
-      for (int y = first; y <= last; ++y)
-        for (int x = left; x <= right; ++x) {
-          const std::size_t i = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x);
-          argb_[i] = 0xFF000000u | kEgaPalette[composed_[i] & 15u];
-        }
-      band = scale_.Scale(argb_.data(), picture_width_, picture_height_, first, last, left, right,
-                          box, bitmap_.bits(), stride);
-    }
-    if (band.top <= band.bottom && band.left <= band.right)
-      BitBlt(dc, box.x + band.left, box.y + band.top, band.right - band.left + 1,
-             band.bottom - band.top + 1, bitmap, band.left, band.top, SRCCOPY);
-    return;
-  }
-  const int rows = last - first + 1;
-  const PaletteBitmapInfo info = MakeBitmapInfo(picture_width_, rows);
-  const auto* bits = reinterpret_cast<const BITMAPINFO*>(&info);
-  const std::uint8_t* band = composed_.data() + static_cast<std::size_t>(first) * width;
-  SetStretchBltMode(dc, COLORONCOLOR);  // nearest neighbour
-  if (square) {
-    StretchDIBits(dc, box.x, box.y + first * down, box.width, rows * down, 0, 0, picture_width_,
-                  rows, band, bits, DIB_RGB_COLORS, SRCCOPY);
-    return;
-  }
-  // The 4:3 look without its bitmap: enlarged as the rectangle's rows fall, whole rows.
-  const int top = first * box.height / picture_height_;
-  const int bottom = (last + 1) * box.height / picture_height_;
-  StretchDIBits(dc, box.x, box.y + top, box.width, bottom - top, 0, 0, picture_width_, rows, band,
-                bits, DIB_RGB_COLORS, SRCCOPY);
-}
-
-// Puts what changed on the screen: the window whole after a resize or a change of the
-// picture's size, else each run of changed rows, as far across as they changed.
-void Win32Host::Show() {
-  pending_ = false;
-  if (!window_) return;
-  Compose();
-  const WindowDc dc(window_);
-  if (!dc.get()) return;
-  if (whole_ || shown_width_ != picture_width_ || on_screen_.size() != composed_.size()) {
-    PaintWhole(dc.get());
-  } else {
-    const auto width = static_cast<std::size_t>(picture_width_);
-    int first = -1;  // the run of changed rows so far, and how far across they changed
-    int left = picture_width_;
-    int right = -1;
-    bool painted = false;
-    for (int y = 0; y <= picture_height_; ++y) {
-      const auto at = static_cast<std::size_t>(y) * width;
-      const std::uint8_t* now = composed_.data() + at;
-      const std::uint8_t* was = on_screen_.data() + at;
-      if (y < picture_height_ && std::memcmp(now, was, width) != 0) {
-        int x0 = 0;
-        while (now[x0] == was[x0]) ++x0;
-        int x1 = picture_width_ - 1;
-        while (now[x1] == was[x1]) --x1;
-        if (first < 0) first = y;
-        left = std::min(left, x0);
-        right = std::max(right, x1);
-        continue;
-      }
-      if (first < 0) continue;
-      PaintArea(dc.get(), first, y - 1, left, right);
-      painted = true;
-      first = -1;
-      left = picture_width_;
-      right = -1;
-    }
-    if (!painted) return;  // the screen already shows it
-    on_screen_ = composed_;
-  }
-  GdiFlush();
-  last_present_ = std::chrono::steady_clock::now();
-}
-
 void Win32Host::ShowStatus(std::string_view status) {
-  title_ = WideFromUtf8(WindowTitle(status));
+  title_.Set(WideFromUtf8(WindowTitle(status)));
   ShowIfDue();
 }
 
 void Win32Host::ShowIfDue() {
-  const auto now = std::chrono::steady_clock::now();
-  if (pending_ && now - last_present_ >= interval_) Show();
-  if (title_ != shown_title_ && now - last_title_ >= kTitleInterval) ShowTitle();
+  presenter_.ShowIfDue();
+  title_.ShowIfDue(window_);
 }
 
-void Win32Host::ShowTitle() {
-  if (!window_ || title_ == shown_title_) return;
-  SetWindowTextW(window_, title_.c_str());
-  shown_title_ = title_;
-  last_title_ = std::chrono::steady_clock::now();
-}
-
-// Until the picture or the title is due; -1 when neither waits.
-int Win32Host::MillisecondsUntilDue() const {
-  const auto now = std::chrono::steady_clock::now();
-  auto left = std::chrono::steady_clock::duration::max();
-  if (pending_) left = interval_ - (now - last_present_);
-  if (title_ != shown_title_) left = std::min(left, kTitleInterval - (now - last_title_));
-  if (left == std::chrono::steady_clock::duration::max()) return -1;
-  if (left <= std::chrono::steady_clock::duration::zero()) return 0;
-  return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
-}
-
-void Win32Host::Invalidate() {
-  whole_ = true;
-  pending_ = true;
-}
-
-// The picture follows every frame, with or without a window; of a frame the size of the one
-// before, only the rows it says may have changed are looked at.
 void Win32Host::Present(const Frame& frame) {
-  const auto size = static_cast<std::size_t>(frame.width) * static_cast<std::size_t>(frame.height);
-  if (frame.pixels.size() < size) return;
-  if (frame.width != picture_width_ || frame.height != picture_height_) {
-    picture_width_ = frame.width;
-    picture_height_ = frame.height;
-    picture_.assign(frame.pixels.begin(), frame.pixels.begin() + static_cast<std::ptrdiff_t>(size));
-  } else {
-    const auto width = static_cast<std::size_t>(frame.width);
-    bool changed = false;
-    for (int y = std::max(frame.changed_first, 0);
-         y <= std::min(frame.changed_last, frame.height - 1); ++y) {
-      const std::uint8_t* row = frame.pixels.data() + static_cast<std::size_t>(y) * width;
-      std::uint8_t* kept = picture_.data() + static_cast<std::size_t>(y) * width;
-      if (std::memcmp(row, kept, width) == 0) continue;
-      std::memcpy(kept, row, width);
-      changed = true;
-    }
-    if (!changed) return;
-  }
-  pending_ = true;
+  if (!presenter_.SetPicture(frame)) return;
   changed_since_wait_ = true;
   ShowIfDue();
 }
 
 void Win32Host::ToggleFullscreen() {
-  // Fullscreen is a window without a frame over the whole monitor; the picture is letterboxed
-  // in it as in any window.
-  if (!window_) return;
-  if (!fullscreen_) {
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof(monitor);
-    windowed_placement_.length = sizeof(windowed_placement_);
-    if (!GetWindowPlacement(window_, &windowed_placement_) ||
-        !GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTOPRIMARY), &monitor))
-      return;
-    SetWindowLongPtrW(window_, GWL_STYLE, WS_POPUP | WS_VISIBLE);
-    const RECT& area = monitor.rcMonitor;
-    SetWindowPos(window_, HWND_TOP, area.left, area.top, area.right - area.left,
-                 area.bottom - area.top, SWP_FRAMECHANGED | SWP_NOOWNERZORDER);
-  } else {
-    SetWindowLongPtrW(window_, GWL_STYLE, WS_OVERLAPPEDWINDOW | WS_VISIBLE);
-    SetWindowPlacement(window_, &windowed_placement_);
-    SetWindowPos(window_, nullptr, 0, 0, 0, 0,
-                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOOWNERZORDER | SWP_FRAMECHANGED);
-  }
-  fullscreen_ = !fullscreen_;
-  Invalidate();
+  if (fullscreen_.Toggle(window_)) presenter_.Invalidate();
 }
 
 CommandResult Win32Host::Spawn(const std::string& program, const std::string& tail,
@@ -862,8 +519,8 @@ void Win32Host::WaitForInput() {
   // the same again. A change not yet shown waits for its display refresh.
   DWORD timeout = buttons_ != 0 && changed_since_wait_ ? kFrameIntervalMs : INFINITE;
   changed_since_wait_ = false;
-  if (const int due = MillisecondsUntilDue(); due >= 0)
-    timeout = std::min(timeout, static_cast<DWORD>(due));
+  for (const int due : {presenter_.MillisecondsUntilDue(), title_.MillisecondsUntilDue()})
+    if (due >= 0) timeout = std::min(timeout, static_cast<DWORD>(due));
   // Returns at once when messages wait that were not read yet.
   MsgWaitForMultipleObjectsEx(0, nullptr, timeout, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
   Pump(true);
@@ -871,9 +528,7 @@ void Win32Host::WaitForInput() {
 }
 
 void Win32Host::PointerVisible(bool visible) {
-  if (visible == pointer_visible_) return;
-  pointer_visible_ = visible;
-  pending_ = true;
+  presenter_.SetPointerVisible(visible);
 }
 
 void Win32Host::Beep() {
@@ -894,8 +549,8 @@ void Win32Host::KeepTextScreen(std::string_view text) {
 
 void Win32Host::ShowFatalReport(std::string_view text, bool waits_for_key) {
   if (window_ && waits_for_key) {
-    Show();
-    ShowTitle();
+    presenter_.Show();
+    title_.Show(window_);
     return;  // the report shows in the window until the key
   }
   // Otherwise the report is on standard output, on the console or where it was sent; only a

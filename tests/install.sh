@@ -35,8 +35,10 @@ share/icons/hicolor/64x64/apps/marledit.png
 share/man/man6/marledit-sample.6.gz
 share/man/man6/marledit.6.gz
 share/metainfo/io.github.marledit.metainfo.xml"
-# The terrain tool, with its manual page.
-expected="$(sort <<<"$expected"$'\nbin/marlterrain\nshare/man/man1/marlterrain.1.gz')"
+# The terrain tool, with its manual page; the README's pages beside it.
+src="$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")"
+pages="$(cd "$src" && find docs -type f | sed 's|^|share/doc/marledit/|')"
+expected="$(sort <<<"$expected"$'\nbin/marlterrain\nshare/man/man1/marlterrain.1.gz\n'"$pages")"
 
 DESTDIR="$work/dest" cmake --install "$build" --prefix /usr >/dev/null
 got="$(cd "$work/dest/usr" && find . -type f -o -type l | sed 's|^\./||' | sort)"
@@ -44,6 +46,10 @@ got="$(cd "$work/dest/usr" && find . -type f -o -type l | sed 's|^\./||' | sort)
 $got"
 
 usr="$work/dest/usr"
+# Every page and picture the installed README links to is installed beside it.
+for link in $(grep -o '](\(docs/[^)]*\|[A-Z]*\.md\))' "$usr/share/doc/marledit/README.md" | tr -d '()]'); do
+  [ -f "$usr/share/doc/marledit/$link" ] || fail "the installed README links to $link, which is not there"
+done
 validate_out="$(desktop-file-validate "$usr/share/applications/marledit.desktop" 2>&1)" &&
   [ -z "$validate_out" ] || fail "desktop-file-validate: $validate_out"
 grep -qx "Exec=marledit --desktop %f" "$usr/share/applications/marledit.desktop" ||

@@ -138,7 +138,8 @@ Bytes EncodePng(int width, int height, PngColour colour, ByteView samples) {
   const std::uint8_t colour_type = colour == PngColour::kGrey  ? 0
                                    : colour == PngColour::kRgb ? 2
                                                                : 6;
-  header.insert(header.end(), {8, colour_type, 0, 0, 0});  // 8 bits, deflate, no filter or interlace
+  header.insert(header.end(),
+                {8, colour_type, 0, 0, 0});  // 8 bits, deflate, no filter or interlace
   PutChunk(png, "IHDR", header);
   PutChunk(png, "IDAT", Deflate(raw, channels, row + 1));
   PutChunk(png, "IEND", {});

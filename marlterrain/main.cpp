@@ -187,8 +187,8 @@ Bytes TerrainIn(const Arg& out, const Block& block) {
     return Bytes(text.begin(), text.end());
   }
   return marl::formats::EncodePng(marl::formats::kProfileWidth, marl::formats::kProfileHeight,
-        marl::formats::PngColour::kGrey,
-                                      marl::formats::ProfilePixels(block));
+                                  marl::formats::PngColour::kGrey,
+                                  marl::formats::ProfilePixels(block));
 }
 
 int Export(const std::vector<Arg>& a, bool force) {

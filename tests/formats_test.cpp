@@ -95,7 +95,8 @@ TEST_P(TerrainRoundTrip, ProfileRule) {
 // The picture the encoder writes, read back by the machine's own decoder.
 TEST_P(TerrainRoundTrip, PngThroughTheDecoder) {
   const Block& block = GetParam().block;
-  const Bytes png = EncodePng(kProfileWidth, kProfileHeight, PngColour::kGrey, ProfilePixels(block));
+  const Bytes png =
+      EncodePng(kProfileWidth, kProfileHeight, PngColour::kGrey, ProfilePixels(block));
   EXPECT_LT(png.size(), 60000u) << "the encoder should find the repeats";
   RgbaImage image;
   std::string error;

@@ -1,13 +1,12 @@
 // The PNG encoder, read back by libpng: every colour type, rows that repeat, noise that
 // matches nothing, and sizes that cross the encoder's match limits.
-#include "tools/png_file.h"
-
 #include <gtest/gtest.h>
 #include <png.h>
 
 #include <random>
 
 #include "platform/hosts/desktop/window_icon.h"
+#include "tools/png_file.h"
 
 namespace marl {
 namespace {

@@ -58,10 +58,9 @@ EMSCRIPTEN_KEEPALIVE void marl_export(int kind) {
     const std::string text = marl::formats::CsvText(terrain);
     result.assign(text.begin(), text.end());
   } else {
-    result =
-        marl::formats::EncodePng(marl::formats::kProfileWidth, marl::formats::kProfileHeight,
-        marl::formats::PngColour::kGrey,
-                                     marl::formats::ProfilePixels(terrain));
+    result = marl::formats::EncodePng(marl::formats::kProfileWidth, marl::formats::kProfileHeight,
+                                      marl::formats::PngColour::kGrey,
+                                      marl::formats::ProfilePixels(terrain));
   }
 }
 

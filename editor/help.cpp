@@ -51,13 +51,16 @@ void ShowHelp() {
   WriteCentred(kHelpTitleRow, kTitle);
   const bool window = InDesktopWindow();
   int row = kHelpFirstRow;
-  for (const KeyLine& line : kKeyLines) {
-    if (line.window_only && !window) continue;
-    std::string text(line.keys);
-    text.resize(kKeyColumnWidth, ' ');
-    text += line.action;
-    SetTextCursor(row++, 1);
-    WriteText(text, false);
+  for (const KeyEntry& entry : kKeyEntries) {
+    if (entry.window_only && !window) continue;
+    LayOutKeyEntry(entry, kHelpScreenWidth - kKeyColumnWidth,
+                   [&](std::string_view keys, std::string_view action) {
+                     std::string text(keys);
+                     text.resize(kKeyColumnWidth, ' ');
+                     text += action;
+                     SetTextCursor(row++, 1);
+                     WriteText(text, false);
+                   });
   }
   WriteCentred(kHelpFooterRow, kFooter);
   WaitKeyOrClick();

@@ -28,9 +28,10 @@ constexpr int HeightOfRow(int row) {
   return kBottomRow - row;
 }
 
-// Where a click on the overview moves the view: its left column for the click's x.
+// Where a click on the overview moves the view: its left column for the click's x, so that
+// the first column of the block under the pointer is the centre of the view.
 constexpr int ViewLeftForOverview(int x) {
-  return kBlockWidth * x - 3540;
+  return kBlockWidth * (x - kOverviewLeft) - kScreenWidth / 2;
 }
 
 }  // namespace marl

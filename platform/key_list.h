@@ -1,35 +1,57 @@
-// What the mouse and the keys do, as the help screen and the help text list them: one line
-// each, the keys (empty on a line that goes on with the one before) and what they do.
+// What the mouse and the keys do, as the help screen and the help text list them: each entry's
+// keys and what they do, laid out in lines of the width each shows.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace marl {
 
-struct KeyLine {
+struct KeyEntry {
   std::string_view keys;
   std::string_view action;
   bool window_only = false;  // only where the picture is in a desktop window
 };
 
-// The keys' column is this wide; a line is at most 40 characters.
-inline constexpr std::size_t kKeyColumnWidth = 14;
-
-inline constexpr std::array kKeyLines = {
-    KeyLine{"Left button", "in the picture: the ground"},
-    KeyLine{"", "goes to the pointer; drag"},
-    KeyLine{"", "to paint"},
-    KeyLine{"Left button", "in the overview: the view"},
-    KeyLine{"", "goes there"},
-    KeyLine{"F2", "save: type a name, Enter"},
-    KeyLine{"F3", "load from such a copy"},
-    KeyLine{"Ctrl+Z", "undo a stroke or a load"},
-    KeyLine{"Ctrl+Y", "redo it"},
-    KeyLine{"Esc, any key", "quit (unsaved edits lost)"},
-    KeyLine{"F1", "the help: this list"},
-    KeyLine{"Alt+Enter/F11", "fullscreen and back", true},
-    KeyLine{"Close button", "quit (asks if unsaved)", true},
+inline constexpr std::array kKeyEntries = {
+    KeyEntry{"Left button", "in the picture: the ground goes to the pointer; drag to paint"},
+    KeyEntry{"Left button", "in the overview: the view goes there"},
+    KeyEntry{"F2", "save: type a name, Enter"},
+    KeyEntry{"F3", "load from such a copy"},
+    KeyEntry{"Ctrl+Z", "undo a stroke or a load"},
+    KeyEntry{"Ctrl+Y", "redo it"},
+    KeyEntry{"Esc, any key", "quit (unsaved edits lost)"},
+    KeyEntry{"F1", "the help: this list"},
+    KeyEntry{"Alt+Enter/F11", "fullscreen and back", true},
+    KeyEntry{"Close button", "quit (asks if unsaved)", true},
 };
+
+// The keys' column is this wide. The help screen's lines are at most 40 characters, the keys'
+// column included; the help text's 80, with a margin of two blanks on each side of the keys.
+inline constexpr std::size_t kKeyColumnWidth = 14;
+inline constexpr std::size_t kHelpScreenWidth = 40;
+inline constexpr std::size_t kHelpTextWidth = 80;
+inline constexpr std::size_t kHelpTextIndent = 2 + kKeyColumnWidth + 2;
+
+// Breaks an entry's action at blanks into lines of at most `width` characters (a longer word
+// keeps a line of its own) and calls line(keys, text) for each, the entry's keys with the
+// first and nothing with the rest.
+template <class Line>
+constexpr void LayOutKeyEntry(const KeyEntry& entry, std::size_t width, Line line) {
+  std::string_view keys = entry.keys;
+  std::string_view rest = entry.action;
+  while (!rest.empty()) {
+    std::size_t end = rest.size();
+    if (end > width) {
+      end = rest.rfind(' ', width);
+      if (end == std::string_view::npos || end == 0) end = rest.find(' ');
+      if (end == std::string_view::npos) end = rest.size();
+    }
+    line(keys, rest.substr(0, end));
+    keys = {};
+    rest = end < rest.size() ? rest.substr(end + 1) : std::string_view{};
+  }
+}
 
 }  // namespace marl

@@ -57,7 +57,7 @@ KeyCode PollKey() {
     host.WaitForInput();
     return {};
   }
-  if (key->ch == 0xFD) return {};
+  if (key->ch == kDroppedChar) return {};
   if (key->ch != 0) return KeyCode::Char(key->ch);
   return KeyCode::Scan(key->scan);
 }

@@ -33,14 +33,30 @@ enum ScanCode : std::uint8_t {
   kScanF12 = 134,
 };
 
-// The scan code of Alt with a lower-case letter: the letter key's position on the keyboard.
+// The character a key may give that the keyboard takes and drops, as the old runtime did.
+inline constexpr std::uint8_t kDroppedChar = 0xFD;
+
+// The letter keys' rows: Alt with a letter gives the scan code of the letter key's position,
+// counted from the scan code of its row's first key.
+struct LetterRow {
+  std::string_view letters;
+  std::uint8_t first_scan;
+};
+inline constexpr LetterRow kLetterRows[] = {{"qwertyuiop", 16}, {"asdfghjkl", 30}, {"zxcvbnm", 44}};
+
+// The scan code of Alt with a lower-case letter, 0 for any other character.
 constexpr std::uint8_t ScanOfAltLetter(char letter) {
-  constexpr std::string_view kRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
-  constexpr std::uint8_t kFirst[] = {16, 30, 44};
-  for (int r = 0; r < 3; ++r)
-    if (auto i = kRows[r].find(letter); i != std::string_view::npos)
-      return static_cast<std::uint8_t>(kFirst[r] + i);
+  for (const LetterRow& row : kLetterRows)
+    if (auto i = row.letters.find(letter); i != std::string_view::npos)
+      return static_cast<std::uint8_t>(row.first_scan + i);
   return 0;
+}
+
+// Whether a scan code is one of Alt with a letter.
+constexpr bool IsAltLetterScan(std::uint8_t scan) {
+  for (const LetterRow& row : kLetterRows)
+    if (scan >= row.first_scan && scan < row.first_scan + row.letters.size()) return true;
+  return false;
 }
 
 }  // namespace marl

@@ -58,10 +58,6 @@ bool IsWordChar(char c) {
   return std::isalnum(static_cast<unsigned char>(c)) != 0;
 }
 
-bool IsAltLetter(std::uint8_t scan) {
-  return (scan >= 16 && scan <= 25) || (scan >= 30 && scan <= 38) || (scan >= 44 && scan <= 50);
-}
-
 }  // namespace
 
 EditAction ActionOfKey(KeyCode key) {
@@ -71,7 +67,7 @@ EditAction ActionOfKey(KeyCode key) {
   const std::uint8_t code = key.code;
   for (const Binding& binding : kBindings)
     if (binding.scan == scan && binding.code == code) return binding.action;
-  if (scan) return IsAltLetter(code) ? EditAction::kBeep : EditAction::kIgnore;
+  if (scan) return IsAltLetterScan(code) ? EditAction::kBeep : EditAction::kIgnore;
   return code >= 32 ? EditAction::kType : EditAction::kIgnore;  // other controls: ignored
 }
 

@@ -25,7 +25,6 @@ TEST(ConvertFrame, EveryIndexGivesItsEgaColour) {
   EXPECT_EQ(kEgaPalette[6], 0xAA5500u);
 }
 
-
 TEST(FrameConverter, ConvertsOnlyTheRowsThatChanged) {
   std::vector<std::uint8_t> pixels(320 * 200, 0);
   FrameConverter converter;

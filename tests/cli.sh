@@ -33,6 +33,15 @@ run --help
 for key in "Left button" F1 F2 F3 Ctrl+Z Ctrl+Y "Esc, any key" Alt+Enter/F11 "Close button"; do
   grep -q -- "^  $key " "$work/out" || fail "--help does not list $key"
 done
+# The key list is laid out at 80 columns, not at the help screen's 40: no line of it ends where
+# the next line's first word would still have fitted.
+awk 'f && substr($0, 1, 18) ~ /^ *$/ && substr($0, 19, 1) ~ /[^ ]/ {
+       split(substr($0, 19), w, " ")
+       if (length(prev) + 1 + length(w[1]) <= 80) { print "room on: " prev; bad = 1 } }
+     f { prev = $0 } /^The mouse and the keys/ { f = 1 } END { exit bad }' "$work/out" ||
+  fail "--help breaks its key list short of 80 columns"
+grep -qx "  Left button     in the picture: the ground goes to the pointer; drag to paint" "$work/out" ||
+  fail "--help breaks an action that fits in 80 columns"
 for option in --dir=PATH --fullscreen --window --scale=N --aspect=4:3 --strokes=joined --desktop \
               --version; do
   grep -q -- "^ *$option" "$work/out" || fail "--help does not describe $option"

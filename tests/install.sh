@@ -22,21 +22,24 @@ version="$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 expected="bin/marledit
 bin/marledit-sample
 libexec/marledit/marlcmd
-share/applications/marledit.desktop
+share/applications/io.github.marledit.desktop
 share/doc/marledit/CHANGELOG.md
 share/doc/marledit/LICENSE
 share/doc/marledit/README.md
-share/icons/hicolor/128x128/apps/marledit.png
-share/icons/hicolor/16x16/apps/marledit.png
-share/icons/hicolor/256x256/apps/marledit.png
-share/icons/hicolor/32x32/apps/marledit.png
-share/icons/hicolor/48x48/apps/marledit.png
-share/icons/hicolor/64x64/apps/marledit.png
+share/icons/hicolor/128x128/apps/io.github.marledit.png
+share/icons/hicolor/16x16/apps/io.github.marledit.png
+share/icons/hicolor/256x256/apps/io.github.marledit.png
+share/icons/hicolor/32x32/apps/io.github.marledit.png
+share/icons/hicolor/48x48/apps/io.github.marledit.png
+share/icons/hicolor/64x64/apps/io.github.marledit.png
+share/icons/hicolor/scalable/apps/io.github.marledit.svg
 share/man/man6/marledit-sample.6.gz
 share/man/man6/marledit.6.gz
 share/metainfo/io.github.marledit.metainfo.xml"
-# The terrain tool, with its manual page.
-expected="$(sort <<<"$expected"$'\nbin/marlterrain\nshare/man/man1/marlterrain.1.gz')"
+# The terrain tool, with its manual page; the README's pages beside it.
+src="$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")"
+pages="$(cd "$src" && find docs -type f | sed 's|^|share/doc/marledit/|')"
+expected="$(sort <<<"$expected"$'\nbin/marlterrain\nshare/man/man1/marlterrain.1.gz\n'"$pages")"
 
 DESTDIR="$work/dest" cmake --install "$build" --prefix /usr >/dev/null
 got="$(cd "$work/dest/usr" && find . -type f -o -type l | sed 's|^\./||' | sort)"
@@ -44,13 +47,17 @@ got="$(cd "$work/dest/usr" && find . -type f -o -type l | sed 's|^\./||' | sort)
 $got"
 
 usr="$work/dest/usr"
-validate_out="$(desktop-file-validate "$usr/share/applications/marledit.desktop" 2>&1)" &&
+# Every page and picture the installed README links to is installed beside it.
+for link in $(grep -o '](\(docs/[^)]*\|[A-Z]*\.md\))' "$usr/share/doc/marledit/README.md" | tr -d '()]'); do
+  [ -f "$usr/share/doc/marledit/$link" ] || fail "the installed README links to $link, which is not there"
+done
+validate_out="$(desktop-file-validate "$usr/share/applications/io.github.marledit.desktop" 2>&1)" &&
   [ -z "$validate_out" ] || fail "desktop-file-validate: $validate_out"
-grep -qx "Exec=marledit --desktop %f" "$usr/share/applications/marledit.desktop" ||
+grep -qx "Exec=marledit --desktop %f" "$usr/share/applications/io.github.marledit.desktop" ||
   fail "the desktop entry does not start marledit --desktop %f"
-grep -q "^MimeType=" "$usr/share/applications/marledit.desktop" &&
+grep -q "^MimeType=" "$usr/share/applications/io.github.marledit.desktop" &&
   fail "the desktop entry claims a file type; marledit does not open every .exe"
-grep -q "^Path=" "$usr/share/applications/marledit.desktop" &&
+grep -q "^Path=" "$usr/share/applications/io.github.marledit.desktop" &&
   fail "the desktop entry fixes a folder; the settings file's dir should choose it"
 appstreamcli validate --no-net --pedantic "$usr/share/metainfo/io.github.marledit.metainfo.xml" \
   >"$work/appstream.out" 2>&1 || { cat "$work/appstream.out"; fail "appstreamcli validate"; }
@@ -63,8 +70,18 @@ done
 man_out="$(MANWIDTH=80 man -l "$usr/share/man/man6/marledit.6.gz" 2>&1)"
 grep -q -- "--scale=N" <<<"$man_out" || fail "man page without its options"
 grep -q "marledit-sample(6)" <<<"$man_out" || fail "man page without marledit-sample"
+# The desktop entry and the icons are named by the application's id; the scalable icon is an
+# SVG document small enough for any software centre.
+grep -qx "Icon=io.github.marledit" "$usr/share/applications/io.github.marledit.desktop" ||
+  fail "the desktop entry's icon is not named by the id"
+svg="$usr/share/icons/hicolor/scalable/apps/io.github.marledit.svg"
+[ "$(stat -c %s "$svg")" -lt 30000 ] || fail "the scalable icon holds $(stat -c %s "$svg") bytes"
+python3 -c 'import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+sys.exit(root.tag != "{http://www.w3.org/2000/svg}svg" or root.get("viewBox") != "0 0 256 256")' \
+  "$svg" || fail "the scalable icon is no SVG of its own size"
 for size in 16 32 48 64 128 256; do
-  icon="$usr/share/icons/hicolor/${size}x${size}/apps/marledit.png"
+  icon="$usr/share/icons/hicolor/${size}x${size}/apps/io.github.marledit.png"
   file "$icon" | grep -q "PNG image data, $size x $size, 8-bit/color RGBA" ||
     fail "icon is not a ${size}x${size} PNG: $(file "$icon")"
   # Read back whole by an independent decoder.
@@ -94,6 +111,13 @@ def need(ok, what):
         sys.exit(f"metainfo: {what}")
 need(root.findtext("url[@type='homepage']") == "https://marledit.github.io/", "homepage")
 need(root.findtext("developer_name") == "marledit developers", "developer_name")
+need(root.findtext("url[@type='bugtracker']") == "https://github.com/marledit/marledit/issues",
+     "bugtracker")
+need(root.findtext("launchable[@type='desktop-id']") == root.findtext("id") + ".desktop",
+     "the launchable is not the desktop entry named by the id")
+need("marledit.desktop" in [i.text for i in root.findall("provides/id")], "the old id")
+need(sorted(c.text for c in root.findall("supports/control")) == ["keyboard", "pointing", "touch"],
+     "the controls it supports")
 releases = root.findall("releases/release")
 need(releases and releases[0].get("version") == sys.argv[2], f"newest release is not {sys.argv[2]}")
 need("marledit-sample" in [b.text for b in root.findall("provides/binary")], "marledit-sample")

@@ -88,7 +88,7 @@ TEST(EndProgram, NormalEndIsStatusZeroAndRestoresTheDisplay) {
 
 TEST(PollKey, KeyResults) {
   HeadlessHost host;
-  host.Key('a').Scan(kScanF2).Key(0xFD).Key(27);
+  host.Key('a').Scan(kScanF2).Key(kDroppedChar).Key(27);
   std::vector<std::string> keys;
   testing::Run(host, [&] {
     for (int i = 0; i < 4; ++i) keys.push_back(PollKey().Bytes());

@@ -16,6 +16,7 @@ set(marl_test_sources
   interp_test.cpp
   joined_strokes_test.cpp
   key_list_html_test.cpp
+  key_list_test.cpp
   line_drawing_test.cpp
   main_loop_test.cpp
   merged_moves_test.cpp

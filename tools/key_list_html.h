@@ -1,5 +1,5 @@
 // The page's list of the mouse and the keys, made from the list the help screen and --help
-// show: a <dt> with each entry's keys and a <dd> with what they do, its lines joined. The
+// show: a <dt> with each entry's keys and a <dd> with what they do, on one line. The
 // window's own keys are left out: the page has no window of its own.
 #pragma once
 
@@ -27,18 +27,9 @@ inline std::string HtmlText(std::string_view text) {
 
 inline std::string KeyListHtml() {
   std::string out;
-  bool open = false;  // an entry's <dd> waits for its lines
-  for (const KeyLine& line : kKeyLines) {
-    if (line.window_only) continue;
-    if (!line.keys.empty()) {
-      if (open) out += "</dd>\n";
-      out += "<dt>" + HtmlText(line.keys) + "</dt><dd>" + HtmlText(line.action);
-      open = true;
-    } else if (open) {
-      out += ' ' + HtmlText(line.action);
-    }
-  }
-  if (open) out += "</dd>\n";
+  for (const KeyEntry& entry : kKeyEntries)
+    if (!entry.window_only)
+      out += "<dt>" + HtmlText(entry.keys) + "</dt><dd>" + HtmlText(entry.action) + "</dd>\n";
   return out;
 }
 

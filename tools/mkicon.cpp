@@ -1,6 +1,7 @@
 // Writes the program's icon, drawn afresh at each size:
 //   mkicon SIZE FILE             one PNG of SIZE x SIZE pixels
 //   mkicon --ico FILE SIZE...    a Windows icon holding each size as a PNG
+//   mkicon --svg FILE            the same picture as shapes, an SVG for any size
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -58,6 +59,7 @@ int Usage() {
   std::fprintf(stderr,
                "usage: mkicon SIZE FILE\n"
                "       mkicon --ico FILE SIZE...\n"
+               "       mkicon --svg FILE\n"
                "SIZE from %d to %d (at most 256 in an icon file)\n",
                kSmallest, kLargest);
   return 2;
@@ -77,6 +79,10 @@ int main(int argc, char** argv) {
     }
     file = argv[2];
     bytes = IconFile(sizes);
+  } else if (argc == 3 && std::string(argv[1]) == "--svg") {
+    file = argv[2];
+    const std::string svg = marl::IconSvg();
+    bytes.assign(svg.begin(), svg.end());
   } else if (argc == 3 && Size(argv[1]) != 0) {
     file = argv[2];
     bytes = IconPng(Size(argv[1]));

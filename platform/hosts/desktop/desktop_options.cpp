@@ -4,6 +4,7 @@
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -106,10 +107,13 @@ std::string HelpText() {
       "The command line wins.\n"
       "\n"
       "The mouse and the keys (F1 shows them in the window too):\n";
-  for (const KeyLine& line : kKeyLines) {
-    std::string row = "  " + std::string(line.keys);
-    row.resize(2 + kKeyColumnWidth + 2, ' ');
-    text += row + std::string(line.action) + "\n";
+  for (const KeyEntry& entry : kKeyEntries) {
+    LayOutKeyEntry(entry, kHelpTextWidth - kHelpTextIndent,
+                   [&](std::string_view keys, std::string_view action) {
+                     std::string row = "  " + std::string(keys);
+                     row.resize(kHelpTextIndent, ' ');
+                     text += row + std::string(action) + "\n";
+                   });
   }
   return text;
 }

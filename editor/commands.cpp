@@ -2,11 +2,11 @@
 
 #include <string_view>
 
-#include "formats/game_file.h"
 #include "editor/layout.h"
 #include "editor/state.h"
 #include "editor/terrain.h"
 #include "editor/view.h"
+#include "formats/game_file.h"
 #include "platform/console.h"
 #include "platform/dos_names.h"
 #include "platform/errors.h"

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "formats/game_file.h"
 #include "editor/terrain.h"
+#include "formats/game_file.h"
 #include "fuzz/fuzz_support.h"
 #include "platform/errors.h"
 

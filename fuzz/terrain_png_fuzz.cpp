@@ -18,8 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     marl::formats::Bytes rgba;
     for (const std::uint8_t v : pixels) rgba.insert(rgba.end(), {v, v, v, 255});
     marl::formats::Block again{};
-    if (!marl::formats::ReadProfile(marl::kColumns, marl::formats::kProfileHeight,
-                                    rgba, again, problem) ||
+    if (!marl::formats::ReadProfile(marl::kColumns, marl::formats::kProfileHeight, rgba, again,
+                                    problem) ||
         again != block)
       __builtin_trap();
   }

@@ -5,8 +5,8 @@
 #include <csignal>
 #include <filesystem>
 
-#include "formats/game_file.h"
 #include "editor/state.h"
+#include "formats/game_file.h"
 #include "platform/keyboard.h"
 #include "platform/run_command.h"
 #include "platform/text_screen.h"

@@ -11,8 +11,8 @@
 #include <system_error>
 #include <vector>
 
-#include "formats/game_file.h"
 #include "editor/main_loop.h"
+#include "formats/game_file.h"
 #include "platform/hosts/desktop/argb_frame.h"
 #include "platform/hosts/desktop/four_three.h"
 #include "platform/hosts/headless/headless_host.h"

@@ -9,6 +9,10 @@
 #   at X Y             the pointer to the middle of picture pixel (X, Y)
 #   title, titled TEXT, expect_title TEXT [WHAT]
 #                      the window's title, whether it reads TEXT, and a wait until it does
+#   title_matches PATTERN   whether the title matches the shell pattern
+#   expect_column C [WHAT]  a wait until the title names column C: the program has the pointer
+#                      over that column of the view
+#   pointer            the pointer's place on the screen: X Y
 #   on_screen          the window's place and size on the screen: LEFT TOP WIDTH HEIGHT
 #   dash               the em dash between a title's parts (the title is read as UTF-8)
 source "$(dirname "${BASH_SOURCE[0]}")/../scripts/x_session.sh"
@@ -44,6 +48,13 @@ titled() { [ "$(title)" = "$1" ]; }
 expect_title() {
   wait_until 10 "the title '$1'" titled "$1" || fail "${2:+$2: }the title reads '$(title)'"
 }
+title_matches() { [[ "$(title)" == $1 ]]; }
+expect_column() {
+  wait_until 10 "the title at column $1" title_matches "*$dash column $1, height *" ||
+    fail "${2:+$2: }the title reads '$(title)', not column $1"
+}
+
+pointer() { xdotool getmouselocation | sed 's/^x:\([0-9]*\) y:\([0-9]*\) .*/\1 \2/'; }
 
 on_screen() {
   xwininfo -id "$wid" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}

@@ -42,6 +42,7 @@ fits() {
 # end_editor WHAT: Esc and a key end the editor, with status 0.
 end_editor() {
   xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
+  wait_focus 5 "$wid" || fail "$1: no focus on the window"
   xdotool key Escape
   xdotool key space
   wait_editor
@@ -77,6 +78,7 @@ drop_case() {
   wait_window || fail "$what: no window for the report"
   wait_until 5 "the missing-game report" grep -q "File not found" "$work/editor.out" ||
     fail "$what: no report"
+  fits "$what"  # the window's last size: the drop lands in its middle
   read -r x y w h <<<"$(on_screen)"
   local report_window="$wid"
   python3 "$here/x_drop.py" "$wid" $((x + w / 2)) $((y + h / 2)) "$path" || fail "$what: the drop"

@@ -50,7 +50,7 @@ if(XVFB AND XDOTOOL AND MARLEDIT_WINE)
   add_test(NAME win32_host_window
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/win32_host_check.sh ${PROJECT_SOURCE_DIR}/cmake/wine_run.sh
             ${MARLEDIT_WINE} $<TARGET_FILE:host_check>)
-  set_tests_properties(win32_host_window PROPERTIES TIMEOUT 120)
+  set_tests_properties(win32_host_window PROPERTIES TIMEOUT 120 LABELS end_to_end)
 endif()
 
 # The page the headless host shows after a script, for the end-to-end run to compare with.
@@ -65,7 +65,7 @@ if(XVFB AND XDOTOOL AND IMPORT AND MARLEDIT_WINE)
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_e2e.sh ${PROJECT_SOURCE_DIR}/cmake/wine_run.sh
             ${MARLEDIT_WINE} $<TARGET_FILE:marledit> $<TARGET_FILE:mkgame>
             $<TARGET_FILE:expected_page>)
-  set_tests_properties(windows_end_to_end PROPERTIES TIMEOUT 300)
+  set_tests_properties(windows_end_to_end PROPERTIES TIMEOUT 300 LABELS end_to_end)
 endif()
 if(MARLEDIT_WINE)
   add_test(NAME windows_command_line
@@ -100,5 +100,5 @@ if(MAKENSIS AND XVFB AND XDOTOOL AND MARLEDIT_WINE)
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_installer.sh ${PROJECT_SOURCE_DIR}/cmake/wine_run.sh
             ${MARLEDIT_WINE} ${PROJECT_BINARY_DIR} $<TARGET_FILE:mkgame>)
   # cpack builds the preinstall target in the build folder: one cpack at a time there.
-  set_tests_properties(windows_installer PROPERTIES TIMEOUT 300 RESOURCE_LOCK cpack)
+  set_tests_properties(windows_installer PROPERTIES TIMEOUT 300 RESOURCE_LOCK cpack LABELS end_to_end)
 endif()

@@ -33,6 +33,7 @@
 #include "platform/hosts/sdl/sdl_keys.h"
 #include "platform/hosts/sdl/sdl_presenter.h"
 #include "platform/hosts/sdl/x11_errors.h"
+#include "platform/hosts/sdl/x11_pointer.h"
 
 namespace marl {
 
@@ -84,6 +85,7 @@ class SdlHost : public Host {
   void HandleKey(const SDL_KeyboardEvent& key);
   void HandleText(const char* text);
   void AddPointer(int window_x, int window_y);
+  void FollowPointer();
   void ToggleFullscreen();
   void SetIcon();
   void Render();
@@ -327,8 +329,37 @@ void SdlHost::ToggleFullscreen() {
   // Fullscreen at the desktop's resolution; the presenter letterboxes the picture and maps
   // the pointer onto it.
   const bool fullscreen = (SDL_GetWindowFlags(window_.get()) & SDL_WINDOW_FULLSCREEN) != 0;
+  const bool over_window = SDL_GetMouseFocus() == window_.get();
+  const std::optional<ServerPointer> before = PointerNow(window_.get());
   SDL_SetWindowFullscreen(window_.get(), fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  if (over_window && before) {
+    // SDL puts the pointer back at its old place in the window, which in the window's new
+    // size is elsewhere on the screen. The pointer stays where the user left it, and the
+    // motions of the two warps are no one's.
+    SDL_WarpMouseGlobal(before->screen_x, before->screen_y);
+    SDL_PumpEvents();
+    SDL_FlushEvent(SDL_MOUSEMOTION);
+  }
   presenter_.Invalidate();
+  FollowPointer();
+}
+
+void SdlHost::FollowPointer() {
+  // The window changed its size or place under a pointer that stayed: no motion says which
+  // pixel of the picture is under it now. (One that comes into the window has its motion.)
+  if (SDL_GetMouseFocus() != window_.get()) return;
+  const std::optional<ServerPointer> now = PointerNow(window_.get());
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window_.get(), &width, &height);
+  if (!now || now->x < 0 || now->y < 0 || now->x >= width || now->y >= height) return;
+  // As an event, so that the renderer maps it as it maps the window's own.
+  SDL_Event motion{};
+  motion.type = SDL_MOUSEMOTION;
+  motion.motion.windowID = SDL_GetWindowID(window_.get());
+  motion.motion.x = now->x;
+  motion.motion.y = now->y;
+  SDL_PushEvent(&motion);
 }
 
 void SdlHost::AddPointer(int x, int y) {
@@ -407,6 +438,9 @@ void SdlHost::Handle(const SDL_Event& event) {
           event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
           event.window.event == SDL_WINDOWEVENT_RESIZED)
         presenter_.Invalidate();
+      if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
+          event.window.event == SDL_WINDOWEVENT_MOVED)
+        FollowPointer();
       break;
     default:
       break;

@@ -134,4 +134,15 @@ std::optional<std::string> LoadCommand() {
   return loaded;
 }
 
+bool LoadCopy(const std::string& name) {
+  try {
+    LoadTerrain(name);
+    return true;
+  } catch (const RuntimeError& error) {
+    ShowCommandError(error);
+    FinishCommand();
+    return false;
+  }
+}
+
 }  // namespace marl

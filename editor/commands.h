@@ -14,5 +14,8 @@ std::string AskFileStem();
 // not.
 std::optional<std::string> SaveCommand();
 std::optional<std::string> LoadCommand();
+// Reads the terrain of the named copy as a load does, without a prompt; false, after its
+// message on the prompt row, when it could not.
+bool LoadCopy(const std::string& name);
 
 }  // namespace marl

@@ -58,6 +58,7 @@ int main(int argc, char** argv) {
       marl::EditorMain();
     };
     int status = marl::RunProgram(*host, first_run, options);
+    options.open_copy.clear();  // a copy named at the start belongs to the first run
     // The game dropped onto the missing-game report: the editor starts again there, in the
     // same window, and the folder becomes the settings file's dir.
     while (const auto folder = marl::TakeDroppedFolder()) {

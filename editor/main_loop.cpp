@@ -155,6 +155,11 @@ void EditorMain() {
   ViewLeft = kStartViewLeft;
   last_point.reset();
   NotePointer(0, 0, false);
+  // A copy named at the start is read as F3 reads it, and is where the history begins.
+  if (const std::string& copy = CurrentOptions().open_copy; !copy.empty() && LoadCopy(copy)) {
+    TerrainFile = NameOnDisk(copy);
+    ResetHistory();
+  }
   MouseShow();
   DrawView(ViewLeft);
   ShowEditingStatus();

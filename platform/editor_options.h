@@ -2,10 +2,15 @@
 // host's own start (the desktop's command line and settings file, the page's controls).
 #pragma once
 
+#include <string>
+
 namespace marl {
 
 struct EditorOptions {
   bool joined_strokes = false;
+  // A copy of the game in the game's folder whose terrain the editor reads once it has
+  // started, as a load reads it; empty for none.
+  std::string open_copy;
 };
 
 }  // namespace marl

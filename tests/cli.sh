@@ -67,6 +67,20 @@ for bad in --scale=0 --scale=17 --scale=x --scale --aspect=wide --dir= --frobnic
   [ -z "$(ls -A)" ] || fail "$bad: files made"
 done
 
+# A copy named on the command line is there, a regular file, and beside the game: each that
+# is not says which, then the usage line.
+mkfifo "$work/empty/pipe"
+while IFS='|' read -r given message; do
+  run "$given"
+  [ "$status" -eq 2 ] && [ "$(cat "$work/err")" = "$message"$'\n'"$usage" ] ||
+    fail "$given: status $status, $(cat "$work/err")"
+done <<CASES
+$work/empty/missing.exe|marledit: no folder or file '$work/empty/missing.exe'
+$work/empty/pipe|marledit: '$work/empty/pipe' is neither a folder nor a regular file
+$work/empty/other.exe|marledit: '$work/empty/other.exe' is not a copy of the game: no vandrel2.exe in its folder
+CASES
+rm "$work/empty/pipe"
+
 # Bad options by name, each message exactly as written, then the usage line.
 while IFS='|' read -r given message; do
   run "$given"

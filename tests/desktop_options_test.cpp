@@ -120,13 +120,15 @@ INSTANTIATE_TEST_SUITE_P(Options, CommandLine, ::testing::ValuesIn(kLineCases),
                          [](const auto& test) { return std::string(test.param.name); });
 
 // A game's folder named on the command line, in a folder of its own:
-//   game/VANDREL2.EXE, game/other.exe, game/sub/
+//   game/VANDREL2.EXE, game/other.exe, game/sub/, game/pipe (a FIFO where there are any),
+//   elsewhere/mod1.exe
 struct PathCase {
   const char* name;
   std::vector<std::string> args;
   const char* settings_dir;  // what the settings file said, or null
   bool good;
   std::string dir_or_error;  // the folder taken, or part of the message
+  std::string open_copy = {};
 };
 
 void PrintTo(const PathCase& c, std::ostream* os) {
@@ -141,6 +143,13 @@ TEST_P(GamePath, NamesTheFolderOrIsABadCommandLine) {
   std::filesystem::create_directories("game/sub");
   testing::WriteBytes("game/VANDREL2.EXE", {1, 2, 3});
   testing::WriteBytes("game/other.exe", {1, 2, 3});
+  std::filesystem::create_directories("elsewhere");
+  testing::WriteBytes("elsewhere/mod1.exe", {1, 2, 3});
+#ifndef _WIN32
+  ASSERT_EQ(mkfifo("game/pipe", 0600), 0);
+#else
+  if (c.args[0] == "game/pipe") GTEST_SKIP() << "no FIFOs on Windows";
+#endif
   std::vector<std::string> storage{"marledit"};
   storage.insert(storage.end(), c.args.begin(), c.args.end());
   std::vector<char*> argv;
@@ -154,6 +163,7 @@ TEST_P(GamePath, NamesTheFolderOrIsABadCommandLine) {
   if (c.good) {
     EXPECT_EQ(action, StartAction::kRun) << errors;
     EXPECT_EQ(options.dir, c.dir_or_error);
+    EXPECT_EQ(options.open_copy, c.open_copy);
   } else {
     EXPECT_EQ(action, StartAction::kBadUsage);
     EXPECT_NE(errors.find(c.dir_or_error), std::string::npos) << errors;
@@ -169,11 +179,19 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{"FolderWinsOverSettings", {"game/sub"}, "/elsewhere", true, "game/sub"},
         PathCase{
             "FolderAfterAnOption", {"--aspect=square", "game", "--window"}, nullptr, true, "game"},
-        PathCase{"OtherFile",
-                 {"game/other.exe"},
+        PathCase{"CopyBesideTheGame", {"game/other.exe"}, nullptr, true, "game", "other.exe"},
+        PathCase{
+            "CopyWinsOverSettings", {"game/other.exe"}, "/elsewhere", true, "game", "other.exe"},
+        PathCase{"CopyWithoutTheGame",
+                 {"elsewhere/mod1.exe"},
                  nullptr,
                  false,
-                 "'game/other.exe' is neither a folder nor vandrel2.exe"},
+                 "'elsewhere/mod1.exe' is not a copy of the game: no vandrel2.exe in its folder"},
+        PathCase{"NotARegularFile",
+                 {"game/pipe"},
+                 nullptr,
+                 false,
+                 "'game/pipe' is neither a folder nor a regular file"},
         PathCase{"Missing", {"game/nothing"}, nullptr, false, "no folder or file 'game/nothing'"},
         PathCase{"Two",
                  {"game", "game/sub"},

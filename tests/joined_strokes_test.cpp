@@ -68,12 +68,18 @@ std::map<int, int> Expected(const JoinCase& c) {
   return heights;
 }
 
+EditorOptions Joining(bool joined) {
+  EditorOptions options;
+  options.joined_strokes = joined;
+  return options;
+}
+
 TEST_P(Strokes, SetTheColumnsTheRuleGives) {
   const JoinCase& c = GetParam();
   HeadlessHost host;
   for (const Sample& s : c.samples) host.Pointer(s.buttons, s.x, s.y);
   host.Pointer(0, c.samples.back().x, c.samples.back().y).Key(27).Key(' ');
-  EXPECT_EQ(testing::Run(host, EditorMain, {.joined_strokes = c.joined}), 0);
+  EXPECT_EQ(testing::Run(host, EditorMain, Joining(c.joined)), 0);
   EXPECT_FALSE(host.ended_by_exhausted_script);
   const auto terrain = SampleTerrain();
   const std::map<int, int> heights = Expected(c);
@@ -108,7 +114,7 @@ TEST_F(JoinedStroke, IsOneUndoStepAndOneRedrawASample) {
     host.Pointer(1, 10, 100).Pointer(1, 40, 20).Pointer(1, 70, 150).Pointer(0, 70, 150);
     if (undo) host.Key(26);
     host.Key(27).Key(' ');
-    EXPECT_EQ(testing::Run(host, EditorMain, {.joined_strokes = joined}), 0);
+    EXPECT_EQ(testing::Run(host, EditorMain, Joining(joined)), 0);
     return host.frames;
   };
   const int joined_frames = run(true, false);

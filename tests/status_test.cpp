@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "editor/layout.h"
 #include "editor/main_loop.h"
 #include "editor/state.h"
 #include "platform/host.h"
@@ -94,7 +96,7 @@ class EditorStatus : public ::testing::Test {
   }
   int RunToEnd() {
     Key(27).Key(' ');
-    const int status = testing::Run(host_, EditorMain);
+    const int status = testing::Run(host_, EditorMain, options_);
     EXPECT_FALSE(host_.ended_by_exhausted_script) << "the editor did not take every key";
     EXPECT_EQ(seen_.size(), keys_);
     return status;
@@ -110,6 +112,7 @@ class EditorStatus : public ::testing::Test {
   testing::TempDir dir_;
   std::array<std::uint8_t, kColumns> terrain_{};
   HeadlessHost host_;
+  EditorOptions options_;
   std::vector<std::string> seen_;
   std::size_t keys_ = 0;
   std::vector<std::size_t> looks_;
@@ -154,6 +157,39 @@ TEST_F(EditorStatus, FollowsStrokesUndoTheSaveAndTheLoad) {
   EXPECT_EQ(Looked(5), "*mymap.exe" + Spot(112, 99));
   EXPECT_EQ(Looked(6), "*mymap.exe");
   EXPECT_EQ(Looked(7), "vandrel2.exe" + Spot(150, Original(150)));
+}
+
+// A copy named on the command line: its terrain from the start, its name in the status, and
+// the history starting there.
+TEST_F(EditorStatus, ACopyNamedAtTheStartIsReadAndNamed) {
+  auto copy = SampleGameFile();
+  for (std::size_t i = 0; i < kColumns; ++i)
+    copy[kTerrainBlockOffset + i] = static_cast<std::uint8_t>(40 + i % 100);
+  testing::WriteBytes("Mod1.exe", copy);
+  options_.open_copy = "Mod1.exe";
+  Look().Move(10, 20).Look().Key(26).Look();
+  EXPECT_EQ(RunToEnd(), 0);
+  EXPECT_EQ(Looked(0), "Mod1.exe");
+  EXPECT_EQ(Looked(1), "Mod1.exe" + Spot(110, 50));
+  EXPECT_EQ(Looked(2), "Mod1.exe" + Spot(110, 50));  // nothing before it to undo
+  for (std::size_t i = 0; i < kColumns; ++i)
+    ASSERT_EQ(Heights[i], 40 + static_cast<int>(i % 100)) << "column " << i;
+  EXPECT_EQ(testing::ReadBytes("vandrel2.exe"), SampleGameFile());
+}
+
+TEST_F(EditorStatus, ACopyThatCannotBeReadAtTheStartSaysWhyAndLeavesTheGame) {
+  options_.open_copy = "gone.exe";
+  std::vector<std::string> prompt_rows;
+  host_.before_key = [&] {
+    seen_.push_back(CurrentStatus());
+    prompt_rows.push_back(testing::RowText(0, kPromptRow));
+  };
+  Key(' ').Look();  // the message's key, then the editor
+  EXPECT_EQ(RunToEnd(), 0);
+  ASSERT_FALSE(prompt_rows.empty());
+  EXPECT_EQ(prompt_rows[0], "File not found");
+  EXPECT_EQ(Looked(0), "vandrel2.exe");
+  EXPECT_FALSE(std::filesystem::exists("gone.exe"));
 }
 
 TEST_F(EditorStatus, NamesTheFilesAsTheFileSystemSpellsThem) {

@@ -39,19 +39,40 @@ bool ParseStrokes(std::string_view text, bool& joined) {
   return true;
 }
 
+namespace {
+
+bool IsGameFileName(const std::string& name) {
+  return name.size() == kGameFile.size() &&
+         std::equal(name.begin(), name.end(), kGameFile.begin(), [](char a, char b) {
+           return std::tolower(static_cast<unsigned char>(a)) == b;
+         });
+}
+
+std::filesystem::path FolderOf(const std::filesystem::path& file) {
+  const std::filesystem::path folder = file.parent_path();
+  return folder.empty() ? std::filesystem::path(".") : folder;
+}
+
+// Whether the folder holds the game file, its name in any case.
+bool HoldsGameFile(const std::filesystem::path& folder) {
+  std::error_code error;
+  for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+       entry.increment(error))
+    if (IsGameFileName(entry->path().filename().string()) && entry->is_regular_file(error))
+      return true;
+  return false;
+}
+
+}  // namespace
+
 std::optional<std::filesystem::path> GameFolder(const std::filesystem::path& path) {
   std::error_code error;
   const auto status = std::filesystem::status(path, error);
   if (error) return std::nullopt;
   if (std::filesystem::is_directory(status)) return path;
-  const std::string name = path.filename().string();
-  const bool game = name.size() == kGameFile.size() &&
-                    std::equal(name.begin(), name.end(), kGameFile.begin(), [](char a, char b) {
-                      return std::tolower(static_cast<unsigned char>(a)) == b;
-                    });
-  if (!game || !std::filesystem::is_regular_file(status)) return std::nullopt;
-  const std::filesystem::path folder = path.parent_path();
-  return folder.empty() ? std::filesystem::path(".") : folder;
+  if (!IsGameFileName(path.filename().string()) || !std::filesystem::is_regular_file(status))
+    return std::nullopt;
+  return FolderOf(path);
 }
 
 std::string ExpandHome(std::string_view dir) {
@@ -83,7 +104,8 @@ std::string HelpText() {
       "Edits the terrain of vandrel2.exe in the current folder.\n"
       "\n"
       "  --dir=PATH        change to the folder PATH first (~ is the home folder)\n"
-      "  PATH              the game's folder, or vandrel2.exe in it\n"
+      "  PATH              the game's folder, or vandrel2.exe in it, or a copy of it\n"
+      "                    there, whose terrain is then read as F3 reads it\n"
       "  --fullscreen      start fullscreen (Alt+Enter or F11 toggles)\n"
       "  --window          start in a window (the default)\n"
       "  --scale=N         window of N whole steps: 320N x 240N in 4:3, 320N x 200N\n"
@@ -270,12 +292,21 @@ StartAction ParseCommandLine(int argc, char** argv, DesktopOptions& options, std
   } else if (!operands.empty()) {
     const std::string path(operands[0]);
     std::error_code error;
-    if (const auto folder = GameFolder(path))
+    const auto status = std::filesystem::status(path, error);
+    if (const auto folder = GameFolder(path)) {
       options.dir = folder->string();
-    else if (!std::filesystem::exists(path, error))
+    } else if (!std::filesystem::exists(status)) {
       bad("no folder or file " + QuoteForMessage(path));
-    else
-      bad(QuoteForMessage(path) + " is neither a folder nor " + std::string(kGameFile));
+    } else if (!std::filesystem::is_regular_file(status)) {
+      bad(QuoteForMessage(path) + " is neither a folder nor a regular file");
+    } else if (!HoldsGameFile(FolderOf(path))) {
+      bad(QuoteForMessage(path) + " is not a copy of the game: no " + std::string(kGameFile) +
+          " in its folder");
+    } else {
+      // A copy beside the game: the editor starts in the game's folder and reads the copy.
+      options.dir = FolderOf(path).string();
+      options.open_copy = std::filesystem::path(path).filename().string();
+    }
   }
   if (!fault.empty()) {
     errors += fault;

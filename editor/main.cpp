@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "editor/main_loop.h"
+#include "platform/file_system.h"
 #include "platform/hosts/desktop/desktop_host.h"
 #include "platform/hosts/desktop/desktop_options.h"
 #include "platform/program.h"
@@ -15,7 +16,8 @@
 int main(int argc, char** argv) {
   marl::DesktopOptions options;
   std::vector<std::string> problems;
-  marl::ReadSettingsFile(marl::SettingsPath(), options, problems);
+  marl::FileSystem& files = marl::HostFileSystem();
+  marl::ReadSettingsFile(files, marl::SettingsPath(), options, problems);
   // What the start has to say: on standard error at once, and in the window too where the
   // user started from the desktop.
   std::vector<std::string> messages;
@@ -53,26 +55,30 @@ int main(int argc, char** argv) {
       if (start_status != 0) return start_status;
       messages.clear();  // standard error has them
     }
-    const auto first_run = [&] {
+    const auto run = [&] {
       marl::ShowStartMessages(messages, start_status);
       marl::EditorMain();
     };
-    int status = marl::RunProgram(*host, first_run, options);
+    int status = marl::RunProgram(*host, run, options);
     options.open_copy.clear();  // a copy named at the start belongs to the first run
-    // The game dropped onto the missing-game report: the editor starts again there, in the
-    // same window, and the folder becomes the settings file's dir.
+    // The game dropped onto the window (the missing-game report, the start's messages): the
+    // editor starts again there, in the same window, and the folder becomes the settings
+    // file's dir. What stands in the way shows in the window first, as the start's messages.
     while (const auto folder = marl::TakeDroppedFolder()) {
+      messages.clear();
+      start_status = 0;
       std::error_code error;
       std::filesystem::current_path(*folder, error);
-      if (error) {
-        std::fprintf(stderr, "marledit: cannot change to %s: %s\n", folder->c_str(),
-                     error.message().c_str());
-        return 2;
-      }
       std::string problem;
-      if (!marl::RememberDir(marl::SettingsPath(), std::filesystem::current_path(error), problem))
-        std::fprintf(stderr, "marledit: %s\n", problem.c_str());
-      status = marl::RunProgram(*host, marl::EditorMain, options);
+      if (error) {
+        messages.push_back("marledit: cannot change to " + *folder + ": " + error.message());
+        start_status = 2;
+      } else if (!marl::RememberDir(files, marl::SettingsPath(),
+                                    std::filesystem::current_path(error), problem)) {
+        messages.push_back("marledit: " + problem);
+      }
+      for (const auto& message : messages) std::fprintf(stderr, "%s\n", message.c_str());
+      status = marl::RunProgram(*host, run, options);
     }
     return status;
   } catch (const std::exception& error) {

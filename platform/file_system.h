@@ -71,6 +71,9 @@ class FileSystem {
   // Gives the file `from` the name `to` in one step, in place of whatever file had that
   // name, and returns once the change is on the device.
   virtual int Rename(const std::filesystem::path& from, const std::filesystem::path& to) = 0;
+  // The name of the entry a name leads to, with every link on the way followed; empty when
+  // it leads nowhere.
+  virtual std::filesystem::path FinalName(const std::filesystem::path& path) = 0;
   // Whether both names lead to one existing file, whatever the names.
   virtual bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) = 0;
   // Empty when there is none or it cannot be known.

@@ -38,6 +38,25 @@ ReportWait WaitOfReport() {
   return ReportWait::kNone;
 }
 
+// Waits on a screen of the window for a key or a close; with `take_drops`, a drop of the
+// game or its folder ends the wait too, and with it this run, which then ends with
+// `exit_status` for the next one to start there (TakeDroppedFolder).
+void WaitInWindow(bool take_drops, int exit_status) {
+  Host& host = CurrentHost();
+  if (!take_drops) {
+    DiscardTypedAhead();
+    return WaitAnyKey();
+  }
+  host.AcceptDrops(true);  // before any look at the window's events
+  DiscardTypedAhead();
+  dropped_folder = WaitAnyKeyOrDrop();
+  host.AcceptDrops(false);
+  if (dropped_folder) {
+    ResetInterruptVectors();
+    throw ProgramExit{exit_status};
+  }
+}
+
 // The report on an 80-column text screen of the window, until a key or a close.
 void ShowInWindow(std::string_view report, int exit_status) {
   try {
@@ -56,25 +75,14 @@ void ShowInWindow(std::string_view report, int exit_status) {
     }
   }
   WriteConsole(kHitAnyKey);
-  Host& host = CurrentHost();
   // A missing game: a drop of it, or of its folder, starts the editor there, in this window.
-  const std::string drop_hint = program.explanation.empty() ? std::string() : host.DropHint();
+  const std::string drop_hint =
+      program.explanation.empty() ? std::string() : CurrentHost().DropHint();
   if (!drop_hint.empty()) {
     WriteConsole("\r\n");
     WriteConsole(drop_hint);
   }
-  DiscardTypedAhead();
-  if (drop_hint.empty()) {
-    WaitAnyKey();
-  } else {
-    host.AcceptDrops(true);
-    dropped_folder = WaitAnyKeyOrDrop();
-    host.AcceptDrops(false);
-    if (dropped_folder) {
-      ResetInterruptVectors();
-      throw ProgramExit{exit_status};
-    }
-  }
+  WaitInWindow(!drop_hint.empty(), exit_status);
   RestoreDisplay();
 }
 
@@ -146,8 +154,14 @@ void ShowStartMessages(std::span<const std::string> lines, int end_status) {
         WriteConsole("\r\n");
       }
       WriteConsole(end_status != 0 ? kHitAnyKey : std::string_view("\r\nHit any key to go on"));
-      DiscardTypedAhead();
-      WaitAnyKey();
+      // A drop of the game or its folder is taken here as on the missing-game report; where
+      // the start cannot go on, the screen says so.
+      const std::string drop_hint = CurrentHost().DropHint();
+      if (end_status != 0 && !drop_hint.empty()) {
+        WriteConsole("\r\n");
+        WriteConsole(drop_hint);
+      }
+      WaitInWindow(!drop_hint.empty(), end_status);
     } catch (const RuntimeError&) {
       // no window to show them in: standard error has them
     }

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #endif
 
+#include "platform/file_system.h"
 #include "tests/testing.h"
 
 namespace marl {
@@ -338,7 +339,7 @@ TEST(Settings, CommandLineWins) {
   std::ofstream(dir.path() / "m.conf") << "fullscreen = yes\nscale = 3\naspect = square\n";
   DesktopOptions options;
   std::vector<std::string> problems;
-  ReadSettingsFile(dir.path() / "m.conf", options, problems);
+  ReadSettingsFile(HostFileSystem(), dir.path() / "m.conf", options, problems);
   std::string a0 = "marledit", a1 = "--window", a2 = "--scale=2";
   char* argv[] = {a0.data(), a1.data(), a2.data(), nullptr};
   std::string errors;
@@ -352,7 +353,7 @@ TEST(Settings, MissingFileChangesNothing) {
   testing::TempDir dir;
   DesktopOptions options;
   std::vector<std::string> problems;
-  ReadSettingsFile(dir.path() / "none.conf", options, problems);
+  ReadSettingsFile(HostFileSystem(), dir.path() / "none.conf", options, problems);
   EXPECT_TRUE(problems.empty());
   EXPECT_EQ(options.scale, 0);
 }
@@ -412,7 +413,7 @@ TEST_P(OddSettingsFile, IsReadOrSkippedWithOneMessage) {
 #endif
   DesktopOptions options;
   std::vector<std::string> problems;
-  ReadSettingsFile(path, options, problems);
+  ReadSettingsFile(HostFileSystem(), path, options, problems);
   if (*c.problem == '\0') {
     EXPECT_TRUE(problems.empty()) << problems.front();
     EXPECT_EQ(options.scale, 3);

@@ -13,6 +13,8 @@
 
 namespace marl {
 
+class FileSystem;
+
 enum class Aspect { kFourThree, kSquare };
 
 struct DesktopOptions : EditorOptions {
@@ -39,11 +41,15 @@ inline constexpr std::string_view kDropHint = "Drop vandrel2.exe or its folder o
 
 // Remembers `folder` (absolute) as the settings file's dir: the last dir line replaced in
 // place, else one appended, every other line kept byte for byte; the file and its folder are
-// made when missing, and it is written beside and renamed into place. A file that is there
-// but is no regular file, is over 64 KiB or cannot be read is left alone. False, with the
-// reason in `problem`, when nothing was written.
-bool RememberDir(const std::filesystem::path& settings, const std::filesystem::path& folder,
-                 std::string& problem);
+// made when missing. The text goes into a file made new beside it (never through a name
+// already taken there) and renamed into place, keeping the file's permissions; a settings
+// file that is a link stays one, and the file it leads to is written. Left alone: a file that
+// is there but is no regular file, is over 64 KiB (or would be), cannot be read or is a link
+// that leads nowhere, and a folder whose name would not read back as itself (a control
+// character in it, a blank at either end). False, with the reason in `problem` (one line),
+// when nothing was written.
+bool RememberDir(FileSystem& files, const std::filesystem::path& settings,
+                 const std::filesystem::path& folder, std::string& problem);
 
 // The folder a path given for the game names: a folder itself, or the folder of a file named
 // vandrel2.exe in any case ("." when the path names no folder); nothing for anything else.
@@ -78,7 +84,7 @@ void ApplySettings(std::string_view text, std::string_view name, DesktopOptions&
 
 // Reads the settings file at `path` into `options` if it exists. Only a regular file of at
 // most 64 KiB is read; anything else gives one message in `problems` and changes nothing.
-void ReadSettingsFile(const std::filesystem::path& path, DesktopOptions& options,
+void ReadSettingsFile(FileSystem& files, const std::filesystem::path& path, DesktopOptions& options,
                       std::vector<std::string>& problems);
 
 inline constexpr std::size_t kMaxSettingsBytes = 64 * 1024;

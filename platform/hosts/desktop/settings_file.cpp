@@ -1,21 +1,14 @@
-#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
-
-#include "platform/hosts/desktop/desktop_options.h"
-
-#ifdef _WIN32
 #include <system_error>
-#else
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+
+#include "platform/file_system.h"
+#include "platform/hosts/desktop/desktop_options.h"
 
 namespace marl {
 namespace {
+
+namespace fs = std::filesystem;
 
 // The length of the well-formed UTF-8 sequence at the start of `text`, 0 if there is none.
 std::size_t Utf8Length(std::string_view text) {
@@ -137,31 +130,46 @@ std::string StartHint() {
          settings + ". No game at hand? marledit-sample makes a sample landscape.";
 }
 
-bool RememberDir(const std::filesystem::path& settings, const std::filesystem::path& folder,
-                 std::string& problem) {
-  namespace fs = std::filesystem;
-  std::error_code error;
-  std::string text;
-  const fs::file_status status = fs::status(settings, error);
-  if (fs::exists(status)) {
-    if (!fs::is_regular_file(status)) {
-      problem = settings.string() + " is not a file: the folder is not remembered";
-      return false;
-    }
-    if (fs::file_size(settings, error) > kMaxSettingsBytes || error) {
-      problem = settings.string() + " is over 64 KiB: the folder is not remembered";
-      return false;
-    }
-    std::ifstream file(settings, std::ios::binary);
-    std::ostringstream bytes;
-    if (!(file && bytes << file.rdbuf()) && file.peek() != std::char_traits<char>::eof()) {
-      problem = "cannot read " + settings.string() + ": the folder is not remembered";
-      return false;
-    }
-    text = bytes.str();
-  }
-  const std::string line = "dir = " + folder.string();
-  // The last line that sets dir, as ApplySettings reads it.
+namespace {
+
+enum class TextRead { kDone, kMissing, kNotAFile, kTooLarge, kFailed };
+
+// Reads a settings file of at most 64 KiB into `text`; what is in its place decides first
+// (links followed), so that a FIFO or a device there cannot hold the start.
+TextRead ReadSettingsText(FileSystem& files, const fs::path& path, std::string& text) {
+  const EntryStatus status = files.Status(path);
+  if (status.kind == EntryKind::kMissing)
+    return status.error == 0 ? TextRead::kMissing : TextRead::kFailed;
+  if (status.kind != EntryKind::kFile) return TextRead::kNotAFile;
+  if (status.size > kMaxSettingsBytes) return TextRead::kTooLarge;
+  const Opened opened = files.Open(path, OpenMode::kRead);
+  if (!opened.file) return files.HasEntry(path) ? TextRead::kFailed : TextRead::kMissing;
+  // What was opened, which may not be what was looked at.
+  if (const EntryStatus now = opened.file->Status(); now.kind != EntryKind::kFile)
+    return TextRead::kNotAFile;
+  text.resize(kMaxSettingsBytes + 1);
+  const Transfer got =
+      opened.file->Read(0, {reinterpret_cast<std::uint8_t*>(text.data()), text.size()});
+  if (got.error != 0) return TextRead::kFailed;
+  text.resize(got.bytes);
+  return text.size() > kMaxSettingsBytes ? TextRead::kTooLarge : TextRead::kDone;
+}
+
+// Why a folder would not read back as itself from a dir line; empty when it would.
+std::string_view UnrememberedName(std::string_view name) {
+  if (name.empty()) return "the folder has no name";
+  for (const char c : name)
+    if (static_cast<unsigned char>(c) < 32 || c == 127)
+      return "the folder's name holds a control character";
+  if (name.front() == ' ') return "the folder's name begins with a blank";
+  if (name.back() == ' ') return "the folder's name ends in a blank";
+  if (ExpandHome(name) != name) return "the folder's name begins with ~";
+  return {};
+}
+
+// `text` with `line` in place of the last line that sets dir, as ApplySettings reads it, or
+// added at its end.
+std::string WithDirLine(std::string text, const std::string& line) {
   std::size_t last_start = std::string::npos;
   std::size_t last_end = 0;
   for (std::size_t start = 0; start < text.size();) {
@@ -184,24 +192,77 @@ bool RememberDir(const std::filesystem::path& settings, const std::filesystem::p
     if (!text.empty() && text.back() != '\n') text += '\n';
     text += line + "\n";
   }
-  fs::create_directories(settings.parent_path(), error);
-  fs::path beside = settings;
-  beside += ".new";
-  {
-    std::ofstream file(beside, std::ios::binary | std::ios::trunc);
-    file << text;
-    file.flush();
-    if (!file) {
-      fs::remove(beside, error);
-      problem = "cannot write " + beside.string() + ": the folder is not remembered";
-      return false;
-    }
-  }
-  fs::rename(beside, settings, error);
-  if (error) {
-    fs::remove(beside, error);
-    problem = "cannot replace " + settings.string() + ": the folder is not remembered";
+  return text;
+}
+
+// The names tried for the new file beside the settings: NAME.new, then NAME.new1 and on.
+constexpr int kNewNames = 100;
+
+}  // namespace
+
+bool RememberDir(FileSystem& files, const fs::path& settings, const fs::path& folder,
+                 std::string& problem) {
+  const auto refuse = [&](std::string_view why) {
+    problem = std::string(why) + ": the folder is not remembered";
     return false;
+  };
+  const std::string dir = folder.string();
+  if (const std::string_view why = UnrememberedName(dir); !why.empty()) return refuse(why);
+  const std::string name = settings.string();
+  // The file written: the settings file itself, or the file a link there leads to, so that
+  // the link stays (a settings file kept among dotfiles, say).
+  fs::path target = settings;
+  std::string text;
+  const TextRead read = ReadSettingsText(files, settings, text);
+  switch (read) {
+    case TextRead::kDone:
+      target = files.FinalName(settings);
+      if (target.empty()) return refuse("cannot follow " + name);
+      break;
+    case TextRead::kMissing:
+      if (files.HasEntry(settings)) return refuse(name + " is a link that leads nowhere");
+      break;
+    case TextRead::kNotAFile:
+      return refuse(name + " is not a file");
+    case TextRead::kTooLarge:
+      return refuse(name + " is over 64 KiB");
+    case TextRead::kFailed:
+      return refuse("cannot read " + name);
+  }
+  const bool replaces = read == TextRead::kDone;
+  text = WithDirLine(std::move(text), "dir = " + dir);
+  if (text.size() > kMaxSettingsBytes) return refuse(name + " would be over 64 KiB");
+  std::error_code error;
+  if (!replaces) fs::create_directories(target.parent_path(), error);
+
+  // Written into a file made new beside the target, never through a name someone left there
+  // (a link planted at NAME.new is passed over), then renamed into place.
+  fs::path beside;
+  Opened opened;
+  for (int n = 0; n < kNewNames && !opened.file; ++n) {
+    beside = target;
+    beside += n == 0 ? std::string(".new") : ".new" + std::to_string(n);
+    opened = files.Open(beside, OpenMode::kCreateNew);
+    if (!opened.file && !files.HasEntry(beside)) break;  // not a taken name: no file can be made
+  }
+  if (!opened.file) return refuse("cannot make a new file beside " + target.string());
+  int failure =
+      opened.file->Write(0, {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()})
+          .error;
+  if (failure == 0) failure = opened.file->Flush();
+  if (const int closed = opened.file->Close(); failure == 0) failure = closed;
+  if (failure != 0) {
+    files.Remove(beside);
+    return refuse("cannot write " + beside.string());
+  }
+  if (replaces) {
+    // The settings keep who may read them.
+    if (const auto permissions = fs::status(target, error).permissions(); !error)
+      fs::permissions(beside, permissions, error);
+  }
+  if (files.Rename(beside, target) != 0) {
+    files.Remove(beside);
+    return refuse("cannot replace " + target.string());
   }
   return true;
 }
@@ -227,7 +288,7 @@ void ApplySettings(std::string_view text, std::string_view name, DesktopOptions&
   }
 }
 
-void ReadSettingsFile(const std::filesystem::path& path, DesktopOptions& options,
+void ReadSettingsFile(FileSystem& files, const fs::path& path, DesktopOptions& options,
                       std::vector<std::string>& problems) {
   if (path.empty()) return;
   const std::string name = path.string();
@@ -235,48 +296,18 @@ void ReadSettingsFile(const std::filesystem::path& path, DesktopOptions& options
     problems.push_back(name + ": " + std::string(why) + "; the defaults apply");
   };
   std::string text;
-#ifdef _WIN32
-  std::error_code error;
-  const auto status = std::filesystem::status(path, error);
-  if (status.type() == std::filesystem::file_type::not_found) return;
-  if (error || status.type() != std::filesystem::file_type::regular)
-    return skip("not a regular file");
-  if (std::filesystem::file_size(path, error) > kMaxSettingsBytes || error)
-    return skip("larger than 64 KiB");
-  std::ifstream file(path, std::ios::binary);
-  if (!file) return skip("cannot be read");
-  text.resize(kMaxSettingsBytes + 1);
-  file.read(text.data(), static_cast<std::streamsize>(text.size()));
-  text.resize(static_cast<std::size_t>(file.gcount()));
-#else
-  // Opened without waiting, so that a FIFO or a device in its place cannot hold the start.
-  struct Descriptor {
-    int fd;
-    ~Descriptor() {
-      if (fd >= 0) ::close(fd);
-    }
-    int get() const { return fd; }
-  } const fd{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)};
-  if (fd.get() < 0) {
-    if (errno == ENOENT) return;
-    return skip("cannot be read");
+  switch (ReadSettingsText(files, path, text)) {
+    case TextRead::kDone:
+      return ApplySettings(text, name, options, problems);
+    case TextRead::kMissing:
+      return;
+    case TextRead::kNotAFile:
+      return skip("not a regular file");
+    case TextRead::kTooLarge:
+      return skip("larger than 64 KiB");
+    case TextRead::kFailed:
+      return skip("cannot be read");
   }
-  struct stat status {};
-  if (fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode)) return skip("not a regular file");
-  if (status.st_size > static_cast<off_t>(kMaxSettingsBytes)) return skip("larger than 64 KiB");
-  text.resize(kMaxSettingsBytes + 1);
-  std::size_t got = 0;
-  while (got < text.size()) {
-    const ssize_t n = read(fd.get(), text.data() + got, text.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return skip("cannot be read");
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  text.resize(got);
-#endif
-  if (text.size() > kMaxSettingsBytes) return skip("larger than 64 KiB");  // it grew
-  ApplySettings(text, name, options, problems);
 }
 
 }  // namespace marl

@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 
 #include "platform/error_numbers.h"
 
@@ -133,6 +134,14 @@ class PosixFileSystem : public FileSystem {
       ::close(fd);
     }
     return 0;
+  }
+
+  std::filesystem::path FinalName(const std::filesystem::path& path) override {
+    char* final_name = ::realpath(path.c_str(), nullptr);
+    if (final_name == nullptr) return {};
+    std::filesystem::path name = final_name;
+    std::free(final_name);
+    return name;
   }
 
   bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) override {

@@ -162,6 +162,28 @@ class Win32FileSystem : public FileSystem {
                : LastError();
   }
 
+  std::filesystem::path FinalName(const std::filesystem::path& path) override {
+    const UniqueHandle entry = LookAt(path);
+    if (!entry.valid()) return {};
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+      const DWORD n =
+          GetFinalPathNameByHandleW(entry.get(), name.data(), static_cast<DWORD>(name.size()), 0);
+      if (n == 0) return {};
+      if (n < name.size()) {
+        name.resize(n);
+        break;
+      }
+      name.resize(n);
+    }
+    // The name comes in its long form: \\?\C:\... or \\?\UNC\server\share\...
+    const std::wstring_view unc = L"\\\\?\\UNC\\", local = L"\\\\?\\";
+    if (name.starts_with(unc)) return L"\\\\" + name.substr(unc.size());
+    if (name.starts_with(local) && name.size() > local.size() + 2 && name[local.size() + 1] == L':')
+      return name.substr(local.size());
+    return name;
+  }
+
   bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) override {
     // The volume and the file index name one file, whatever names and links lead to it.
     const UniqueHandle first = LookAt(a);

@@ -31,6 +31,10 @@ enum ScanCode : std::uint8_t {
   kScanCtrlPgUp = 132,
   kScanF11 = 133,
   kScanF12 = 134,
+  // No BIOS code: a character typed that this keyboard layer has no code for (one outside
+  // printable ASCII, as the é of été). The line editor refuses it with its bell, so that it
+  // is never dropped unheard; elsewhere it is a key without a meaning.
+  kScanOtherCharacter = 255,
 };
 
 // The character a key may give that the keyboard takes and drops, as the old runtime did.

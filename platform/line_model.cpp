@@ -52,6 +52,7 @@ constexpr Binding kBindings[] = {
     {true, kScanPgUp, EditAction::kBeep},
     {true, kScanCtrlHome, EditAction::kBeep},
     {true, kScanCtrlPgDn, EditAction::kBeep},
+    {true, kScanOtherCharacter, EditAction::kBeep},  // it cannot go into a DOS name
 };
 
 bool IsWordChar(char c) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <vector>
 
 #include "platform/keyboard.h"
 
@@ -79,6 +80,35 @@ TEST_P(KeyOfPressTest, GivesTheKeyResult) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyOfPressTest, ::testing::ValuesIn(kKeys),
+                         [](const auto& p) { return std::string(p.param.name); });
+
+struct TextCase {
+  const char* name;
+  const char* text;  // UTF-8, as SDL gives it
+  std::vector<KeyResult> keys;
+};
+
+void PrintTo(const TextCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+constexpr KeyResult kOther{0, kScanOtherCharacter};
+
+const TextCase kTexts[] = {
+    {"ascii", "a~ ", {{'a', 0}, {'~', 0}, {' ', 0}}},
+    {"accent_refused_aloud", "\xc3\xa9t\xc3\xa9", {kOther, {'t', 0}, kOther}},
+    {"three_bytes_one_key", "\xe2\x82\xac", {kOther}},
+    {"four_bytes_one_key", "\xf0\x9f\x98\x80", {kOther}},
+    {"controls_nothing", "\t\x7f", {}},
+};
+
+class KeysOfTextTest : public ::testing::TestWithParam<TextCase> {};
+
+TEST_P(KeysOfTextTest, GivesOneKeyACharacter) {
+  EXPECT_EQ(KeysOfText(GetParam().text), GetParam().keys);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, KeysOfTextTest, ::testing::ValuesIn(kTexts),
                          [](const auto& p) { return std::string(p.param.name); });
 
 }  // namespace

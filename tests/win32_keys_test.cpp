@@ -56,19 +56,27 @@ TEST(Win32Keys, KeyDownGivesTheBiosCodes) {
   }
 }
 
-TEST(Win32Keys, CharactersArePrintableAsciiWithoutCtrlOrAlt) {
+TEST(Win32Keys, CharactersArePrintableAsciiWithoutCtrlOrAltOrRefusedAloud) {
   struct Case {
     unsigned unit;
     Mods mods;
     std::optional<KeyResult> result;
   };
   const Case cases[] = {
-      {'a', kPlain, KeyResult{'a', 0}},   {'~', kPlain, KeyResult{'~', 0}},
-      {' ', kPlain, KeyResult{' ', 0}},   {' ', kCtrl, std::nullopt},  // Ctrl-Space
-      {'@', kCtrlAlt, KeyResult{'@', 0}},                              // AltGr
-      {'q', kAlt, std::nullopt},          {13, kPlain, std::nullopt},
-      {1, kCtrl, std::nullopt},           {127, kPlain, std::nullopt},
-      {0xE9, kPlain, std::nullopt},
+      {'a', kPlain, KeyResult{'a', 0}},
+      {'~', kPlain, KeyResult{'~', 0}},
+      {' ', kPlain, KeyResult{' ', 0}},
+      {' ', kCtrl, std::nullopt},          // Ctrl-Space
+      {'@', kCtrlAlt, KeyResult{'@', 0}},  // AltGr
+      {'q', kAlt, std::nullopt},
+      {13, kPlain, std::nullopt},
+      {1, kCtrl, std::nullopt},
+      {127, kPlain, std::nullopt},
+      {0xE9, kPlain, KeyResult{0, kScanOtherCharacter}},      // é: refused aloud
+      {0x20AC, kCtrlAlt, KeyResult{0, kScanOtherCharacter}},  // € by AltGr
+      {0xD83D, kPlain, KeyResult{0, kScanOtherCharacter}},    // a pair's first unit
+      {0xDE00, kPlain, std::nullopt},                         // and its second
+      {0xE9, kAlt, std::nullopt},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "unit " << c.unit);

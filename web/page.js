@@ -369,6 +369,7 @@ for (const [id, init] of Object.entries(kKeyButtons)) {
 }
 // The name prompt's text field: what is typed goes to the program key by key (printable
 // ASCII, as the keyboard gives it), a change inside the text as Backspaces and the rest again.
+// Any other character goes to the program too, which refuses it aloud, and leaves the field.
 page.typed = '';
 $('type').addEventListener('input', () => {
   const now = $('type').value.replace(/[^ -~]/g, '');
@@ -377,6 +378,7 @@ $('type').addEventListener('input', () => {
   while (same < before.length && same < now.length && before[same] === now[same]) ++same;
   for (let i = same; i < before.length; ++i) sendKey({key: 'Backspace'});
   for (const c of now.slice(same)) sendKey({key: c});
+  for (const c of $('type').value) if (c > '~') sendKey({key: c});
   page.typed = now;
   if ($('type').value !== now) $('type').value = now;
 });

@@ -385,11 +385,7 @@ void SdlHost::HandleKey(const SDL_KeyboardEvent& key) {
 }
 
 void SdlHost::HandleText(const char* text) {
-  // Printable ASCII only; the rest has no code in this keyboard layer.
-  for (const char* p = text; *p; ++p) {
-    const auto c = static_cast<unsigned char>(*p);
-    if (c >= 32 && c < 127) input_queue().AddKey({c, 0});
-  }
+  for (const KeyResult key : KeysOfText(text)) input_queue().AddKey(key);
 }
 
 void SdlHost::Handle(const SDL_Event& event) {

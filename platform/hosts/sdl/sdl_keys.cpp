@@ -78,4 +78,17 @@ std::optional<KeyResult> KeyOfPress(const SDL_Keysym& key) {
   return std::nullopt;
 }
 
+std::vector<KeyResult> KeysOfText(std::string_view text) {
+  std::vector<KeyResult> keys;
+  for (const char byte : text) {
+    const auto c = static_cast<unsigned char>(byte);
+    if (c >= 32 && c < 127) {
+      keys.push_back({c, 0});
+    } else if (c >= 0xC0) {  // the first byte of a character outside ASCII
+      keys.push_back({0, kScanOtherCharacter});
+    }
+  }
+  return keys;
+}
+
 }  // namespace marl

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "platform/host.h"
 
@@ -14,5 +16,10 @@ namespace marl {
 // keys with NumLock off give the results of their grey twins; with NumLock on they type
 // digits, which arrive as text.
 std::optional<KeyResult> KeyOfPress(const SDL_Keysym& key);
+
+// The keys of text typed (SDL's UTF-8): a printable ASCII character as itself, any other
+// character as kScanOtherCharacter, control characters (which come as key presses) as
+// nothing.
+std::vector<KeyResult> KeysOfText(std::string_view text);
 
 }  // namespace marl

@@ -43,8 +43,13 @@ std::optional<KeyResult> WebKey(std::string_view key, bool ctrl, bool alt) {
   if (key == "Escape") return KeyResult{27, 0};
   if (key == "Backspace") return KeyResult{8, 0};
   if (key == "Tab") return KeyResult{9, 0};
-  if (key.size() != 1) return std::nullopt;
+  if (key.empty()) return std::nullopt;
   const auto c = static_cast<unsigned char>(key[0]);
+  // One character outside ASCII (a name such as "Dead" or "Shift" is ASCII); AltGr may
+  // hold Ctrl and Alt together.
+  if (c >= 0xC2 && key.size() == (c >= 0xF0 ? 4u : c >= 0xE0 ? 3u : 2u))
+    return ctrl == alt ? std::optional(KeyResult{0, kScanOtherCharacter}) : std::nullopt;
+  if (key.size() != 1) return std::nullopt;
   if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
     const char letter = static_cast<char>(c | 0x20);
     if (ctrl && !alt) return KeyResult{static_cast<std::uint8_t>(letter - 'a' + 1), 0};

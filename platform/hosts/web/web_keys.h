@@ -10,7 +10,8 @@
 namespace marl {
 
 // A key press by its DOM `key` value ("a", "F2", "ArrowLeft", "Enter") and the Ctrl and Alt
-// keys held; nothing for a key without a code.
+// keys held; nothing for a key without a code. A character outside ASCII gives
+// kScanOtherCharacter, which the prompt refuses aloud.
 std::optional<KeyResult> WebKey(std::string_view key, bool ctrl, bool alt);
 
 // Keys the page leaves to the browser: those the program ignores at every wait (F5 reloads,

@@ -65,6 +65,8 @@ std::optional<KeyResult> KeyFromKeyDown(unsigned virtual_key, bool ctrl, bool al
 
 std::optional<KeyResult> KeyFromChar(unsigned unit, bool ctrl, bool alt) {
   if (ctrl != alt) return std::nullopt;
+  if (unit >= 0xDC00 && unit <= 0xDFFF) return std::nullopt;  // a pair's second unit
+  if (unit >= 0x80) return Scan(kScanOtherCharacter);
   if (unit < 32 || unit >= 127) return std::nullopt;
   return KeyResult{static_cast<std::uint8_t>(unit), 0};
 }

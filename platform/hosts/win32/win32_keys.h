@@ -14,7 +14,8 @@ namespace marl {
 std::optional<KeyResult> KeyFromKeyDown(unsigned virtual_key, bool ctrl, bool alt);
 
 // `unit` is the UTF-16 unit of a WM_CHAR message. Only printable ASCII typed without Ctrl or
-// Alt has a code; Ctrl and Alt together (AltGr) still type their character.
+// Alt has a code; Ctrl and Alt together (AltGr) still type their character. Any other
+// character typed so gives kScanOtherCharacter (once: the second unit of a pair is nothing).
 std::optional<KeyResult> KeyFromChar(unsigned unit, bool ctrl, bool alt);
 
 }  // namespace marl

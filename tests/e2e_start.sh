@@ -95,4 +95,64 @@ printf 'dir = %s\n' "$work/empty" >"$XDG_CONFIG_HOME/marledit/marledit.conf"
 drop_case "the game file dropped" "$work/b/vandrel2.EXE" vandrel2.EXE
 [ "$(cat "$XDG_CONFIG_HOME/marledit/marledit.conf")" = "dir = $work/b" ] ||
   fail "the dropped game's folder is not remembered: $(cat "$XDG_CONFIG_HOME/marledit/marledit.conf")"
+
+conf="$XDG_CONFIG_HOME/marledit/marledit.conf"
+# lit: the window shows a screen (its text is drawn lit on black).
+lit() {
+  local brightest
+  brightest="$(import -window "$wid" -format '%[fx:maxima]' info: 2>/dev/null)"
+  [ -n "$brightest" ] && [ "$brightest" != 0 ]
+}
+drop_onto() {
+  read -r x y w h <<<"$(on_screen)"
+  python3 "$here/x_drop.py" "$wid" $((x + w / 2)) $((y + h / 2)) "$2" || fail "$1: the drop"
+}
+
+# messages_drop_case WHAT SETTINGS PATH TITLE-FILE REMEMBERED: marledit started from the menu
+# in a folder without the game, with SETTINGS that give the start something to say, shows
+# it in its window; PATH dropped onto that screen starts the editor there, as on the
+# missing-game report, and the settings file then reads REMEMBERED.
+messages_drop_case() {
+  local what="$1" settings="$2" path="$3" file="$4" remembered="$5"
+  printf '%s' "$settings" >"$conf"
+  cd "$work/empty"
+  start_editor "$marledit" "$work/editor.out" --desktop
+  cd "$work/elsewhere"
+  wait_window || fail "$what: no window for the messages"
+  wait_until 5 "the start's messages in the window" lit || fail "$what: the window shows nothing"
+  grep -q "File not found" "$work/editor.out" && fail "$what: the report came before the drop"
+  drop_onto "$what" "$path"
+  expect_title "$file $dash marledit" "$what"
+  end_editor "$what"
+  [ "$(cat "$conf")" = "$remembered" ] || fail "$what: the settings read $(cat -A "$conf")"
+}
+messages_drop_case "a drop on a setting's message" $'colour = red\n' "$work/a" VANDREL2.EXE \
+  "$(printf 'colour = red\ndir = %s' "$work/a")"
+messages_drop_case "a drop on 'cannot change to'" "dir = $work/gone"$'\n' "$work/b/vandrel2.EXE" \
+  vandrel2.EXE "dir = $work/b"
+
+# A folder whose name holds line ends, dropped onto the missing-game report: the editor starts
+# there once a line in the window has said that the folder is not remembered, and the
+# settings stay as they were.
+odd="$work/x"$'\n''scale = 1'$'\n''fullscreen = yes'
+mkdir "$odd"
+"$mkgame" "$odd/vandrel2.exe"
+printf '# mine\n' >"$conf"
+cd "$work/empty"
+start_editor "$marledit" "$work/editor.out" --desktop
+cd "$work/elsewhere"
+wait_window || fail "line ends: no window for the report"
+wait_until 5 "the missing-game report" grep -q "File not found" "$work/editor.out" ||
+  fail "line ends: no report"
+drop_onto "line ends" "$odd"
+said="marledit: the folder's name holds a control character: the folder is not remembered"
+wait_until 5 "the line that the folder is not remembered" grep -qxF "$said" "$work/editor.out" ||
+  fail "line ends: no line says the folder is not remembered"
+wait_until 5 "the line in the window" lit || fail "line ends: the window shows nothing"
+titled "vandrel2.exe $dash marledit" && fail "line ends: the editor started before a key"
+xdotool windowactivate --sync "$wid" >/dev/null 2>&1 || true
+xdotool key space
+expect_title "vandrel2.exe $dash marledit" "line ends"
+end_editor "line ends"
+[ "$(cat "$conf")" = "# mine" ] || fail "line ends: the settings read $(cat -A "$conf")"
 echo "PASS"

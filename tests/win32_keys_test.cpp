@@ -5,6 +5,8 @@
 
 #include <optional>
 
+#include "platform/keys.h"
+
 namespace marl {
 namespace {
 

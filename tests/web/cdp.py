@@ -177,7 +177,7 @@ _NAMED_KEYS = {
 
 
 def _key_event(name):
-    """The fields of Input.dispatchKeyEvent for a key name ('F3', 'Enter', 'a', '1')."""
+    """The fields of Input.dispatchKeyEvent for a key name ('F3', 'Enter', 'a', '1', 'é')."""
     if name in _NAMED_KEYS:
         code, number, text = _NAMED_KEYS[name]
         key = ' ' if name == 'Space' else name
@@ -187,6 +187,8 @@ def _key_event(name):
         upper = name.upper()
         code = f'Key{upper}' if name.isalpha() else f'Digit{name}'
         number, text, key = ord(upper), name, name
+    elif len(name) == 1 and not name.isascii():  # a character of a layout beyond US ASCII
+        code, number, text, key = '', 0, name, name
     else:
         raise ValueError(f'no key {name!r}')
     event = {'key': key, 'code': code, 'windowsVirtualKeyCode': number,

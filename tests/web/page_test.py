@@ -774,13 +774,25 @@ def name_field_shown(run):
 
 def key_buttons_save_and_load(run):
     """Without a keyboard: #key-f2 opens the name prompt, and the text field #type shows,
-    takes the focus and types into the program key by key, a Backspace too; Enter in it
-    saves, once. #key-f3, the field and #key-enter load the saved copy back."""
+    takes the focus and types into the program key by key, a Backspace too; a character that
+    cannot go into a DOS name rings the bell and types nothing; Enter in it saves, once.
+    #key-f3, the field and #key-enter load the saved copy back."""
     run.script += [('s', 60), ('t', 'tapx'), ('k', 8), ('t', 'ped'), ('k', 13)]
     expected = run.expected_page()
+    run.tab.evaluate("""window.bells = 0;
+        const tone = AudioContext.prototype.createOscillator;
+        AudioContext.prototype.createOscillator = function () {
+          ++window.bells;
+          return tone.call(this);
+        };
+        true""")
     run.tab.click('#key-f2')
     until('the name field', lambda: name_field_shown(run))
     run.tab.type('tapx')
+    run.tab.press('é')
+    until('the bell for é', lambda: run.tab.evaluate('window.bells') == 1)
+    if run.tab.evaluate("document.getElementById('type').value") != 'tapx':
+        raise Failure('é stays in the name field')
     run.tab.press('Backspace')
     run.tab.type('ped')
     run.tab.press('Enter')

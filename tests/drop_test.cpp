@@ -190,11 +190,18 @@ class RememberedThrough : public ::testing::TestWithParam<ThroughCase> {};
 TEST_P(RememberedThrough, TheFolderSettingsFile) {
   MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsSpecialFiles);
   const ThroughCase& c = GetParam();
+  if (std::any_of(c.plants.begin(), c.plants.end(), [](const Planted& p) { return p.link; })) {
+    MARL_SKIP_IN_WINDOWS_BUILD("the Windows build makes no symbolic links in wine");
+  }
   testing::TempDir dir;
   for (const Planted& plant : c.plants) Plant(plant);
   std::string problem;
   EXPECT_EQ(RememberDir(HostFileSystem(), kSettings, c.folder, problem), c.problem.empty());
-  EXPECT_EQ(problem, c.problem);
+  // The settings' name as this system writes it.
+  std::string said = c.problem;
+  if (const auto at = said.find("config/marledit.conf"); at != std::string::npos)
+    said.replace(at, std::string_view("config/marledit.conf").size(), kSettings.string());
+  EXPECT_EQ(problem, said);
   for (const Planted& want : c.after) {
     SCOPED_TRACE(want.path.string());
     EXPECT_EQ(fs::is_symlink(want.path), want.link);

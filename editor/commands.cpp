@@ -23,13 +23,8 @@ namespace {
 constexpr std::string_view kExtension = ".exe";
 constexpr std::string_view kBlanks = "        ";
 
-// A message of a command on the prompt row until a key is pressed.
 void ShowCommandMessage(std::string_view message) {
-  SetTextCursor(kPromptRow, 1);
-  WriteText(std::string(static_cast<std::size_t>(TextColumns()), ' '), false);
-  SetTextCursor(kPromptRow, 1);
-  WriteText(message, false);
-  WaitForKey();
+  ShowPromptMessage(message, true);
 }
 
 void ShowCommandError(const RuntimeError& error) {
@@ -64,12 +59,20 @@ std::string CommandLineName(const std::string& name) {
   return '"' + name + '"';
 }
 
+}  // namespace
+
+void ShowPromptMessage(std::string_view message, bool until_key) {
+  SetTextCursor(kPromptRow, 1);
+  WriteText(std::string(static_cast<std::size_t>(TextColumns()), ' '), false);
+  SetTextCursor(kPromptRow, 1);
+  WriteText(message, false);
+  if (until_key) WaitForKey();
+}
+
 void FinishCommand() {
   ClearScreen();
   DrawView(ViewLeft);
 }
-
-}  // namespace
 
 std::string AskFileStem() {
   SetTextCursor(kPromptRow, 1);

@@ -3,10 +3,16 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace marl {
 
 inline constexpr std::size_t kMaxStemLength = 8;
+
+// A command's message on the prompt row, until a key is pressed when `until_key`.
+void ShowPromptMessage(std::string_view message, bool until_key);
+// After a command: the prompt row cleared and the view drawn again.
+void FinishCommand();
 
 // Asks for a name on the prompt row; yields at most its first 8 characters.
 std::string AskFileStem();

@@ -10,12 +10,14 @@
 #include "editor/history.h"
 #include "editor/joined_stroke.h"
 #include "editor/layout.h"
+#include "editor/play.h"
 #include "editor/quit_question.h"
 #include "editor/state.h"
 #include "editor/status.h"
 #include "editor/terrain.h"
 #include "editor/view.h"
 #include "mouse/mouse.h"
+#include "platform/current_host.h"
 #include "platform/display.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
@@ -33,6 +35,7 @@ constexpr KeyCode kLeftCode = KeyCode::Mouse(1);
 constexpr KeyCode kF2Code = KeyCode::Scan(kScanF2);
 constexpr KeyCode kF3Code = KeyCode::Scan(kScanF3);
 constexpr KeyCode kF1Code = KeyCode::Scan(kScanF1);
+constexpr KeyCode kF5Code = KeyCode::Scan(kScanF5);
 constexpr KeyCode kUndoCode = KeyCode::Char(26);  // Ctrl+Z
 constexpr KeyCode kRedoCode = KeyCode::Char(25);  // Ctrl+Y
 
@@ -129,6 +132,9 @@ void DispatchEvent() {
     }
   } else if (EventCode == kF1Code) {
     ShowHelp();
+  } else if (EventCode == kF5Code && CurrentHost().StartsPrograms()) {
+    ShowPlainStatus();
+    PlayCommand();
   } else if (EventCode == kUndoCode) {
     Undo();
   } else if (EventCode == kRedoCode) {

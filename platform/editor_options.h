@@ -11,6 +11,9 @@ struct EditorOptions {
   // A copy of the game in the game's folder whose terrain the editor reads once it has
   // started, as a load reads it; empty for none.
   std::string open_copy;
+  // The command line F5 plays the terrain with: %f the copy to play, %d the game's folder, %t
+  // the copy's folder; empty for none.
+  std::string play;
 };
 
 }  // namespace marl

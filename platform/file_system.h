@@ -79,6 +79,11 @@ class FileSystem {
   // Empty when there is none or it cannot be known.
   virtual std::filesystem::path CurrentFolder() = 0;
   virtual std::filesystem::path ProgramFolder() = 0;
+  // A new, empty folder of this program's own among the system's temporary files, readable
+  // by this user alone; empty when none could be made. Whoever asked for it removes it.
+  virtual std::filesystem::path MakeTemporaryFolder() = 0;
+  // Removes a folder and everything in it, links as links; false when something stayed.
+  virtual bool RemoveFolder(const std::filesystem::path& folder) = 0;
 };
 
 // The file system of the machine the program runs on, for the whole run.

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/frame.h"
 #include "platform/input_queue.h"
@@ -21,6 +22,15 @@ enum class InputWait { kOther, kEvent, kLine };
 
 // Why a running command was stopped before it ended.
 enum class CommandStop { kNone, kClose, kBreak };
+
+// A program to run directly, with no shell between: its name or path, then its arguments,
+// each handed over as it is.
+struct ProgramCall {
+  std::vector<std::string> command;
+  // A program named without a folder is looked for on the system's search path, as a
+  // command line typed by the user does; otherwise the name is a path as it is.
+  bool search_path = false;
+};
 
 // How a command started through the host ended.
 struct CommandResult {
@@ -117,10 +127,10 @@ class Host {
 
   // Whether Spawn can start programs at all.
   virtual bool StartsPrograms() const { return true; }
-  // Runs a program directly (no shell) with one argument until its process ends, handing
-  // what it writes to `output` as it comes. The window stays live meanwhile; a close or
-  // Ctrl-Break stops the program with its whole process group.
-  virtual CommandResult Spawn(const std::string& program, const std::string& tail,
+  // Runs a program directly (no shell) until its process ends, handing what it writes to
+  // `output` as it comes. The window stays live meanwhile; a close or Ctrl-Break stops the
+  // program with its whole process group.
+  virtual CommandResult Spawn(const ProgramCall& call,
                               const std::function<void(std::string_view)>& output) = 0;
 
  protected:

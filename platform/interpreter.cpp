@@ -19,23 +19,6 @@ CopyOutcome Refuse(std::string_view message, std::string_view name = {}) {
   return {false, std::string(message) + Upper(name) + "\r\n" + std::string(kNoneCopied)};
 }
 
-std::vector<std::string> Words(std::string_view text) {
-  std::vector<std::string> words;
-  std::size_t i = 0;
-  while ((i = text.find_first_not_of(" \t", i)) != std::string_view::npos) {
-    std::string word;
-    bool quoted = false;
-    for (; i < text.size() && (quoted || (text[i] != ' ' && text[i] != '\t')); ++i) {
-      if (text[i] == '"')
-        quoted = !quoted;
-      else
-        word += text[i];
-    }
-    words.push_back(std::move(word));
-  }
-  return words;
-}
-
 // Copies all of `in` to `out`; false when a read or a write failed.
 bool CopyBytes(OpenFile& in, OpenFile& out) {
   std::array<std::uint8_t, 65536> buffer;
@@ -128,8 +111,25 @@ CopyOutcome CopyFile(std::string_view source, std::string_view destination) {
   return {true, std::string(kOneCopied)};
 }
 
+std::vector<std::string> CommandWords(std::string_view text) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while ((i = text.find_first_not_of(" \t", i)) != std::string_view::npos) {
+    std::string word;
+    bool quoted = false;
+    for (; i < text.size() && (quoted || (text[i] != ' ' && text[i] != '\t')); ++i) {
+      if (text[i] == '"')
+        quoted = !quoted;
+      else
+        word += text[i];
+    }
+    words.push_back(std::move(word));
+  }
+  return words;
+}
+
 Interpreted Interpret(std::string_view tail) {
-  const std::vector<std::string> words = Words(tail);
+  const std::vector<std::string> words = CommandWords(tail);
   if (words.size() < 2 || Upper(words[0]) != "/C" || Upper(words[1]) != "COPY")
     return {kNothingCopied, "Bad command or file name\r\n"};
   if (words.size() < 3) return {kNothingCopied, "Required parameter missing\r\n"};

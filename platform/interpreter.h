@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace marl {
 
@@ -13,9 +14,13 @@ struct Interpreted {
   std::string messages;  // lines ending in CR LF
 };
 
-// The tail is split at blanks and tabs; blanks between double quotes belong to a name, the
-// quotes themselves do not. One name alone copies into the current folder.
+// The tail is split at blanks and tabs (CommandWords). One name alone copies into the current
+// folder.
 Interpreted Interpret(std::string_view tail);
+
+// A command tail's words: split at blanks and tabs; blanks between double quotes belong to a
+// word, the quotes themselves do not.
+std::vector<std::string> CommandWords(std::string_view tail);
 
 struct CopyOutcome {
   bool copied = false;

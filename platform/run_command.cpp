@@ -71,7 +71,7 @@ int RunCommand(std::string_view command_line) {
   int status = 0;
   if (host.StartsPrograms()) {
     const std::string program = InterpreterPath();
-    const CommandResult result = host.Spawn(program, tail, ShowOutput);
+    const CommandResult result = host.Spawn({{program, tail}}, ShowOutput);
 #ifdef _WIN32
     const std::u8string utf8(program.begin(), program.end());
     if (!result.started && !result.out_of_memory &&

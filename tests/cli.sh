@@ -21,8 +21,8 @@ run() {
   timeout 10 "$marledit" "$@" </dev/null >"$work/out" 2>"$work/err" || status=$?
 }
 usage="usage: marledit [--dir=PATH | PATH] [--fullscreen | --window] [--scale=N]
-                [--aspect=4:3|square] [--strokes=joined|points] [--desktop]
-                [--help] [--version]"
+                [--aspect=4:3|square] [--strokes=joined|points] [--play=COMMAND]
+                [--desktop] [--help] [--version]"
 
 run --help
 [ "$status" -eq 0 ] && [ ! -s "$work/err" ] || fail "--help: status $status"

@@ -57,6 +57,8 @@ const LineCase kLineCases[] = {
     {"StrokesOther", {"--strokes=lines"}, StartAction::kBadUsage, kDefaults, "bad --strokes 'lines' (joined or points)"},
     {"PrefixOfScaleAndStrokes", {"--s=2"}, StartAction::kBadUsage, kDefaults, "--s"},
     {"PrefixOfStrokesAlone", {"--st=joined"}, StartAction::kRun, With([](DesktopOptions& o) { o.joined_strokes = true; })},
+    {"Play", {"--play=dosbox -c \"mount c %d\" %f"}, StartAction::kRun, With([](DesktopOptions& o) { o.play = "dosbox -c \"mount c %d\" %f"; })},
+    {"PlaySeparate", {"--play", "emu %f"}, StartAction::kRun, With([](DesktopOptions& o) { o.play = "emu %f"; })},
     {"Help", {"--help"}, StartAction::kHelp, kDefaults},
     {"ShortHelp", {"-h"}, StartAction::kHelp, kDefaults},
     {"Version", {"--version"}, StartAction::kVersion, kDefaults},
@@ -115,6 +117,7 @@ TEST_P(CommandLine, GivesActionOptionsAndMessage) {
   EXPECT_EQ(options.aspect, c.expected.aspect);
   EXPECT_EQ(options.desktop, c.expected.desktop);
   EXPECT_EQ(options.joined_strokes, c.expected.joined_strokes);
+  EXPECT_EQ(options.play, c.expected.play);
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, CommandLine, ::testing::ValuesIn(kLineCases),
@@ -259,9 +262,10 @@ TEST(Settings, EveryKeyAndComments) {
   std::vector<std::string> problems;
   ApplySettings(
       "# mine\n\n dir = /games/vandrel \nfullscreen=yes\r\nscale = 3\naspect = square\n"
-      "strokes = joined\n",
+      "strokes = joined\nplay = emu -fullscreen \"%f\"  \n",
       "marledit.conf", options, problems);
   EXPECT_TRUE(problems.empty());
+  EXPECT_EQ(options.play, "emu -fullscreen \"%f\"");
   EXPECT_EQ(options.dir, "/games/vandrel");
   EXPECT_TRUE(options.fullscreen);
   EXPECT_EQ(options.scale, 3);

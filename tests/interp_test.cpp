@@ -24,7 +24,7 @@ struct Ran : CommandResult {
 Ran RunInterpreter(const std::string& program, const std::string& tail) {
   Ran r;
   static_cast<CommandResult&>(r) = RunChild(
-      program, tail, [&](std::string_view bytes) { r.output += bytes; },
+      {{program, tail}}, [&](std::string_view bytes) { r.output += bytes; },
       [] { return CommandStop::kNone; });
   return r;
 }

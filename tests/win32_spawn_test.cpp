@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/hosts/desktop/child_process.h"
 #include "platform/hosts/win32/win32_text.h"
@@ -41,7 +42,7 @@ TEST(Win32Spawn, CommandLineParsesBackIntoTheOneArgument) {
   };
   for (const std::wstring_view argument : arguments) {
     SCOPED_TRACE(Utf8FromWide(argument));
-    const std::wstring line = CommandLineOf(program, argument);
+    const std::wstring line = CommandLineOf(program, {std::wstring(argument)});
     int count = 0;
     wchar_t** parsed = CommandLineToArgvW(line.c_str(), &count);
     ASSERT_NE(parsed, nullptr);
@@ -50,6 +51,20 @@ TEST(Win32Spawn, CommandLineParsesBackIntoTheOneArgument) {
     EXPECT_EQ(parsed[1], argument);
     LocalFree(parsed);
   }
+}
+
+TEST(Win32Spawn, CommandLineParsesBackIntoEveryArgument) {
+  const std::wstring program = L"C:\\dosbox\\dosbox.exe";
+  const std::vector<std::wstring> arguments = {L"-c", L"mount c \"C:\\my games\\v\"", L"",
+                                               L"trailing\\", L"x"};
+  const std::wstring line = CommandLineOf(program, arguments);
+  int count = 0;
+  wchar_t** parsed = CommandLineToArgvW(line.c_str(), &count);
+  ASSERT_NE(parsed, nullptr);
+  ASSERT_EQ(count, 6);
+  EXPECT_EQ(parsed[0], program);
+  for (std::size_t i = 0; i < arguments.size(); ++i) EXPECT_EQ(parsed[i + 1], arguments[i]) << i;
+  LocalFree(parsed);
 }
 
 struct ChildRun {
@@ -61,7 +76,7 @@ struct ChildRun {
 ChildRun RunSpawnChild(const std::string& argument) {
   ChildRun run;
   run.result = RunChild(
-      SpawnChild(), argument, [&](std::string_view bytes) { run.output += bytes; },
+      {{SpawnChild(), argument}}, [&](std::string_view bytes) { run.output += bytes; },
       [&] { return ++run.turns, CommandStop::kNone; });
   return run;
 }
@@ -84,7 +99,7 @@ TEST(Win32Spawn, StopEndsTheChildAndWhatItStarted) {
   // comes once the copy runs.
   ChildRun run;
   run.result = RunChild(
-      SpawnChild(), "wait", [&](std::string_view bytes) { run.output += bytes; },
+      {{SpawnChild(), "wait"}}, [&](std::string_view bytes) { run.output += bytes; },
       [&] {
         ++run.turns;
         return run.output == "waiting" ? CommandStop::kBreak : CommandStop::kNone;
@@ -105,7 +120,7 @@ TEST(Win32Spawn, StopEndsTheChildAndWhatItStarted) {
 
 TEST(Win32Spawn, MissingProgramDoesNotStart) {
   const CommandResult result = RunChild(
-      "C:\\no such folder\\nothing.exe", "/C x", [](std::string_view) {},
+      {{"C:\\no such folder\\nothing.exe", "/C x"}}, [](std::string_view) {},
       [] { return CommandStop::kNone; });
   EXPECT_FALSE(result.started);
   EXPECT_FALSE(result.out_of_memory);

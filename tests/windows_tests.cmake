@@ -18,9 +18,11 @@ target_link_libraries(marl_tests PRIVATE marl_testing marl_win32 marl_web_keys m
                       gtest_main shell32)
 target_compile_options(marl_tests PRIVATE -include ${CMAKE_CURRENT_SOURCE_DIR}/windows_posix_env.h)
 # marlcmd.exe by a path wine resolves (Z: is the root of the Unix file system).
-target_compile_definitions(marl_tests PRIVATE MARLCMD_PATH="Z:$<TARGET_FILE:marlcmd>")
+target_compile_definitions(marl_tests PRIVATE MARLCMD_PATH="Z:$<TARGET_FILE:marlcmd>"
+                           PLAY_STAND_IN_PATH="Z:$<TARGET_FILE:play_stand_in>")
+add_executable(play_stand_in play_stand_in.cpp)
 add_executable(spawn_child spawn_child.cpp)
-add_dependencies(marl_tests spawn_child marlcmd)
+add_dependencies(marl_tests spawn_child marlcmd play_stand_in)
 # The test programs sit beside marlcmd.exe, as marledit.exe does, so their commands find it.
 set_target_properties(marl_tests spawn_child PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR})
 # One wine server for the build's prefix through the whole run (cmake/wine_server.sh says

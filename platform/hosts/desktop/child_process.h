@@ -26,15 +26,14 @@ using ChildOutput = std::function<void(std::string_view)>;
 // Asked at least every kChildTick while the program runs: a reason to stop it, or kNone.
 using ChildWatch = std::function<CommandStop()>;
 
-// Runs `program` with `argument` as its one argument and standard input from the null
-// device, and returns when its process ends. A close from `watch` kills it and all it started
+// Runs the call's program with its arguments and standard input from the null device, and
+// returns when its process ends. A close from `watch` kills it and all it started
 // at once; a break asks it to stop, as Ctrl-Break does under DOS (SIGINT to its process
 // group; on Windows the job is ended), and kills it after kChildBreakGrace if it is still
 // there. Whatever it leaves behind when it ends or is stopped is ended too (on POSIX its
 // group, and, this process being the subreaper of what it starts, every descendant that left
 // the group; on Windows its job).
-CommandResult RunChild(const std::string& program, const std::string& argument,
-                       const ChildOutput& output, const ChildWatch& watch);
+CommandResult RunChild(const ProgramCall& call, const ChildOutput& output, const ChildWatch& watch);
 
 // What a window's input says at a turn of a running program: a close stops it, and a
 // Ctrl-Break typed ahead asks it to (the other keys wait); the buttons do nothing meanwhile,

@@ -115,6 +115,9 @@ std::string HelpText() {
       "  --strokes=joined|points  joined: a fast drag sets the columns between two\n"
       "                    samples too, on the line between them; points (the\n"
       "                    default): only the columns sampled, as of old\n"
+      "  --play=COMMAND    F5 plays the terrain: runs COMMAND (no shell) on a new copy\n"
+      "                    of the game: %f its path, %d the game's folder, %t the\n"
+      "                    copy's folder\n"
       "  --desktop         started from the desktop entry: reports show in the window\n"
       "  -h, --help        show this help and end\n"
       "  --version         show the version and end\n"
@@ -125,7 +128,7 @@ std::string HelpText() {
       "Settings: $XDG_CONFIG_HOME/marledit/marledit.conf (default ~/.config), lines of\n"
 #endif
       "key = value with the long option names: dir, fullscreen (yes|no), scale, aspect,\n"
-      "strokes.\n"
+      "strokes, play.\n"
       "The command line wins.\n"
       "\n"
       "The mouse and the keys (F1 shows them in the window too):\n";
@@ -144,6 +147,7 @@ namespace {
 
 enum class Takes { kNothing, kValue };
 enum class OptionId {
+  kPlay,
   kDir,
   kFullscreen,
   kWindow,
@@ -169,6 +173,7 @@ constexpr LongOption kLongOptions[] = {
     {"scale", Takes::kValue, OptionId::kScale},
     {"aspect", Takes::kValue, OptionId::kAspect},
     {"strokes", Takes::kValue, OptionId::kStrokes},
+    {"play", Takes::kValue, OptionId::kPlay},
     {"desktop", Takes::kNothing, OptionId::kDesktop},
     {"help", Takes::kNothing, OptionId::kHelp},
     {"version", Takes::kNothing, OptionId::kVersion},
@@ -211,6 +216,9 @@ StartAction ParseCommandLine(int argc, char** argv, DesktopOptions& options, std
       case OptionId::kStrokes:
         if (!ParseStrokes(value, options.joined_strokes))
           bad("bad --strokes " + QuoteForMessage(value) + " (joined or points)");
+        break;
+      case OptionId::kPlay:
+        options.play = std::string(value);
         break;
       case OptionId::kDesktop:
         options.desktop = true;

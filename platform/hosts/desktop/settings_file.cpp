@@ -92,6 +92,8 @@ std::string ApplyLine(std::string_view key, std::string_view value, DesktopOptio
   } else if (key == "strokes") {
     if (!ParseStrokes(value, options.joined_strokes))
       return "strokes is joined or points, not " + QuoteForMessage(value);
+  } else if (key == "play") {
+    options.play = std::string(value);
   } else {
     return "unknown setting " + QuoteForMessage(key);
   }

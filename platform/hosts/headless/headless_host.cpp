@@ -114,11 +114,12 @@ std::optional<std::uint8_t> HeadlessHost::ReadStdinByte() {
   return byte;
 }
 
-CommandResult HeadlessHost::Spawn(const std::string& program, const std::string& tail,
+CommandResult HeadlessHost::Spawn(const ProgramCall& call,
                                   const std::function<void(std::string_view)>& output) {
-  last_program = program;
-  commands.push_back(tail);
-  return RunChild(program, tail, output, [this] {
+  calls.push_back(call);
+  if (!call.command.empty()) last_program = call.command.front();
+  if (call.command.size() > 1) commands.push_back(call.command[1]);
+  return RunChild(call, output, [this] {
     ++command_turns;
     Release();
     if (input_queue().TakeBreak()) return CommandStop::kBreak;

@@ -67,6 +67,7 @@ class HeadlessHost : public Host {
   std::vector<std::string> statuses;  // every status line handed over, in order
   std::string diagnostics;
   std::vector<std::string> commands;  // tails handed to the interpreter
+  std::vector<ProgramCall> calls;     // every program run, with its arguments
   std::string last_program;
   // Called each time a key is about to be taken (a key waits when the keyboard is read), to
   // look at the screen the user sees then.
@@ -111,7 +112,7 @@ class HeadlessHost : public Host {
   void WriteStdout(std::string_view bytes) override { stdout_text += bytes; }
   void ShowFatalReport(std::string_view text, bool) override { fatal_report = text; }
   bool StartsPrograms() const override { return starts_programs; }
-  CommandResult Spawn(const std::string& program, const std::string& tail,
+  CommandResult Spawn(const ProgramCall& call,
                       const std::function<void(std::string_view)>& output) override;
 
   // Everything scripted was handed over and taken.

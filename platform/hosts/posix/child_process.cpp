@@ -196,9 +196,10 @@ void KillRunningChild() {
   if (const pid_t group = running_group; group > 0) ::kill(-group, SIGKILL);
 }
 
-CommandResult RunChild(const std::string& program, const std::string& argument,
-                       const ChildOutput& output, const ChildWatch& watch) {
+CommandResult RunChild(const ProgramCall& call, const ChildOutput& output,
+                       const ChildWatch& watch) {
   CommandResult result;
+  if (call.command.empty()) return result;
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     result.out_of_memory = errno == ENOMEM || errno == EMFILE || errno == ENFILE;
@@ -232,12 +233,15 @@ CommandResult RunChild(const std::string& program, const std::string& argument,
   posix_spawnattr_setsigmask(attributes.get(), &none);
   posix_spawnattr_setsigdefault(attributes.get(), &defaults);
 
-  std::string arg0 = program;
-  std::string arg1 = argument;
-  char* argv[] = {arg0.data(), arg1.data(), nullptr};
+  std::vector<std::string> words = call.command;
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const std::string& program = call.command.front();
+  const bool search = call.search_path && program.find('/') == std::string::npos;
   pid_t pid = 0;
-  const int status =
-      posix_spawn(&pid, program.c_str(), actions.get(), attributes.get(), argv, environ);
+  const int status = (search ? posix_spawnp : posix_spawn)(&pid, program.c_str(), actions.get(),
+                                                           attributes.get(), argv.data(), environ);
   write_end.Close();
   if (status != 0) {
     result.out_of_memory = status == ENOMEM;

@@ -162,6 +162,21 @@ class PosixFileSystem : public FileSystem {
     const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
     return error ? std::filesystem::path() : self.parent_path();
   }
+
+  std::filesystem::path MakeTemporaryFolder() override {
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string pattern =
+        (tmpdir && *tmpdir ? std::string(tmpdir) : std::string("/tmp")) + "/marledit-XXXXXX";
+    // mkdtemp makes it new, for this user alone (0700), or fails.
+    if (!mkdtemp(pattern.data())) return {};
+    return pattern;
+  }
+
+  bool RemoveFolder(const std::filesystem::path& folder) override {
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    return !error;
+  }
 };
 
 }  // namespace

@@ -68,7 +68,7 @@ class SdlHost : public Host {
   std::optional<std::uint8_t> ReadStdinByte() override;
   void WriteStdout(std::string_view bytes) override;
   void ShowFatalReport(std::string_view text, bool waits_for_key) override;
-  CommandResult Spawn(const std::string& program, const std::string& tail,
+  CommandResult Spawn(const ProgramCall& call,
                       const std::function<void(std::string_view)>& output) override;
 
  private:
@@ -596,10 +596,10 @@ void SdlHost::ShowFatalReport(std::string_view, bool) {
   Render();  // what the program shows of the report is on the page on view
 }
 
-CommandResult SdlHost::Spawn(const std::string& program, const std::string& tail,
+CommandResult SdlHost::Spawn(const ProgramCall& call,
                              const std::function<void(std::string_view)>& output) {
   // The window repaints and answers while the program runs; keys typed meanwhile wait.
-  return RunChild(program, tail, output, [this] {
+  return RunChild(call, output, [this] {
     if (!video_) return CommandStop::kNone;
     Pump();
     presenter_.ShowIfDue();

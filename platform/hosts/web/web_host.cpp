@@ -304,8 +304,7 @@ class WebHost final : public Host {
 
   // A page starts no programs.
   bool StartsPrograms() const override { return false; }
-  CommandResult Spawn(const std::string&, const std::string&,
-                      const std::function<void(std::string_view)>&) override {
+  CommandResult Spawn(const ProgramCall&, const std::function<void(std::string_view)>&) override {
     return {};
   }
 

@@ -218,6 +218,28 @@ class Win32FileSystem : public FileSystem {
       self.resize(self.size() * 2);
     }
   }
+
+  std::filesystem::path MakeTemporaryFolder() override {
+    wchar_t temp[MAX_PATH + 1];
+    const DWORD n = GetTempPathW(MAX_PATH + 1, temp);
+    if (n == 0 || n > MAX_PATH) return {};
+    // A name nobody has: CreateDirectory fails on one that is taken, also by a link. The
+    // folder inherits the user's own temporary folder's protection.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      const std::wstring name =
+          std::wstring(temp, n) + L"marledit-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+          std::to_wstring(GetTickCount64() % 1000000) + L"-" + std::to_wstring(attempt);
+      if (CreateDirectoryW(name.c_str(), nullptr)) return std::filesystem::path(name);
+      if (GetLastError() != ERROR_ALREADY_EXISTS) return {};
+    }
+    return {};
+  }
+
+  bool RemoveFolder(const std::filesystem::path& folder) override {
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    return !error;
+  }
 };
 
 }  // namespace

@@ -149,7 +149,7 @@ class Win32Host final : public Host {
     WriteAll(GetStdHandle(STD_OUTPUT_HANDLE), bytes);
   }
   void ShowFatalReport(std::string_view text, bool waits_for_key) override;
-  CommandResult Spawn(const std::string& program, const std::string& tail,
+  CommandResult Spawn(const ProgramCall& call,
                       const std::function<void(std::string_view)>& output) override;
 
  private:
@@ -453,10 +453,10 @@ void Win32Host::ToggleFullscreen() {
   if (fullscreen_.Toggle(window_)) presenter_.Invalidate();
 }
 
-CommandResult Win32Host::Spawn(const std::string& program, const std::string& tail,
+CommandResult Win32Host::Spawn(const ProgramCall& call,
                                const std::function<void(std::string_view)>& output) {
   // The window repaints and answers while the program runs; keys typed meanwhile wait.
-  return RunChild(program, tail, output, [this] {
+  return RunChild(call, output, [this] {
     if (!window_) return CommandStop::kNone;
     Pump(true);
     ShowIfDue();

@@ -104,19 +104,22 @@ std::wstring QuotedArgument(std::wstring_view argument) {
   return quoted;
 }
 
-std::wstring CommandLineOf(std::wstring_view program, std::wstring_view argument) {
+std::wstring CommandLineOf(std::wstring_view program, const std::vector<std::wstring>& arguments) {
   // The program's name is read up to the closing quote, without escapes; Windows names
   // cannot hold a quote.
-  return L"\"" + std::wstring(program) + L"\" " + QuotedArgument(argument);
+  std::wstring line = L"\"" + std::wstring(program) + L"\"";
+  for (const std::wstring& argument : arguments) line += L" " + QuotedArgument(argument);
+  return line;
 }
 
 void KillRunningChild() {
   if (const HANDLE job = running_job) TerminateJobObject(job, 1);
 }
 
-CommandResult RunChild(const std::string& program, const std::string& argument,
-                       const ChildOutput& output, const ChildWatch& watch) {
+CommandResult RunChild(const ProgramCall& call, const ChildOutput& output,
+                       const ChildWatch& watch) {
   CommandResult result;
+  if (call.command.empty()) return result;
   SECURITY_ATTRIBUTES inherited{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   HANDLE read_handle = nullptr;
   HANDLE write_handle = nullptr;
@@ -138,13 +141,19 @@ CommandResult RunChild(const std::string& program, const std::string& argument,
   startup.hStdInput = no_input.get();
   startup.hStdOutput = write_end.get();
   startup.hStdError = write_end.get();
-  const std::wstring application = WideFromUtf8(program);
-  std::wstring command_line = CommandLineOf(application, WideFromUtf8(argument));
+  const std::wstring application = WideFromUtf8(call.command.front());
+  std::vector<std::wstring> arguments;
+  for (std::size_t i = 1; i < call.command.size(); ++i)
+    arguments.push_back(WideFromUtf8(call.command[i]));
+  std::wstring command_line = CommandLineOf(application, arguments);
+  // Named without a folder, the system looks for the program itself (adding .exe), as for a
+  // command the user types.
+  const bool search = call.search_path && application.find_first_of(L"\\/:") == std::wstring::npos;
   PROCESS_INFORMATION process{};
   const BOOL started =
-      CreateProcessW(application.c_str(), command_line.data(), nullptr, nullptr, TRUE,
-                     CREATE_NO_WINDOW | CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT, nullptr,
-                     nullptr, &startup, &process);
+      CreateProcessW(search ? nullptr : application.c_str(), command_line.data(), nullptr, nullptr,
+                     TRUE, CREATE_NO_WINDOW | CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT,
+                     nullptr, nullptr, &startup, &process);
   const DWORD error = GetLastError();
   write_end.Close();
   no_input.Close();

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace marl {
 
@@ -11,7 +12,7 @@ namespace marl {
 // unchanged, blanks, quotes and backslashes included.
 std::wstring QuotedArgument(std::wstring_view argument);
 
-// The command line of `program` started with one argument.
-std::wstring CommandLineOf(std::wstring_view program, std::wstring_view argument);
+// The command line of `program` started with these arguments.
+std::wstring CommandLineOf(std::wstring_view program, const std::vector<std::wstring>& arguments);
 
 }  // namespace marl

@@ -149,11 +149,14 @@ TEST_P(GamePath, NamesTheFolderOrIsABadCommandLine) {
   testing::WriteBytes("game/other.exe", {1, 2, 3});
   std::filesystem::create_directories("elsewhere");
   testing::WriteBytes("elsewhere/mod1.exe", {1, 2, 3});
-#ifndef _WIN32
-  ASSERT_EQ(mkfifo("game/pipe", 0600), 0);
+  if (c.args[0] == "game/pipe") {
+#ifdef _WIN32
+    GTEST_SKIP() << "no FIFOs on Windows";
 #else
-  if (c.args[0] == "game/pipe") GTEST_SKIP() << "no FIFOs on Windows";
+    MARL_SKIP_IN_BROWSER_BUILD(testing::kNeedsSpecialFiles);
+    ASSERT_EQ(mkfifo("game/pipe", 0600), 0);
 #endif
+  }
   std::vector<std::string> storage{"marledit"};
   storage.insert(storage.end(), c.args.begin(), c.args.end());
   std::vector<char*> argv;

@@ -238,10 +238,13 @@ CommandResult RunChild(const ProgramCall& call, const ChildOutput& output,
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
   const std::string& program = call.command.front();
-  const bool search = call.search_path && program.find('/') == std::string::npos;
+  auto* spawn = posix_spawn;
+#ifndef __EMSCRIPTEN__  // whose C library has no search (the page starts no programs)
+  if (call.search_path && program.find('/') == std::string::npos) spawn = posix_spawnp;
+#endif
   pid_t pid = 0;
-  const int status = (search ? posix_spawnp : posix_spawn)(&pid, program.c_str(), actions.get(),
-                                                           attributes.get(), argv.data(), environ);
+  const int status =
+      spawn(&pid, program.c_str(), actions.get(), attributes.get(), argv.data(), environ);
   write_end.Close();
   if (status != 0) {
     result.out_of_memory = status == ENOMEM;

@@ -68,8 +68,8 @@ def editing_stroke(round_number=0, width=VIEW_WIDTH):
 
 def edited(stroke, heights, round_number=0):
     """How many of the stroke's positions in the picture the terrain `heights` shows."""
-    return sum(1 for p in stroke
-               if p.column is not None and heights[p.column] == 199 - stroke_row(p.column, round_number))
+    return sum(1 for p in stroke if p.column is not None
+               and heights[p.column] == 199 - stroke_row(p.column, round_number))
 
 
 def in_picture(stroke):
@@ -120,12 +120,12 @@ def descendants(root):
     return found
 
 
-def cpu_seconds(*pids):
-    """The processor time of every thread of the processes `pids` (None counts nothing)."""
+def cpu_seconds(processes):
+    """The processor time of every thread of `processes`: a pid, a list of them, or None (no
+    process, no time)."""
     total = 0
+    pids = [] if processes is None else [processes] if isinstance(processes, int) else processes
     for pid in pids:
-        if pid is None:
-            continue
         for path in glob.glob(f'/proc/{pid}/task/*/schedstat'):
             try:
                 with open(path) as f:
@@ -136,8 +136,8 @@ def cpu_seconds(*pids):
 
 
 def cpu_during(pids, seconds, action=None):
-    """% of a core that each of `pids` used while `action(seconds)` ran (else a sleep of
-    `seconds`), as a tuple in their order."""
+    """% of a core that each of `pids` (each as cpu_seconds takes it) used while
+    `action(seconds)` ran (else a sleep of `seconds`), as a tuple in their order."""
     before, began = [cpu_seconds(p) for p in pids], time.monotonic()
     if action:
         action(seconds)
@@ -322,7 +322,8 @@ class Window:
         if self.four_three:
             return (self.left + (2 * x + 1) * self.width // 640,
                     self.top + (2 * y + 1) * self.height // 400)
-        return self.left + x * self.scale + self.scale // 2, self.top + y * self.scale + self.scale // 2
+        half = self.scale // 2
+        return self.left + x * self.scale + half, self.top + y * self.scale + half
 
 
 def find_window(name, process, four_three=False, timeout=60):
@@ -359,17 +360,17 @@ def wait_title(window, what, good, timeout=20):
 
 def save_copy(window, folder, name, timeout=30):
     """Saves the editor's terrain under `name` with F2 (the keys go to the window under the
-    pointer, which is over the view) and returns the copy's terrain once the copy is whole.
-    The title shows the column under the pointer until the name prompt takes the screen."""
-    copy = Path(folder) / f'{name}.exe'
+    pointer, which is over the view) and returns the copy's terrain. The title shows the
+    column under the pointer until the name prompt takes the screen, and the copy's name once
+    the save is done."""
     wait_title(window, 'the column under the pointer', lambda t: ' column ' in t)
     subprocess.run(['xdotool', 'key', 'F2'], check=True)
     wait_title(window, 'the name prompt', lambda t: ' column ' not in t)
     subprocess.run(['xdotool', 'type', '--delay', '30', name], check=True)
     subprocess.run(['xdotool', 'key', 'Return'], check=True)
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        if copy.exists() and (heights := terrain(copy)) and heights != bytes([FLAT]) * COLUMNS:
-            return heights
-        time.sleep(0.1)
-    sys.exit(f'the copy {name}.exe was not saved')
+    wait_title(window, f'the copy {name}.exe saved',
+               lambda t: t.lower().startswith(f'{name}.exe '), timeout)
+    heights = terrain(Path(folder) / f'{name}.exe')
+    if heights is None:
+        sys.exit(f'the copy {name}.exe holds no terrain')
+    return heights

@@ -38,6 +38,9 @@ sys.path.insert(0, str(here))
 import bench_common as bc  # noqa: E402
 import cdp  # noqa: E402
 
+SECONDS = 7
+ROUNDS = 3
+
 
 class QuietHandler(http.server.SimpleHTTPRequestHandler):
     extensions_map = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm',

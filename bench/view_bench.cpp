@@ -295,8 +295,14 @@ void BM_EditTurn(benchmark::State& state, void (*terrain)()) {
     state.counters["pictures"] = static_cast<double>(host.new_frames - before);
   });
 }
-MARL_CASE(BM_EditTurn, hilly, HillyTerrain);
-MARL_CASE(BM_EditTurn, worst_20_199, WorstTerrain);
+// The stroke's counts summed over the repetitions, when there are several.
+double Total(const std::vector<double>& runs) {
+  double total = 0;
+  for (const double run : runs) total += run;
+  return total;
+}
+MARL_CASE(BM_EditTurn, hilly, HillyTerrain)->ComputeStatistics("total", Total);
+MARL_CASE(BM_EditTurn, worst_20_199, WorstTerrain)->ComputeStatistics("total", Total);
 
 // The host's conversion of a whole new frame for the window: the colour indices to the
 // window's 0xAARRGGBB pixels (all the square look needs of the processor), and for the 4:3
@@ -367,6 +373,10 @@ class GoalReporter final : public benchmark::BenchmarkReporter {
             figure.stroke[name] += found->second.value;
       } else if (run.aggregate_name == "least") {
         figure.least = run.counters;
+      } else if (run.aggregate_name == "total") {  // every repetition's, reported or not
+        for (const char* name : kStrokeCounts)
+          if (const auto found = run.counters.find(name); found != run.counters.end())
+            figure.stroke[name] = found->second.value;
       }
     }
     shown_->ReportRuns(runs);
@@ -418,9 +428,9 @@ class GoalReporter final : public benchmark::BenchmarkReporter {
         const auto found = figure.stroke.find(counter);
         return found == figure.stroke.end() ? 0.0 : found->second;
       };
-      const double positions = count("positions");
-      const double edited = count("edited");
-      const double pictures = count("pictures");
+      const auto positions = static_cast<long long>(count("positions"));
+      const auto edited = static_cast<long long>(count("edited"));
+      const auto pictures = static_cast<long long>(count("pictures"));
       const bool ok = positions > 0 && edited == positions && pictures > 0;
       whole = whole && ok;
       GetErrorStream() << name << ": " << positions << " positions sent, " << edited

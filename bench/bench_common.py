@@ -326,6 +326,26 @@ class Window:
         return self.left + x * self.scale + half, self.top + y * self.scale + half
 
 
+def drag_stroke(screen, window, stroke, pids, held=True):
+    """Presses at the stroke's first position in `window` and drags the rest (the button
+    stays down), or without `held` only moves the pointer along it: the CPU of `pids` during
+    it (as cpu_during gives it), its seconds, and the pictures the window was given
+    meanwhile."""
+    screen.move(*window.at(stroke[0].x, stroke[0].y))
+    if held:
+        screen.button(True)
+    pictures = PictureCount(screen, window.wid)
+    took = 0
+
+    def drag(_):
+        nonlocal took
+        took = drag_along(stroke, lambda p: screen.move(*window.at(p.x, p.y)))
+
+    cpu = cpu_during(pids, None, drag)
+    pictures.close()
+    return cpu, took, pictures.count
+
+
 def find_window(name, process, four_three=False, timeout=60):
     """The visible window whose title is `name` or ends in " name" (the editor's status comes
     first)."""

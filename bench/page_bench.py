@@ -16,7 +16,9 @@ their median:
     the input alone costs the browser more than the bare peer's whole figure, so the bare
     figure is given beside it;
   - the pictures the page put on its canvas and the 4:3 look's draws during that drag,
-    against the animation frames that went by.
+    against the animation frames that went by;
+  - the browser's CPU and the page's pictures while the pointer moves along the same stroke
+    without the button (a hover), once.
 With --smoke, one round of a short stroke across one scroll and moments for the rest: no goal
 is judged, but a run fails that measures nothing (nothing edited, no pictures, a page or a
 peer that does not start).
@@ -138,33 +140,35 @@ def measure(browser, url, game, smoke):
             'Input.dispatchMouseEvent', on.session, type=kind,
             x=box['left'] + (x + 0.5) * box['width'] / 320,
             y=box['top'] + (y + 0.5) * box['height'] / 200,
-            button='left', buttons=buttons, clickCount=1 if kind != 'mouseMoved' else 0))
+            button='left' if buttons or kind != 'mouseMoved' else 'none', buttons=buttons,
+            clickCount=1 if kind != 'mouseMoved' else 0))
 
     def settle():
         for reply in posted:
             browser.result(reply)
         posted.clear()
 
-    def dragged(on, stroke):
+    def dragged(on, stroke, held=True):
         """% of a core during the stroke over `on`, its seconds, and the page's paint counts
-        during it."""
+        during it; without `held`, the pointer moved along it alone."""
         on.send('Page.bringToFront')  # one tab on view: the other's animation frames stop
         time.sleep(0.1 if smoke else 0.5)
         first = stroke[0]
         send(on, 'mouseMoved', first.x, first.y, 0)
-        send(on, 'mousePressed', first.x, first.y, 1)
+        if held:
+            send(on, 'mousePressed', first.x, first.y, 1)
         settle()
         took = 0
 
         def drag(_):
             nonlocal took
-            took = bc.drag_along(stroke, lambda p: send(on, 'mouseMoved', p.x, p.y, 1))
+            took = bc.drag_along(stroke, lambda p: send(on, 'mouseMoved', p.x, p.y, int(held)))
 
         counted = tab.evaluate('({...window.paintCount})')
         cpu = browser_cpu(browser, None, drag)
         counts = tab.evaluate('({...window.paintCount})')
-        last = stroke[-1]
-        send(on, 'mouseReleased', last.x, last.y, 0)
+        if held:
+            send(on, 'mouseReleased', stroke[-1].x, stroke[-1].y, 0)
         settle()
         return cpu, took, {k: counts[k] - counted[k] for k in counts}
 
@@ -201,6 +205,7 @@ def measure(browser, url, game, smoke):
             rounds[name].append(counts[name] / took)
         strokes.append((stroke, kept(stroke, number), counts['puts'], took))
     median = {name: statistics.median(values) for name, values in rounds.items()}
+    hover_cpu, hover_took, hover_counts = dragged(tab, strokes[-1][0], held=False)
 
     def each(name):
         return ' '.join(f'{value:.1f}' for value in rounds[name])
@@ -217,6 +222,9 @@ def measure(browser, url, game, smoke):
                 f"{page_cpu:.1f}% of a core, with the same drag over the canvas peer "
                 f"{peer_drag_cpu:.1f}%: ratio {page_cpu / peer_drag_cpu:.3f} (goal: at most 1.0)",
                 page_cpu <= peer_drag_cpu)
+    print(f"the pointer moved along the stroke without the button: the browser "
+          f"{hover_cpu:.1f}% of a core, {hover_counts['puts'] / hover_took:.0f} pictures a "
+          f"second")
     print(f"the canvas peer without the drag: {peer_cpu:.1f}%: the page {page_cpu / peer_cpu:.3f} "
           f"times that")
     puts, looks, frames = max(rounds['puts']), max(rounds['looks']), min(rounds['frames'])

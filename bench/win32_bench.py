@@ -19,6 +19,8 @@ the game's terrain flat before each start. Measured, each in this one run:
     the messages each reads (WINEDEBUG=+msg), from the button's press to its release (the
     trace slows every program a little: on a busy machine wine may then merge a few moves);
   - the same stroke in the 4:3 look (1280x960) against the peer in a window of that size;
+  - CPU of marledit.exe and the pictures it put while the pointer moves along the same
+    stroke without the button (a hover);
   - CPU of marledit.exe with the left button held still for 5 s, and idle for 5 s;
   - the columns one xdotool drag of 301 one-pixel steps sets (one xdotool move after the
     other, as fast as they come), read back from the copy that F2 saves.
@@ -168,27 +170,19 @@ class Dragged(NamedTuple):
 
 
 def dragged(run, exe, *args, name='marledit', four_three=False, then=None, counted=False,
-            traced=False, save=None):
+            traced=False, save=None, held=True):
     """The stroke dragged over `exe`: its figures (see Dragged). The moves it was given are
     its own count if `counted`, wine's trace of it if `traced`, else None; with `then`, what
     then(process, window) gives (it starts with the button down and lets it go); with `save`,
-    the positions that edited, from the copy of that name."""
+    the positions that edited, from the copy of that name; without `held`, the pointer moved
+    along the stroke alone."""
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
         process, window = run.start(exe, *args, name=name, four_three=four_three, stdout=out,
                                     stderr=err, debug='+msg' if traced else None)
         time.sleep(run.settle)
-        x.move(*window.at(*run.stroke[0][:2]))
-        x.button(True)
-        pictures = bc.PictureCount(x, window.wid)
-        took = 0
-
-        def drag(_):
-            nonlocal took
-            took = bc.drag_along(run.stroke, lambda p: x.move(*window.at(p.x, p.y)))
-
-        figures = run.cpu_pair(process.pid, None, drag)
-        pictures.close()
-        result = then(process, window) if then else x.button(False)
+        figures, took, pictures = bc.drag_stroke(x, window, run.stroke,
+                                                 [process.pid, wineserver(run.prefix)], held)
+        result = then(process, window) if then else x.button(False) if held else None
         kept = None
         if save:
             x.move(*window.at(100, 100))
@@ -200,7 +194,7 @@ def dragged(run, exe, *args, name='marledit', four_three=False, then=None, count
         err.seek(0)
         moves = (traced_count(err.read(), took) if traced
                  else own_count(out.read()) if counted else None)
-    return Dragged(figures, took, pictures.count, moves, kept, result)
+    return Dragged(figures, took, pictures, moves, kept, result)
 
 
 def main(argv):
@@ -270,6 +264,7 @@ def main(argv):
                   four_three=True, save='drag43')
     dragging_43, dragging_43_server = d43.cpu
 
+    hover = dragged(run, run.marledit, *square, held=False)
     steps_kept, pace = columns_kept(run)
 
     def each(name):
@@ -315,6 +310,9 @@ def main(argv):
     print(f"drag in the 4:3 look: marledit.exe {dragging_43:.1f}% (wineserver "
           f"{dragging_43_server:.1f}%), peer in a 4:3 window {peer_43:.1f}% (wineserver "
           f"{peer_43_server:.1f}%): ratio {dragging_43 / peer_43:.3f}")
+    print(f"the pointer moved along the stroke without the button: marledit.exe "
+          f"{hover.cpu[0]:.1f}% (wineserver {hover.cpu[1]:.1f}%), "
+          f"{hover.pictures / hover.seconds:.0f} pictures a second")
     report.goal(f"button held still {run.still:g} s: {held:.2f}% of a core (wineserver "
                 f"{held_server:.2f}%; goal: under 1%)", held < 1)
     report.goal(f"idle {run.still:g} s: {idle:.2f}% of a core (wineserver {idle_server:.2f}%; "

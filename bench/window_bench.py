@@ -13,6 +13,8 @@ one run:
     at 60 Hz for as long, and the peer under the same drag; the pictures each put (the
     window's changes as the X server sees them); and the same stroke in the default 4:3 look
     (1280x960 at scale 4) against the square one;
+  - CPU of marledit and the pictures it put while the pointer moves along the same stroke
+    without the button (a hover);
   - CPU of marledit with the left button held still for 5 s, and idle for 5 s.
 With --smoke, a short stroke across one scroll and moments for the rest: no goal is judged,
 but a run fails that measures nothing (nothing edited, no pictures, a program that does not
@@ -84,31 +86,21 @@ class Run:
         self.seconds = 0.3 if self.smoke else 7  # of the bare peer
         self.still = 0.3 if self.smoke else 5  # held and idle
 
-    def dragged(self, program, four_three=False, then=None, save=None):
+    def dragged(self, program, four_three=False, then=None, save=None, held=True):
         """CPU of `program` during the stroke, in % of a core, its seconds, the pictures the
         window was given meanwhile; with `then`, what then(process, window) gives (it starts
         with the button down and lets it go); with `save`, the positions that edited, from
-        the copy of that name."""
+        the copy of that name; without `held`, the pointer moved along the stroke alone."""
         process, window, _ = start(program, self.folder, four_three)
         time.sleep(self.settle)
-        x.move(*window.at(*self.stroke[0][:2]))
-        x.button(True)
-        pictures = bc.PictureCount(x, window.wid)
-        took = 0
-
-        def drag(_):
-            nonlocal took
-            took = bc.drag_along(self.stroke, lambda p: x.move(*window.at(p.x, p.y)))
-
-        cpu, = bc.cpu_during([process.pid], None, drag)
-        pictures.close()
-        result = then(process, window) if then else x.button(False)
+        (cpu,), took, pictures = bc.drag_stroke(x, window, self.stroke, [process.pid], held)
+        result = then(process, window) if then else x.button(False) if held else None
         kept = None
         if save:
             x.move(*window.at(100, 100))
             kept = bc.edited(self.stroke, bc.save_copy(window.wid, self.folder, save))
         stop(process)
-        return cpu, took, pictures.count, kept, result
+        return cpu, took, pictures, kept, result
 
 
 def main(argv):
@@ -146,6 +138,7 @@ def main(argv):
         run.marledit, then=held_and_idle, save='drag')
     drag_cpu_43, took_43, pictures_43, kept_43, _ = run.dragged(run.marledit, four_three=True,
                                                                 save='drag43')
+    hover_cpu, hover_took, hover_pictures, _, _ = run.dragged(run.marledit, held=False)
 
     report.must(f'the peer: {peer_pictures:.0f} pictures a second at 60 Hz, '
                 f'{peer_drag_pictures / peer_took:.0f} under the drag', peer_pictures > 0)
@@ -156,6 +149,8 @@ def main(argv):
                 f'{drag_cpu / peer_cpu:.3f} (goal: at most 1/3)', drag_cpu <= peer_cpu / 3)
     print(f'  the peer under the same drag {peer_drag_cpu:.1f}%: marledit '
           f'{drag_cpu / peer_drag_cpu:.3f} of that')
+    print(f'the pointer moved along the stroke without the button: marledit {hover_cpu:.1f}% '
+          f'of a core, {hover_pictures / hover_took:.0f} pictures a second')
     report.goal(f'drag in the 4:3 look: marledit {drag_cpu_43:.1f}% of a core: '
                 f'{drag_cpu_43 / drag_cpu:.2f} times the square one (goal: at most 2)',
                 drag_cpu_43 <= 2 * drag_cpu)

@@ -26,7 +26,6 @@ BLOCK = 42563  # the terrain in the game file
 COLUMNS = 3000
 VIEW_WIDTH = 320
 MAX_VIEW_LEFT = COLUMNS - VIEW_WIDTH
-VIEW_ROWS = 180  # the rows a press edits: a height is on row 199 - height
 FLAT = 20  # the benches' terrain before a stroke: row 179, below every row the stroke paints
 OVERVIEW_ROW = 190  # a row of the overview box, where a press moves the view
 STEP = 0.0024  # seconds from one position of a drag to the next: about 415 a second

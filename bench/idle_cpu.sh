@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # Measures the CPU that marledit uses while it sits idle in a window under Xvfb.
-#   bench/idle_cpu.sh [MARLEDIT] [MKGAME]     (default: the release build)
-# Goal: under 1% of one core over 5 idle seconds.
+#   bench/idle_cpu.sh [--smoke] [MARLEDIT] [MKGAME]     (default: the release build)
+# Goal: under 1% of one core over 5 idle seconds. --smoke: a third of a second; it fails when
+# the editor does not start or does not last.
 set -euo pipefail
+seconds=5
+[ "${1:-}" = --smoke ] && seconds=0.3 && shift
 root="$(cd "$(dirname "$0")/.." && pwd)"
 marledit="$(realpath "${1:-$root/build/release/marledit}")"
 mkgame="$(realpath "${2:-$root/build/release/mkgame}")"
@@ -11,7 +14,8 @@ start_xvfb /dev/null || { echo "Xvfb did not start" >&2; exit 1; }
 cd "$work"
 "$mkgame" vandrel2.exe
 start_editor "$marledit" /dev/null --aspect=square
-sleep 2  # start-up and the first picture
+wait_window || { echo "no marledit window" >&2; exit 1; }
+[ "$seconds" = 5 ] && sleep 2  # start-up and the first picture
 # CPU time of the process, all its threads, in nanoseconds: schedstat where the kernel has
 # it, else the clock ticks of stat.
 cpu_ns() {
@@ -23,8 +27,9 @@ cpu_ns() {
 }
 before="$(cpu_ns)"
 start="$(date +%s.%N)"
-sleep 5
+sleep "$seconds"
 after="$(cpu_ns)"
+kill -0 "$editor_pid" || { echo "marledit ended while it was measured" >&2; exit 1; }
 end="$(date +%s.%N)"
 awk -v t=$((after - before)) -v s="$start" -v e="$end" 'BEGIN {
   pct = 100 * t / 1e9 / (e - s)

@@ -81,6 +81,8 @@ def main():
                 order.append(name)
             table.setdefault(name, []).append(value)
 
+    if not order:
+        sys.exit("marl_bench gave no figure")
     width = max(len(name) for name in order)
     print(f"{'figure':<{width}}  " + "  ".join(f"{'run ' + str(i + 1):>9}"
                                                for i in range(options.runs))

@@ -78,14 +78,20 @@ double Least(const std::vector<double>& runs) {
 // off the ground as it is (between a height and its neighbour of the other parity, so the
 // terrain keeps its shape while every turn changes a column), and converts every frame for
 // a window as the desktop does. Its step of 7 columns, prime to the view's 320, visits every
-// column once in kSweepTurns turns.
+// column once in kSweepTurns turns. It counts the samples it gives, those the terrain then
+// shows (read back at the next sample, or by Edited() after the last) and the new frames.
 constexpr std::int64_t kSweepTurns = kScreenWidth;
 class SweepHost : public HeadlessHost {
  public:
   void ReadInput() override {
     x_ = (x_ + 7) % kScreenWidth;
-    const int height = Heights[static_cast<std::size_t>(ViewLeft + x_)];
-    input_queue().AddPointer({1, 2 * x_, 199 - (std::clamp(height, 20, 199) ^ 1)});
+    const auto column = static_cast<std::size_t>(ViewLeft + x_);
+    const int height = Heights[column];
+    NoteEdit();
+    const int target = std::clamp(height, 20, 199) ^ 1;
+    last_ = Sample{column, height, target};
+    ++positions;
+    input_queue().AddPointer({1, 2 * x_, 199 - target});
   }
   void WaitForInput() override {}
   void Present(const Frame& frame) override {
@@ -93,10 +99,28 @@ class SweepHost : public HeadlessHost {
     benchmark::DoNotOptimize(rows);
     if (!rows.empty()) ++new_frames;
   }
+  // The samples that changed their column to their height, the last one included.
+  long Edited() {
+    NoteEdit();
+    return edited_;
+  }
+  long positions = 0;   // samples given
   long new_frames = 0;  // frames that changed a row of the window's copy
 
  private:
+  struct Sample {
+    std::size_t column;
+    int before;
+    int target;
+  };
+  void NoteEdit() {
+    if (last_ && Heights[last_->column] == last_->target && last_->before != last_->target)
+      ++edited_;
+    last_.reset();
+  }
   int x_ = 0;
+  std::optional<Sample> last_;
+  long edited_ = 0;
   FrameConverter converter_;
 };
 
@@ -263,12 +287,22 @@ void BM_EditTurn(benchmark::State& state, void (*terrain)()) {
       DispatchEvent();
       FlushDisplay();
     });
-    state.counters["new_frames_per_turn"] =
-        static_cast<double>(host.new_frames - before) / static_cast<double>(state.iterations());
+    const auto turns = static_cast<double>(state.iterations());
+    state.counters["new_frames_per_turn"] = static_cast<double>(host.new_frames - before) / turns;
+    // The stroke's own count, summed over the repetitions at the end of the run.
+    state.counters["positions"] = static_cast<double>(host.positions);
+    state.counters["edited"] = static_cast<double>(host.Edited());
+    state.counters["pictures"] = static_cast<double>(host.new_frames - before);
   });
 }
-MARL_CASE(BM_EditTurn, hilly, HillyTerrain);
-MARL_CASE(BM_EditTurn, worst_20_199, WorstTerrain);
+// The stroke's counts summed over the repetitions, when there are several.
+double Total(const std::vector<double>& runs) {
+  double total = 0;
+  for (const double run : runs) total += run;
+  return total;
+}
+MARL_CASE(BM_EditTurn, hilly, HillyTerrain)->ComputeStatistics("total", Total);
+MARL_CASE(BM_EditTurn, worst_20_199, WorstTerrain)->ComputeStatistics("total", Total);
 
 // The host's conversion of a whole new frame for the window: the colour indices to the
 // window's 0xAARRGGBB pixels (all the square look needs of the processor), and for the 4:3
@@ -313,6 +347,9 @@ constexpr Goal kGoals[] = {
     {"BM_EditTurn/hilly", 5.5},
 };
 
+// The counts of a case that drags a stroke (BM_EditTurn).
+constexpr const char* kStrokeCounts[] = {"positions", "edited", "pictures"};
+
 // The reporter the command line asks for, which also keeps each case's figures: the least of
 // its repetitions, or its one run without repetitions.
 class GoalReporter final : public benchmark::BenchmarkReporter {
@@ -331,8 +368,15 @@ class GoalReporter final : public benchmark::BenchmarkReporter {
       if (run.run_type == Run::RT_Iteration) {
         ++figure.runs;
         figure.one_run = run.counters;
+        for (const char* name : kStrokeCounts)
+          if (const auto found = run.counters.find(name); found != run.counters.end())
+            figure.stroke[name] += found->second.value;
       } else if (run.aggregate_name == "least") {
         figure.least = run.counters;
+      } else if (run.aggregate_name == "total") {  // every repetition's, reported or not
+        for (const char* name : kStrokeCounts)
+          if (const auto found = run.counters.find(name); found != run.counters.end())
+            figure.stroke[name] = found->second.value;
       }
     }
     shown_->ReportRuns(runs);
@@ -344,7 +388,7 @@ class GoalReporter final : public benchmark::BenchmarkReporter {
   // JSON or CSV output stays whole; false when a goal was missed. The least step and the least
   // copy may come from different repetitions: each is the work with the machine least in the
   // way, and a repetition whose copies alone were slowed must not make the case look cheap.
-  bool GoalsMet() {
+  bool GoalsMet(bool judged) {
     const std::optional<double> equal_copy_ns = Value("BM_EqualPageCopy", "equal_copy_ns");
     bool met = true;
     for (const auto& figure : figures_) {
@@ -359,12 +403,42 @@ class GoalReporter final : public benchmark::BenchmarkReporter {
       for (const Goal& goal : kGoals) {
         if (goal.name != name) continue;
         const bool ok = page_copies <= goal.page_copies;
-        met = met && ok;
-        out << " (goal: at most " << goal.page_copies << ")" << (ok ? "" : "   <-- goal missed");
+        met = met && (ok || !judged);
+        out << " (goal: at most " << goal.page_copies << ")"
+            << (ok       ? ""
+                : judged ? "   <-- goal missed"
+                         : "   (not judged)");
       }
       out << "\n";
     }
     return met;
+  }
+
+  // Prints, for each case that drags a stroke, the samples it gave over all its runs, those
+  // that edited the terrain and the new frames; false when a sample did not edit, or the
+  // case gave none or made no frame: its figure would not be a stroke's. With `required`,
+  // also false when no case dragged one.
+  bool StrokesEdited(bool required) {
+    bool whole = true;
+    bool any = false;
+    for (const auto& [name, figure] : figures_) {
+      if (figure.stroke.empty()) continue;
+      any = true;
+      const auto count = [&](const char* counter) {
+        const auto found = figure.stroke.find(counter);
+        return found == figure.stroke.end() ? 0.0 : found->second;
+      };
+      const auto positions = static_cast<long long>(count("positions"));
+      const auto edited = static_cast<long long>(count("edited"));
+      const auto pictures = static_cast<long long>(count("pictures"));
+      const bool ok = positions > 0 && edited == positions && pictures > 0;
+      whole = whole && ok;
+      GetErrorStream() << name << ": " << positions << " positions sent, " << edited
+                       << " of them edited the terrain, " << pictures << " pictures put"
+                       << (ok ? "" : "   <-- not a stroke that edits at every position") << "\n";
+    }
+    if (required && !any) GetErrorStream() << "no case dragged a stroke\n";
+    return whole && (any || !required);
   }
 
  private:
@@ -372,6 +446,7 @@ class GoalReporter final : public benchmark::BenchmarkReporter {
     int runs = 0;
     benchmark::UserCounters one_run;
     std::optional<benchmark::UserCounters> least;
+    std::map<std::string, double> stroke;  // kStrokeCounts, summed over the runs
   };
 
   // A case's figure for a counter.
@@ -398,12 +473,22 @@ class GoalReporter final : public benchmark::BenchmarkReporter {
 int main(int argc, char** argv) {
   // Twenty repetitions of a tenth of a second each, in a random interleaving, unless the
   // command line says otherwise (it comes after these, so it wins): many short repetitions
-  // spread over the run give every case moments when the machine is quiet.
+  // spread over the run give every case moments when the machine is quiet. --smoke: one
+  // short run of each case, the goals printed and not judged (a smoke run of a debug build
+  // shows that every case runs and every stroke edits, not how fast).
   std::vector<char*> args(argv, argv + argc);
+  const auto smoke_flag = std::find_if(
+      args.begin(), args.end(), [](const char* arg) { return std::strcmp(arg, "--smoke") == 0; });
+  const bool smoke = smoke_flag != args.end();
+  if (smoke) args.erase(smoke_flag);
   static char repetitions[] = "--benchmark_repetitions=20";
   static char min_time[] = "--benchmark_min_time=0.1";
   static char interleaving[] = "--benchmark_enable_random_interleaving=true";
-  args.insert(args.begin() + (argc > 0 ? 1 : 0), {repetitions, min_time, interleaving});
+  static char one_repetition[] = "--benchmark_repetitions=1";
+  static char short_time[] = "--benchmark_min_time=0.001";
+  const auto defaults = smoke ? std::vector<char*>{one_repetition, short_time}
+                              : std::vector<char*>{repetitions, min_time, interleaving};
+  args.insert(args.begin() + (args.empty() ? 0 : 1), defaults.begin(), defaults.end());
   argc = static_cast<int>(args.size());
   args.push_back(nullptr);
   argv = args.data();
@@ -412,5 +497,7 @@ int main(int argc, char** argv) {
   marl::GoalReporter reporter(benchmark::CreateDefaultDisplayReporter());
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
-  return reporter.GoalsMet() ? 0 : 1;
+  const bool met = reporter.GoalsMet(!smoke);
+  const bool edited = reporter.StrokesEdited(smoke);
+  return met && edited ? 0 : 1;
 }

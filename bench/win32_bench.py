@@ -2,24 +2,31 @@
 """Window figures of marledit.exe in wine against a bare Win32 program, in the X server of
 $DISPLAY.
 
-  win32_bench.py PREFIX MARLEDIT_EXE PEER_EXE GAME_FOLDER WINE_RUN...
+  win32_bench.py [--smoke] PREFIX MARLEDIT_EXE PEER_EXE GAME_FOLDER WINE_RUN...
 
-All run in the same wine prefix, started the same way, square pixels at scale 4 (1280x800).
-Measured, each in this one run:
-  - CPU of marledit.exe during a continuous drag (a pointer position every 2.4 ms for 7 s,
-    about 415 a second) against the peer stretching a changing DIB every 16 ms for as long;
-    beside it the same drag over the peer, and over a bare reader (the peer with --only-read:
-    it reads its messages and paints nothing), the least any window pays in wine for the
-    moves; each the median of three rounds, one program after the other in each round; the
-    wineserver's CPU beside each;
+All run in the same wine prefix, started the same way, square pixels at scale 4 (1280x800),
+the game's terrain flat before each start. Measured, each in this one run:
+  - CPU of marledit.exe during the editing stroke of bench_common (a position every 2.4 ms,
+    about 415 a second, each setting a column of its own, the view moved on every 320
+    columns), the positions that edited read back from the copy F2 then saves, against the
+    peer stretching a changing DIB every 16 ms for as long; beside it the same drag over the
+    peer, and over a bare reader (the peer with --only-read: it reads its messages and paints
+    nothing), the least any window pays in wine for the moves; each the median of three
+    rounds, one program after the other in each round; the wineserver's CPU beside each; the
+    pictures each put (the window's changes as the X server sees them);
   - the moves (WM_MOUSEMOVE) each program was given a second of that drag: the peer's and the
     reader's own count in those rounds, and, for all three, a round more with wine tracing
     the messages each reads (WINEDEBUG=+msg), from the button's press to its release (the
     trace slows every program a little: on a busy machine wine may then merge a few moves);
-  - the same drag in the 4:3 look (1280x960) against the peer in a window of that size;
+  - the same stroke in the 4:3 look (1280x960) against the peer in a window of that size;
+  - CPU of marledit.exe and the pictures it put while the pointer moves along the same
+    stroke without the button (a hover);
   - CPU of marledit.exe with the left button held still for 5 s, and idle for 5 s;
   - the columns one xdotool drag of 301 one-pixel steps sets (one xdotool move after the
-    other, as fast as they come), on a flat terrain, read back from the copy that F2 saves.
+    other, as fast as they come), read back from the copy that F2 saves.
+With --smoke, one round of a short stroke across one scroll and moments for the rest: no goal
+is judged, but a run fails that measures nothing (nothing edited, no pictures, a program that
+does not start, a peer that counted no move).
 """
 import os
 import re
@@ -29,45 +36,15 @@ import sys
 import tempfile
 import time
 from pathlib import Path
+from typing import NamedTuple, Optional
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
-import window_bench as wb  # noqa: E402  (the X display, XTest input, CPU of a process)
+import bench_common as bc  # noqa: E402
 
-BLOCK = 42563
-COLUMNS = 3000
 VIEW_LEFT = 100  # where the editor starts
 SCALE = 4
-ROUNDS = 3
 
-
-class Window:
-    def __init__(self, left, top, width, height, four_three):
-        self.left, self.top, self.width, self.height = left, top, width, height
-        self.four_three = four_three
-
-    def at(self, x, y):
-        """The middle of picture pixel (x, y) on the screen."""
-        if self.four_three:
-            return (self.left + (2 * x + 1) * self.width // 640,
-                    self.top + (2 * y + 1) * self.height // 400)
-        return self.left + x * SCALE + SCALE // 2, self.top + y * SCALE + SCALE // 2
-
-
-def find_window(name, process, timeout=60):
-    end = time.monotonic() + timeout
-    while time.monotonic() < end:
-        if process.poll() is not None:
-            sys.exit(f"{name} ended with status {process.returncode}")
-        # The editor's title ends in its name, after the status.
-        found = subprocess.run(['xdotool', 'search', '--onlyvisible', '--name', f'^(.* )?{name}$'],
-                               capture_output=True, text=True).stdout.split()
-        if found:
-            shell = subprocess.run(['xdotool', 'getwindowgeometry', '--shell', found[0]],
-                                   capture_output=True, text=True).stdout
-            g = dict(line.split('=', 1) for line in shell.split())
-            return int(g['X']), int(g['Y']), int(g['WIDTH']), int(g['HEIGHT'])
-        time.sleep(0.1)
-    sys.exit(f"no {name} window")
+x = bc.XScreen()
 
 
 def wineserver(prefix):
@@ -90,111 +67,68 @@ def wineserver(prefix):
 
 class Run:
     def __init__(self, argv):
-        self.prefix, self.marledit, self.peer, self.folder = argv[1:5]
-        self.wine_run = argv[5:]
+        args, self.smoke = bc.options(argv)
+        self.prefix, self.marledit, self.peer, self.folder = args[1:5]
+        self.wine_run = args[5:]
+        bc.flat_game(Path(self.folder) / 'vandrel2.exe')
+        self.stroke = bc.editing_stroke(width=40 if self.smoke else bc.VIEW_WIDTH)
+        self.rounds = 1 if self.smoke else 3
+        self.settle = 0.3 if self.smoke else 1  # after a start, before a measure
+        self.seconds = 0.3 if self.smoke else 7  # of the bare peer
+        self.still = 0.3 if self.smoke else 5  # held and idle
+        self.steps = 31 if self.smoke else 301  # of the xdotool drag
 
     def start(self, exe, *args, name='marledit', four_three=False, stdout=subprocess.DEVNULL,
               stderr=subprocess.DEVNULL, debug=None):
         """Starts `exe` (wine's debug channels `debug`, else none) and waits for its first
         frame."""
-        wb.x11.XSetWindowBackground(wb.display, wb.root, wb.BACKGROUND)
-        wb.x11.XClearWindow(wb.display, wb.root)
-        wb.x11.XSync(wb.display, 0)
+        x.clear()
         env = dict(os.environ, WINEDEBUG=debug) if debug else None
         process = subprocess.Popen([*self.wine_run, exe, *args], cwd=self.folder,
                                    stdin=subprocess.DEVNULL, stdout=stdout, stderr=stderr,
                                    env=env)
-        window = Window(*find_window(name, process), four_three)
+        window = bc.find_window(name, process, four_three)
         probe = window.at(160, 181)
         end = time.monotonic() + 20
-        while wb.pixel(*probe) != 0xFFFFFF:
+        while x.pixel(*probe) != 0xFFFFFF:
             if time.monotonic() > end:
                 sys.exit(f'{exe}: no first frame')
             time.sleep(0.01)
         return process, window
 
     def stop(self, process):
-        wb.stop(process)
+        process.terminate()
+        try:
+            process.wait(5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
 
     def cpu_pair(self, pid, seconds, action=None):
         """CPU of `pid` and of the wineserver over the same time, in % of a core."""
-        server = wineserver(self.prefix)
-        before = wb.cpu_seconds(pid), wb.cpu_seconds(server) if server else 0
-        began = time.monotonic()
-        if action:
-            action(seconds)
-        else:
-            time.sleep(seconds)
-        took = time.monotonic() - began
-        after = wb.cpu_seconds(pid), wb.cpu_seconds(server) if server else 0
-        return tuple(100 * (a - b) / took for a, b in zip(after, before))
-
-
-class Drag:
-    """A pointer position every 2.4 ms along picture row 40, to and fro; how many it sent
-    and over how long."""
-
-    def __init__(self, window):
-        self.window = window
-        self.sent = 0
-        self.seconds = 0
-
-    def __call__(self, seconds):
-        began = time.monotonic()
-        step = 0
-        while time.monotonic() - began < seconds:
-            due = began + step * 0.0024
-            now = time.monotonic()
-            if due > now:
-                time.sleep(due - now)
-            wb.move(*self.window.at(10 + abs(step % 600 - 300), 40))
-            step += 1
-        self.sent, self.seconds = step, time.monotonic() - began
-
-
-def flat_game(folder, height):
-    game = Path(folder) / 'vandrel2.exe'
-    data = bytearray(game.read_bytes())
-    data[BLOCK:BLOCK + COLUMNS] = bytes([height]) * COLUMNS
-    game.write_bytes(bytes(data))
+        return bc.cpu_during([pid, wineserver(self.prefix)], seconds, action)
 
 
 def columns_kept(run):
-    """One xdotool drag of 301 one-pixel steps along row 40 over a flat terrain; the columns
-    at the dragged height in the copy F2 saves."""
-    flat_game(run.folder, 10)
+    """One xdotool drag of `run.steps` one-pixel steps along row 40 over the flat terrain; the
+    columns at the dragged height in the copy F2 saves."""
     # Each sample its own column: no joined strokes filling in what was lost.
     process, window = run.start(run.marledit, '--aspect=square', f'--scale={SCALE}',
                                 '--strokes=points')
-    time.sleep(1)
+    time.sleep(run.settle)
     row = 40
     subprocess.run(['xdotool', 'mousemove', *map(str, window.at(10, row))], check=True)
     subprocess.run(['xdotool', 'mousedown', '1'], check=True)
     began = time.monotonic()
-    for x in range(11, 311):
-        subprocess.run(['xdotool', 'mousemove', *map(str, window.at(x, row))], check=True)
+    for column in range(11, 10 + run.steps):
+        subprocess.run(['xdotool', 'mousemove', *map(str, window.at(column, row))], check=True)
     took = time.monotonic() - began
     subprocess.run(['xdotool', 'mouseup', '1'], check=True)
-    time.sleep(1)
-    copy = Path(run.folder) / 'drag.exe'
-    subprocess.run(['xdotool', 'key', 'F2'], check=True)
-    time.sleep(1)
-    subprocess.run(['xdotool', 'type', '--delay', '50', 'drag'], check=True)
-    subprocess.run(['xdotool', 'key', 'Return'], check=True)
-    end = time.monotonic() + 30
-    heights = None
-    while time.monotonic() < end:
-        if copy.exists():
-            data = copy.read_bytes()
-            if len(data) >= BLOCK + COLUMNS and data[BLOCK:BLOCK + COLUMNS] != bytes([10]) * COLUMNS:
-                heights = data[BLOCK:BLOCK + COLUMNS]
-                break
-        time.sleep(0.2)
+    heights = bc.save_copy(window.wid, run.folder, 'steps')
     run.stop(process)
-    if heights is None:
-        sys.exit('the drag\'s copy was not saved')
     target = 199 - row
-    return sum(1 for h in heights[VIEW_LEFT + 10:VIEW_LEFT + 311] if h == target), 300 / took
+    kept = sum(1 for h in heights[VIEW_LEFT + 10:VIEW_LEFT + 10 + run.steps] if h == target)
+    return kept, (run.steps - 1) / took
 
 
 def own_count(output):
@@ -226,69 +160,93 @@ def traced_count(trace, seconds):
     sys.exit('no button release in the trace')
 
 
+class Dragged(NamedTuple):
+    cpu: tuple  # % of a core: the program, the wineserver
+    seconds: float  # the drag's
+    pictures: int  # put into the window during the drag
+    moves: Optional[float]  # a second: the program's own count, or wine's trace of it
+    kept: Optional[int]  # positions that edited, from the saved copy
+    then: object  # what `then` gave
+
+
 def dragged(run, exe, *args, name='marledit', four_three=False, then=None, counted=False,
-            traced=False):
-    """CPU of `exe` and of the wineserver during the drag, in % of a core; the positions the
-    drag sent a second; the moves a second `exe` was given: its own count if `counted`, wine's
-    trace of it if `traced`, else None; with `then`, what then(process, window) gives, which
-    starts with the button down and lets it go."""
+            traced=False, save=None, held=True):
+    """The stroke dragged over `exe`: its figures (see Dragged). The moves it was given are
+    its own count if `counted`, wine's trace of it if `traced`, else None; with `then`, what
+    then(process, window) gives (it starts with the button down and lets it go); with `save`,
+    the positions that edited, from the copy of that name; without `held`, the pointer moved
+    along the stroke alone."""
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
         process, window = run.start(exe, *args, name=name, four_three=four_three, stdout=out,
                                     stderr=err, debug='+msg' if traced else None)
-        time.sleep(1)
-        wb.move(*window.at(10, 40))
-        wb.button(True)
-        drag = Drag(window)
-        figures = run.cpu_pair(process.pid, 7, drag)
-        result = then(process, window) if then else wb.button(False)
-        time.sleep(0.5)  # the release is read
+        time.sleep(run.settle)
+        figures, took, pictures = bc.drag_stroke(x, window, run.stroke,
+                                                 [process.pid, wineserver(run.prefix)], held)
+        result = then(process, window) if then else x.button(False) if held else None
+        kept = None
+        if save:
+            x.move(*window.at(100, 100))
+            kept = bc.edited(run.stroke, bc.save_copy(window.wid, run.folder, save))
+        else:
+            time.sleep(0.5)  # the release is read
         run.stop(process)
         out.seek(0)
         err.seek(0)
-        moves = (traced_count(err.read(), drag.seconds) if traced
+        moves = (traced_count(err.read(), took) if traced
                  else own_count(out.read()) if counted else None)
-    return figures, drag.sent / drag.seconds, moves, result
+    return Dragged(figures, took, pictures, moves, kept, result)
 
 
-def main():
-    run = Run(sys.argv)
-    print(f"screen {wb.screen_w}x{wb.screen_h}, windows of scale {SCALE}")
-    square = ('--aspect=square', f'--scale={SCALE}')
+def main(argv):
+    run = Run(argv)
+    report = bc.Report(run.smoke)
+    print(f"screen {x.width}x{x.height}, windows of scale {SCALE}")
+    square = ('--aspect=square', f'--scale={SCALE}', '--strokes=points')
 
     def held_and_idle(process, window):
         time.sleep(0.5)  # what was queued is worked off
-        held = run.cpu_pair(process.pid, 5)
-        wb.button(False)
-        wb.move(*window.at(100, 100))
+        held = run.cpu_pair(process.pid, run.still)
+        x.button(False)
+        x.move(*window.at(100, 100))
         time.sleep(0.5)
-        return held, run.cpu_pair(process.pid, 5)
+        return held, run.cpu_pair(process.pid, run.still)
 
     rounds = {'peer': [], 'marledit': [], 'peer_drag': [], 'reader': []}
     sent = []  # positions a second, each drag
     own = {'peer_drag': [], 'reader': []}  # moves a second, the peer's own count
-    for i in range(ROUNDS):
-        process, _ = run.start(run.peer, name='win32_peer')
-        time.sleep(1)
-        rounds['peer'].append(run.cpu_pair(process.pid, 7))
+    pictures = {'peer': [], 'marledit': [], 'peer_drag': [], 'reader': []}  # a second
+    ours = []  # each drag over marledit.exe
+    for i in range(run.rounds):
+        process, window = run.start(run.peer, name='win32_peer')
+        time.sleep(run.settle)
+        count = bc.PictureCount(x, window.wid)
+        rounds['peer'].append(run.cpu_pair(process.pid, run.seconds))
+        count.close()
+        pictures['peer'].append(count.count / run.seconds)
         run.stop(process)
-        figures, pace, _, still = dragged(run, run.marledit, *square,
-                                          then=held_and_idle if i == ROUNDS - 1 else None)
-        rounds['marledit'].append(figures)
-        sent.append(pace)
+        last = i == run.rounds - 1
+        d = dragged(run, run.marledit, *square, then=held_and_idle if last else None,
+                    save=f'drag{i}')
+        rounds['marledit'].append(d.cpu)
+        sent.append(len(run.stroke) / d.seconds)
+        pictures['marledit'].append(d.pictures / d.seconds)
+        ours.append(d)
+        still = d.then
         for key, args in (('peer_drag', ()), ('reader', ('--only-read',))):
-            figures, pace, moves, _ = dragged(run, run.peer, *args, name='win32_peer',
-                                              counted=True)
-            rounds[key].append(figures)
-            sent.append(pace)
-            own[key].append(moves)
+            d = dragged(run, run.peer, *args, name='win32_peer', counted=True)
+            rounds[key].append(d.cpu)
+            sent.append(len(run.stroke) / d.seconds)
+            own[key].append(d.moves)
+            pictures[key].append(d.pictures / d.seconds)
     (held, held_server), (idle, idle_server) = still
     # One round more, each program's messages traced: the moves it read.
     traced = {}
     for key, exe, args, name in (('marledit', run.marledit, square, 'marledit'),
                                  ('peer_drag', run.peer, (), 'win32_peer'),
                                  ('reader', run.peer, ('--only-read',), 'win32_peer')):
-        _, pace, traced[key], _ = dragged(run, exe, *args, name=name, traced=True)
-        sent.append(pace)
+        d = dragged(run, exe, *args, name=name, traced=True)
+        traced[key] = d.moves
+        sent.append(len(run.stroke) / d.seconds)
 
     def median(name):
         return tuple(statistics.median(r[k] for r in rounds[name]) for k in (0, 1))
@@ -299,44 +257,49 @@ def main():
     reading, reading_server = median('reader')
 
     process, window = run.start(run.peer, '--four-three', name='win32_peer', four_three=True)
-    time.sleep(1)
-    peer_43, peer_43_server = run.cpu_pair(process.pid, 7)
+    time.sleep(run.settle)
+    peer_43, peer_43_server = run.cpu_pair(process.pid, run.seconds)
     run.stop(process)
-    (dragging_43, dragging_43_server), *_ = dragged(run, run.marledit, '--aspect=4:3',
-                                                    f'--scale={SCALE}', four_three=True)
+    d43 = dragged(run, run.marledit, '--aspect=4:3', f'--scale={SCALE}', '--strokes=points',
+                  four_three=True, save='drag43')
+    dragging_43, dragging_43_server = d43.cpu
 
-    kept, pace = columns_kept(run)
-
-    ok = True
-
-    def report(text, good):
-        nonlocal ok
-        ok &= good
-        print(f"{text}{'' if good else '   <-- goal missed'}")
+    hover = dragged(run, run.marledit, *square, held=False)
+    steps_kept, pace = columns_kept(run)
 
     def each(name):
         return ' '.join(f'{c:.1f}' for c, _ in rounds[name])
 
     def row(label, name, moves):
         cpu, server = median(name)
-        print(f"  {label:28s} {cpu:5.1f}  {server:10.1f}   {each(name):16s} {moves:>11s}")
+        shown = statistics.median(pictures[name])
+        print(f"  {label:28s} {cpu:5.1f}  {server:10.1f}   {each(name):16s} {moves:>11s} "
+              f"{shown:8.0f}")
 
     def moves(name):
         counted = f"{statistics.median(own[name]):.0f}" if name in own else '-'
         return f"{counted}/{traced[name]:.0f}"
 
-    print(f"drag of 7 s, a position every 2.4 ms ({min(sent):.0f}-{max(sent):.0f} sent a "
-          f"second in all its rounds), % of a core, median of {ROUNDS} rounds (each round's figure after it); "
-          f"moves: the WM_MOUSEMOVE a second the program was given, by its own count (median) "
-          f"and by wine's trace of one round more")
-    print(f"  {'':28s} {'CPU':>5s}  {'wineserver':>10s}   {'rounds':16s} {'moves':>11s}")
+    painting = bc.in_picture(run.stroke)
+    print(f"drag of the stroke, {len(run.stroke)} positions, one every 2.4 ms "
+          f"({min(sent):.0f}-{max(sent):.0f} sent a second in all its rounds), % of a core, "
+          f"median of {run.rounds} rounds (each round's figure after it); moves: the "
+          f"WM_MOUSEMOVE a second the program was given, by its own count (median) and by "
+          f"wine's trace of one round more; pictures put a second (median)")
+    print(f"  {'':28s} {'CPU':>5s}  {'wineserver':>10s}   {'rounds':16s} {'moves':>11s} "
+          f"{'pictures':>8s}")
     row('marledit.exe', 'marledit', moves('marledit'))
     row('peer every 16 ms, no drag', 'peer', '0/-')
     row('peer every 16 ms, the drag', 'peer_drag', moves('peer_drag'))
     row('bare reader, the drag', 'reader', moves('reader'))
-    report(f"drag: marledit.exe {dragging / peer:.3f} of the peer, "
-           f"{(dragging + dragging_server) / (peer + peer_server):.3f} with the wineserver "
-           f"(goal: at most 1/3)", dragging <= peer / 3)
+    report.must(f"the peer: pictures put in every round, its own count of the moves in every "
+                f"drag", min(pictures['peer']) > 0 and min(min(v) for v in own.values()) > 0)
+    for i, d in enumerate(ours):
+        report.stroke(f'marledit.exe, round {i + 1}', run.stroke, d.kept, d.pictures, d.seconds)
+    report.stroke('marledit.exe, the 4:3 look', run.stroke, d43.kept, d43.pictures, d43.seconds)
+    report.goal(f"drag: marledit.exe {dragging / peer:.3f} of the peer, "
+                f"{(dragging + dragging_server) / (peer + peer_server):.3f} with the wineserver "
+                f"(goal: at most 1/3)", dragging <= peer / 3)
     print(f"  the floor: the bare reader {reading / peer:.3f} of the peer, "
           f"{(reading + reading_server) / (peer + peer_server):.3f} with the wineserver "
           f"(no window that reads this drag's messages costs less)")
@@ -347,14 +310,18 @@ def main():
     print(f"drag in the 4:3 look: marledit.exe {dragging_43:.1f}% (wineserver "
           f"{dragging_43_server:.1f}%), peer in a 4:3 window {peer_43:.1f}% (wineserver "
           f"{peer_43_server:.1f}%): ratio {dragging_43 / peer_43:.3f}")
-    report(f"button held still 5 s: {held:.2f}% of a core (wineserver {held_server:.2f}%; "
-           f"goal: under 1%)", held < 1)
-    report(f"idle 5 s: {idle:.2f}% of a core (wineserver {idle_server:.2f}%; goal: under 1%)",
-           idle < 1)
-    report(f"one xdotool drag of 301 one-pixel steps ({pace:.0f} steps a second): {kept} of "
-           f"301 columns set (goal: at least 298)", kept >= 298)
-    return 0 if ok else 1
+    print(f"the pointer moved along the stroke without the button: marledit.exe "
+          f"{hover.cpu[0]:.1f}% (wineserver {hover.cpu[1]:.1f}%), "
+          f"{hover.pictures / hover.seconds:.0f} pictures a second")
+    report.goal(f"button held still {run.still:g} s: {held:.2f}% of a core (wineserver "
+                f"{held_server:.2f}%; goal: under 1%)", held < 1)
+    report.goal(f"idle {run.still:g} s: {idle:.2f}% of a core (wineserver {idle_server:.2f}%; "
+                f"goal: under 1%)", idle < 1)
+    report.must(f"one xdotool drag of {run.steps} one-pixel steps ({pace:.0f} steps a second): "
+                f"{steps_kept} of {run.steps} columns set", steps_kept > 0)
+    report.goal(f"  (goal: at least {run.steps - 3})", steps_kept >= run.steps - 3)
+    return report.status()
 
 
 if __name__ == '__main__':
-    sys.exit(main())
+    sys.exit(main(sys.argv))

@@ -10,6 +10,7 @@ set(marl_test_sources
   drop_test.cpp
   formats_test.cpp
   terrain_forms_test.cpp
+  terrain_shapes_test.cpp
   four_three_test.cpp
   help_test.cpp
   history_test.cpp

@@ -23,6 +23,7 @@ set(marl_test_sources
   merged_moves_test.cpp
   mouse_test.cpp
   picture_fit_test.cpp
+  picture_rule_test.cpp
   present_test.cpp
   program_test.cpp
   status_test.cpp

@@ -237,6 +237,24 @@ class Pictures(Folder):
         rows = [bytes(200 if row >= 255 - h else 100 for h in block) for row in range(256)]
         self.check(png_files.write_png(3000, 256, 0, 8, rows), block)
 
+    def test_two_colours_decide_a_light_sky_and_a_dark_ground(self):
+        # The top row's most common colour is the sky, the bottom row's the ground; each pixel
+        # is whichever its grey is nearer (light sky 188, grass 95; white 255, black 0).
+        block = seeded_block(15)
+        for sky, ground in (((135, 206, 235), (34, 139, 34)), ((255, 255, 255), (0, 0, 0))):
+            with self.subTest(sky=sky):
+                rows = [b"".join(bytes(ground if row >= 255 - h else sky) for h in block)
+                        for row in range(256)]
+                self.check(png_files.write_png(3000, 256, 2, 8, rows), block)
+                rows[250] = rows[250][:3 * 1234] + bytes(sky) + rows[250][3 * 1235:]
+                Path("hole.png").write_bytes(png_files.write_png(3000, 256, 2, 8, rows))
+                status, _, err = run("import", "hole.png", "game.exe", "hole.exe")
+                self.assertEqual((status, err.splitlines()[-1:]),
+                                 (1, [f"marlterrain: hole.png: column 1234 has sky at row 250 "
+                                      f"under its ground from row {255 - block[1234]}; the "
+                                      f"ground must be one run up from the bottom"]))
+                self.assertFalse(Path("hole.exe").exists())
+
 
 class Diff(Folder):
     def test_lines_and_statuses(self):

@@ -116,6 +116,34 @@ class RoundTrips(Folder):
         self.assertEqual((status, err), (1, "marlterrain: Landschaft ü.csv: exists already "
                                             "(--force replaces it)\n"))
 
+    def test_a_spreadsheets_table_gives_the_games_heights(self):
+        # As a spreadsheet in a decimal-comma language saves it: its own header, quoted
+        # fields, semicolons, decimals, CRLF and a blank line at the end.
+        block = seeded_block(7)
+        Path("game.exe").write_bytes(with_block(pattern(50000, 7), block))
+        Path("base.exe").write_bytes(pattern(46000, 107))
+        tables = {
+            "sheet.csv": '"x";"y"\r\n' + "".join(f'"{c}";"{h},0"\r\n' for c, h in
+                                                    enumerate(block)) + "\r\n",
+            "points.csv": "x;y\r\n" + "".join(f"{c};{h}.0\r\n" for c, h in enumerate(block)),
+            "tabs.csv": "Spalte\tHöhe\n" + "".join(f"{c}\t{h},00\n" for c, h in enumerate(block)),
+        }
+        for name, text in tables.items():
+            with self.subTest(name):
+                Path(name).write_bytes(text.encode())
+                self.ok("import", name, "base.exe", "out.exe", "--force")
+                self.assertEqual(run("diff", "out.exe", "game.exe"), (0, "", ""))
+        # A height far out of range is quoted as written, up to 40 characters.
+        for value, quoted in (("1000000000", "1000000000"), ("1" + "0" * 49, "1" + "0" * 39 + "...")):
+            with self.subTest(value):
+                lines = csv_of(block).splitlines()
+                lines[8] = "7," + value
+                Path("big.csv").write_text("\n".join(lines) + "\n")
+                status, _, err = run("import", "big.csv", "base.exe", "big.exe")
+                self.assertEqual((status, err), (1, f"marlterrain: big.csv:9: height {quoted} is "
+                                                    f"outside 0 to 255\n"))
+                self.assertFalse(Path("big.exe").exists())
+
     def test_a_short_game_reads_zeros_past_its_end(self):
         game = pattern(44000, 5)
         Path("short.exe").write_bytes(game)

@@ -26,7 +26,12 @@ std::uint8_t Grey(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a
 bool CheckProfileSize(int width, int height, Problem& problem);
 
 // The heights of a decoded picture (8-bit RGBA, row by row from the top): in each column,
-// 255 minus the first row from the top whose grey counts as ground.
+// 255 minus the first row from the top that is ground. A pixel is ground when its grey is
+// kGroundFrom or more; but when the most common colour of the top row (the sky's) and that
+// of the bottom row (the ground's) have different greys and that rule would not tell the
+// first as sky and the second as ground (a light sky, a dark ground), a pixel is ground when
+// its grey is at least as near the ground's grey as the sky's, and each column's ground must
+// then be one run up from the bottom.
 bool ReadProfile(int width, int height, ByteView rgba, Block& block, Problem& problem);
 
 }  // namespace marl::formats

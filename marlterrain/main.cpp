@@ -13,6 +13,7 @@
 
 #include "formats/patches.h"
 #include "formats/terrain_forms.h"
+#include "marlterrain/shape.h"
 #include "platform/image_decoder.h"
 
 namespace {
@@ -31,6 +32,7 @@ constexpr std::string_view kUsage =
     "       marlterrain patch OLD NEW OUT.{ips,bps} [--force]\n"
     "       marlterrain apply PATCH OLD OUT [--force]\n"
     "       marlterrain diff A B\n"
+    "       marlterrain shape GAME OUT STEP... [--from=OTHER] [--force]\n"
     "       marlterrain --help | --version\n";
 
 constexpr std::string_view kHelp =
@@ -45,8 +47,23 @@ constexpr std::string_view kHelp =
     "  patch OLD NEW OUT       writes a patch from OLD to NEW: OUT .ips or .bps\n"
     "  apply PATCH OLD OUT     writes OLD with an IPS or BPS patch applied to OUT\n"
     "  diff A B                prints \"C A B\" for each column whose heights differ\n"
+    "  shape GAME OUT STEP...  writes GAME to OUT with its terrain shaped by each STEP in\n"
+    "                          order (columns A, B, C 0 to 2999, either end first; heights\n"
+    "                          H 0 to 255):\n"
+    "                          fill=A-B:H          sets A to B to H\n"
+    "                          line=A:H-B:H        the straight line from A at one H to B at\n"
+    "                                              the other, rounded half down\n"
+    "                          ramp=A-B            the line between A's and B's heights\n"
+    "                          smooth=A-B[:TIMES]  each column between A and B the mean of\n"
+    "                                              the five around it, rounded half up;\n"
+    "                                              TIMES passes (1 to 1000, else 1)\n"
+    "                          copy=A-B@C          A to B put at C, cut at 2999\n"
+    "                          mirror=A-B          A to B left to right\n"
+    "                          raise=A-B:N         A to B raised by N (-255 to 255, lowered\n"
+    "                                              when negative), held at 0 and 255\n"
     "\n"
     "  --force                 replaces an OUT that exists\n"
+    "  --from=OTHER            shape's copy steps take the heights from the game file OTHER\n"
     "  -h, --help              shows this help\n"
     "  --version               shows the version\n"
     "\n"
@@ -234,8 +251,34 @@ struct Command {
   int (*run)(const std::vector<Arg>&, bool force);
 };
 
+// GAME OUT STEP...: the steps read before any file, GAME's terrain shaped, written as import
+// writes.
+int Shape(const std::vector<Arg>& a, bool force, const std::optional<Arg>& from) {
+  if (a.size() < 3) Usage("shape takes GAME, OUT and at least one step");
+  std::vector<marl::ShapeStep> steps(a.size() - 2);
+  bool copies = false;
+  for (std::size_t i = 2; i < a.size(); ++i) {
+    std::string reason;
+    if (!marl::ParseShapeStep(a[i].text, steps[i - 2], reason)) Usage(a[i].text + ": " + reason);
+    copies = copies || steps[i - 2].kind == marl::ShapeKind::kCopy;
+  }
+  if (from && !copies) Usage("--from is where copy steps read, and no step copies");
+  Bytes game = ReadFile(a[0]);
+  std::optional<Block> other;
+  if (from) other = marl::formats::BlockOf(ReadFile(*from));
+  const Block block =
+      marl::ShapeBlock(marl::formats::BlockOf(game), steps, other ? &*other : nullptr);
+  Problem problem;
+  if (!marl::formats::PutBlock(game, block, problem)) Fail(a[0], problem.message);
+  std::vector<const Arg*> inputs = {&a[0]};
+  if (from) inputs.push_back(&*from);
+  WriteOut(a[1], inputs, force, game);
+  return 0;
+}
+
 int Run(std::vector<Arg> args) {
   bool force = false;
+  std::optional<Arg> from;
   std::vector<Arg> words;
   bool options = true;
   for (Arg& arg : args) {
@@ -251,6 +294,8 @@ int Run(std::vector<Arg> args) {
       return 0;
     } else if (options && arg.text == "--force") {
       force = true;
+    } else if (options && arg.text.starts_with("--from=")) {
+      from = Arg{arg.text.substr(7), fs::path(arg.path.native().substr(7))};
     } else if (options && arg.text.size() > 1 && arg.text[0] == '-') {
       Usage("unknown option " + arg.text);
     } else {
@@ -266,6 +311,8 @@ int Run(std::vector<Arg> args) {
       {"diff", 2, [](const std::vector<Arg>& a, bool) { return Diff(a); }},
   };
   const std::string name = words.front().text;
+  if (name == "shape") return Shape({words.begin() + 1, words.end()}, force, from);
+  if (from) Usage("--from is for shape");
   for (const Command& command : kCommands) {
     if (command.name != name) continue;
     if (words.size() - 1 != command.files)

@@ -181,6 +181,19 @@ std::string Rows(std::string_view line_end, std::string_view left = "",
   return text;
 }
 
+// The ramp as a spreadsheet writes it: each field between `quote`s with `blank` around them,
+// the height followed by `fraction` (",0", ".00"), fields split by `separator`.
+std::string Dialect(char separator, std::string_view quote, std::string_view fraction,
+                    std::string_view line_end, std::string_view blank = "") {
+  const std::string q(quote);
+  const std::string b(blank);
+  std::string text;
+  for (int c = 0; c < kColumns; ++c)
+    text += b + q + std::to_string(c) + q + b + separator + b + q + std::to_string(c % 256) +
+            std::string(fraction) + q + b + std::string(line_end);
+  return text;
+}
+
 struct CsvCase {
   const char* name;
   std::string text;
@@ -214,7 +227,17 @@ INSTANTIATE_TEST_SUITE_P(
         CsvCase{"BlanksAroundFields", " column , height \n" + Rows("\n", " \t", "  ")},
         CsvCase{"BlankLinesAtTheEnd", "column,height\n" + Rows("\n") + "\n  \n\r\n"},
         CsvCase{"NoLastLineEnd", "column,height\n" + Rows("\n").substr(0, Rows("\n").size() - 1)},
-        CsvCase{"HeaderInCapitals", "Column,Height\n" + Rows("\n")}),
+        CsvCase{"HeaderInCapitals", "Column,Height\n" + Rows("\n")},
+        CsvCase{"SpreadsheetSemicolons",
+                "\"x\";\"y\"\r\n" + Dialect(';', "\"", ",0", "\r\n") + "\r\n"},
+        CsvCase{"SemicolonsDecimalPoint", "x;y\n" + Dialect(';', "", ".0", "\n")},
+        CsvCase{"SemicolonsNoHeader", Dialect(';', "", "", "\n")},
+        CsvCase{"TabsDecimalComma", "x\ty\n" + Dialect('\t', "", ",00", "\n")},
+        CsvCase{"TabsQuotedNoHeader", Dialect('\t', "\"", "", "\r\n")},
+        CsvCase{"CommasQuoted", "\"column\",\"height\"\n" + Dialect(',', "\"", "", "\n")},
+        CsvCase{"CommasDecimalPoint", Dialect(',', "", ".000", "\n")},
+        CsvCase{"AnyHeader", "Spalte;H\xC3\xB6he;Notiz\n" + Dialect(';', "", "", "\n")},
+        CsvCase{"QuotesAmongBlanks", "x;y\n" + Dialect(';', "\"", ",0", "\n", " ")}),
     [](const auto& test) { return std::string(test.param.name); });
 
 struct CsvRefusal {
@@ -259,7 +282,24 @@ INSTANTIATE_TEST_SUITE_P(
         CsvRefusal{"BlankLineAmongRows", "column,height\n0,1\n\n1,2\n", 3, "blank line"},
         CsvRefusal{"ThreeFields", RampWith(7, "7,7,7"), 9, "two fields"},
         CsvRefusal{"HeightNotANumber", RampWith(8, "8,high"), 10, "height is not a whole number"},
-        CsvRefusal{"ColumnNotANumber", RampWith(8, "x8,8"), 10, "column is not a whole number"}),
+        CsvRefusal{"ColumnNotANumber", RampWith(8, "x8,8"), 10, "column is not a whole number"},
+        CsvRefusal{"HugeHeightQuotedWhole", RampWith(5, "5,1000000000"), 7,
+                   "height 1000000000 is outside 0 to 255"},
+        CsvRefusal{"HugeColumnQuotedWhole", RampWith(3, "1000000000,3"), 5,
+                   "column 1000000000 where 3 comes next"},
+        CsvRefusal{"LongValueCut", RampWith(5, "5," + std::string(45, '9')), 7,
+                   "height 9999999999999999999999999999999999999999... is outside"},
+        CsvRefusal{"FortyDigitsWhole", RampWith(5, "5," + std::string(40, '9')), 7,
+                   "height 9999999999999999999999999999999999999999 is outside"},
+        CsvRefusal{"FractionNotWhole", RampWith(5, "5,5.5"), 7, "height is not a whole number"},
+        CsvRefusal{"PointWithoutFraction", RampWith(5, "5,5."), 7, "height is not a whole number"},
+        CsvRefusal{"ColumnFraction", RampWith(5, "5.25,5"), 7, "column is not a whole number"},
+        CsvRefusal{"DecimalCommaAmongCommas", RampWith(5, "5,5,0"), 7, "two fields"},
+        CsvRefusal{"CommaAmongSemicolons", "x;y\n0;0\n1,1\n", 3, "not two fields column;height"},
+        CsvRefusal{"QuoteNotClosed", "x;y\n0;\"0\n", 2, "quoted field"},
+        CsvRefusal{"TextAfterAQuote", "x;y\n0;\"0\"0\n", 2, "quoted field"},
+        CsvRefusal{"TabFileWithThreeFields", "x\ty\n0\t0\t0\n", 2,
+                   "not two fields column and height with a tab between"}),
     [](const auto& test) { return std::string(test.param.name); });
 
 struct GreyCase {

@@ -10,6 +10,7 @@ set(marl_test_sources
   drop_test.cpp
   formats_test.cpp
   terrain_forms_test.cpp
+  terrain_shapes_test.cpp
   four_three_test.cpp
   help_test.cpp
   history_test.cpp
@@ -22,6 +23,7 @@ set(marl_test_sources
   merged_moves_test.cpp
   mouse_test.cpp
   picture_fit_test.cpp
+  picture_rule_test.cpp
   play_test.cpp
   present_test.cpp
   program_test.cpp

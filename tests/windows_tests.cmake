@@ -84,6 +84,10 @@ if(MARLEDIT_WINE)
             ${PROJECT_VERSION} $<TARGET_FILE:marlterrain> ${PROJECT_SOURCE_DIR}/cmake/wine_run.sh
             ${build_prefix})
   set_tests_properties(windows_marlterrain PROPERTIES TIMEOUT 600 FIXTURES_REQUIRED wine_server)
+  add_test(NAME windows_marlterrain_shape
+    COMMAND ${PYTHON3_FOR_TESTS} ${CMAKE_CURRENT_SOURCE_DIR}/terrain/shape_test.py
+            $<TARGET_FILE:marlterrain> ${PROJECT_SOURCE_DIR}/cmake/wine_run.sh ${build_prefix})
+  set_tests_properties(windows_marlterrain_shape PROPERTIES TIMEOUT 600 FIXTURES_REQUIRED wine_server)
 endif()
 
 # The ZIP and the programs' DLLs.

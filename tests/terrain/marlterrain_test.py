@@ -116,6 +116,34 @@ class RoundTrips(Folder):
         self.assertEqual((status, err), (1, "marlterrain: Landschaft ü.csv: exists already "
                                             "(--force replaces it)\n"))
 
+    def test_a_spreadsheets_table_gives_the_games_heights(self):
+        # As a spreadsheet in a decimal-comma language saves it: its own header, quoted
+        # fields, semicolons, decimals, CRLF and a blank line at the end.
+        block = seeded_block(7)
+        Path("game.exe").write_bytes(with_block(pattern(50000, 7), block))
+        Path("base.exe").write_bytes(pattern(46000, 107))
+        tables = {
+            "sheet.csv": '"x";"y"\r\n' + "".join(f'"{c}";"{h},0"\r\n' for c, h in
+                                                    enumerate(block)) + "\r\n",
+            "points.csv": "x;y\r\n" + "".join(f"{c};{h}.0\r\n" for c, h in enumerate(block)),
+            "tabs.csv": "Spalte\tHöhe\n" + "".join(f"{c}\t{h},00\n" for c, h in enumerate(block)),
+        }
+        for name, text in tables.items():
+            with self.subTest(name):
+                Path(name).write_bytes(text.encode())
+                self.ok("import", name, "base.exe", "out.exe", "--force")
+                self.assertEqual(run("diff", "out.exe", "game.exe"), (0, "", ""))
+        # A height far out of range is quoted as written, up to 40 characters.
+        for value, quoted in (("1000000000", "1000000000"), ("1" + "0" * 49, "1" + "0" * 39 + "...")):
+            with self.subTest(value):
+                lines = csv_of(block).splitlines()
+                lines[8] = "7," + value
+                Path("big.csv").write_text("\n".join(lines) + "\n")
+                status, _, err = run("import", "big.csv", "base.exe", "big.exe")
+                self.assertEqual((status, err), (1, f"marlterrain: big.csv:9: height {quoted} is "
+                                                    f"outside 0 to 255\n"))
+                self.assertFalse(Path("big.exe").exists())
+
     def test_a_short_game_reads_zeros_past_its_end(self):
         game = pattern(44000, 5)
         Path("short.exe").write_bytes(game)
@@ -236,6 +264,24 @@ class Pictures(Folder):
         self.check(png_files.write_png(3000, 256, 3, 8, rows, palette, bytes([255, 255, 0])), block)
         rows = [bytes(200 if row >= 255 - h else 100 for h in block) for row in range(256)]
         self.check(png_files.write_png(3000, 256, 0, 8, rows), block)
+
+    def test_two_colours_decide_a_light_sky_and_a_dark_ground(self):
+        # The top row's most common colour is the sky, the bottom row's the ground; each pixel
+        # is whichever its grey is nearer (light sky 188, grass 95; white 255, black 0).
+        block = seeded_block(15)
+        for sky, ground in (((135, 206, 235), (34, 139, 34)), ((255, 255, 255), (0, 0, 0))):
+            with self.subTest(sky=sky):
+                rows = [b"".join(bytes(ground if row >= 255 - h else sky) for h in block)
+                        for row in range(256)]
+                self.check(png_files.write_png(3000, 256, 2, 8, rows), block)
+                rows[250] = rows[250][:3 * 1234] + bytes(sky) + rows[250][3 * 1235:]
+                Path("hole.png").write_bytes(png_files.write_png(3000, 256, 2, 8, rows))
+                status, _, err = run("import", "hole.png", "game.exe", "hole.exe")
+                self.assertEqual((status, err.splitlines()[-1:]),
+                                 (1, [f"marlterrain: hole.png: column 1234 has sky at row 250 "
+                                      f"under its ground from row {255 - block[1234]}; the "
+                                      f"ground must be one run up from the bottom"]))
+                self.assertFalse(Path("hole.exe").exists())
 
 
 class Diff(Folder):

@@ -934,6 +934,22 @@ def terrain_imports(run):
     import_status(run, raw, 'F3 raw loads it')
     if run.saved('raw.exe')[BLOCK:BLOCK + COLUMNS] != bytes(block[::-1]):
         raise Failure('raw.exe does not hold the raw terrain')
+    # A light sky and a dark ground: the top and bottom rows' colours decide, as on the
+    # command line; and a table as a spreadsheet saves it.
+    for stem, sky, ground in (('LightSky', (135, 206, 235), (34, 139, 34)),
+                              ('Inverted', (255, 255, 255), (0, 0, 0))):
+        rows = [b''.join(bytes(ground if row >= 255 - h else sky) for h in block)
+                for row in range(256)]
+        (run.work / f'{stem}.png').write_bytes(png_files.write_png(COLUMNS, 256, 2, 8, rows))
+        import_status(run, run.work / f'{stem}.png', f'F3 {stem.lower()} loads it')
+        if run.saved(f'{stem.lower()}.exe')[BLOCK:BLOCK + COLUMNS] != bytes(block):
+            raise Failure(f'{stem.lower()}.exe does not hold the heights painted')
+    sheet = run.work / 'Sheet.csv'
+    sheet.write_bytes(('"x";"y"\r\n' + ''.join(f'"{c}";"{h},0"\r\n' for c, h in enumerate(block))
+                       + '\r\n').encode())
+    import_status(run, sheet, 'F3 sheet loads it')
+    if run.saved('sheet.exe')[BLOCK:BLOCK + COLUMNS] != bytes(block):
+        raise Failure('sheet.exe does not hold the table\'s heights')
     game_stem = run.work / 'Vandrel2.ter'
     game_stem.write_bytes(bytes(COLUMNS))
     import_status(run, game_stem, 'vandrel2.exe is the game file itself')

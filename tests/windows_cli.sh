@@ -56,4 +56,16 @@ mkdir "$work/empty"
 run "--dir=$work/empty"
 [ "$status" -eq 53 ] && grep -q "File not found in module MARLEDIT" "$work/out" ||
   fail "--dir to a folder without the game: $status $(cat "$work/out")"
+# A copy named on the command line is there and beside the game (a FIFO, the other case of
+# the Linux build, has no Windows counterpart on disk).
+mkdir "$work/nogame"
+: >"$work/nogame/mod1.exe"
+while IFS='|' read -r given message; do
+  run "$given"
+  [ "$status" -eq 2 ] && grep -qF "$message" "$work/err" && grep -q "^usage:" "$work/err" ||
+    fail "$given: $status $(cat "$work/err")"
+done <<CASES
+$work/nogame/missing.exe|marledit: no folder or file '$work/nogame/missing.exe'
+$work/nogame/mod1.exe|marledit: '$work/nogame/mod1.exe' is not a copy of the game: no vandrel2.exe in its folder
+CASES
 echo "marledit.exe command line: passed"

@@ -69,6 +69,13 @@ if(XVFB AND XDOTOOL AND IMPORT AND MARLEDIT_WINE)
             $<TARGET_FILE:expected_page>)
   set_tests_properties(windows_end_to_end PROPERTIES TIMEOUT 300 LABELS end_to_end)
 endif()
+if(XVFB AND XDOTOOL AND MARLEDIT_WINE)
+  add_test(NAME windows_modder_end_to_end
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_modder_e2e.sh ${PROJECT_SOURCE_DIR}/cmake/wine_run.sh
+            ${MARLEDIT_WINE} $<TARGET_FILE:marledit> $<TARGET_FILE:mkgame>
+            $<TARGET_FILE:play_stand_in>)
+  set_tests_properties(windows_modder_end_to_end PROPERTIES TIMEOUT 300 LABELS end_to_end)
+endif()
 if(MARLEDIT_WINE)
   add_test(NAME windows_command_line
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_cli.sh ${PROJECT_SOURCE_DIR}/cmake/wine_run.sh

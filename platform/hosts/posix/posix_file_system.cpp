@@ -163,6 +163,15 @@ class PosixFileSystem : public FileSystem {
     return error ? std::filesystem::path() : self.parent_path();
   }
 
+#ifdef __EMSCRIPTEN__
+  // The page plays nothing (it starts no programs), so it keeps no temporary folders.
+  std::filesystem::path MakeTemporaryFolder() override {
+    return {};
+  }
+  bool RemoveFolder(const std::filesystem::path&) override {
+    return false;
+  }
+#else
   std::filesystem::path MakeTemporaryFolder() override {
     const char* tmpdir = std::getenv("TMPDIR");
     std::string pattern =
@@ -177,6 +186,7 @@ class PosixFileSystem : public FileSystem {
     std::filesystem::remove_all(folder, error);
     return !error;
   }
+#endif
 };
 
 }  // namespace

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The screenshots: mkscreenshot makes the same bytes on each run, PNGs of their sizes that an
 # independent decoder reads, and the copies in docs/ are what the sources make now: the wide
-# one (1280x960, the README's and the metainfo's) and the narrow one (640x800, the web app
+# one (1280x960, the README's and the metainfo's) and the narrow one (640x960, the web app
 # manifest's for a phone, under the manifest's 30,000 bytes an image).
 # A cross build's tool runs through the EMULATOR given (qemu-user), and must make the same bytes.
 #   screenshot.sh MKSCREENSHOT DOCS_DIR [EMULATOR...]
@@ -32,6 +32,6 @@ while read -r option name size least; do
     fail "$docs/$name is not current: copy the build's $name over it"
 done <<'SHOTS'
 - screenshot.png 1280x960 3
---narrow screenshot-narrow.png 640x800 3
+--narrow screenshot-narrow.png 640x960 3
 SHOTS
 echo "screenshots: current"

@@ -2,8 +2,8 @@
 // host gets it, in the 4:3 look at 1280x960 (four whole steps across and down, then the rows
 // scaled linearly, as the desktop shows it), written by the project's own PNG encoder, so
 // that the same sources give the same bytes on every machine.
-// mkscreenshot --narrow OUT.png: the same picture over the help screen of F1, each with
-// square pixels at two whole steps, one 640x800 picture as a phone shows the page.
+// mkscreenshot --narrow OUT.png: the same picture over the help screen of F1, each in the
+// 4:3 look at 640x480, one 640x960 picture as a phone shows the page.
 #include <unistd.h>
 
 #include <cstdio>
@@ -28,7 +28,7 @@ namespace {
 constexpr int kShotWidth = 1280;
 constexpr int kShotHeight = 960;
 constexpr int kNarrowWidth = 640;
-constexpr int kNarrowPartHeight = 400;  // each of the two pictures
+constexpr int kNarrowPartHeight = 480;  // each of the two pictures
 
 // A folder of its own with the sample game file, the current folder while it lives.
 class SampleFolder {
@@ -82,15 +82,6 @@ std::vector<std::uint32_t> Look(const std::vector<std::uint32_t>& argb, int widt
   return marl::FourThreePicture(argb, marl::kScreenWidth, marl::kScreenHeight, width, height);
 }
 
-// The picture with square pixels, each copied `steps` times across and down.
-std::vector<std::uint32_t> Square(const std::vector<std::uint32_t>& argb, int steps) {
-  std::vector<std::uint32_t> out;
-  for (int y = 0; y < marl::kScreenHeight * steps; ++y)
-    for (int x = 0; x < marl::kScreenWidth * steps; ++x)
-      out.push_back(argb[static_cast<std::size_t>(y / steps * marl::kScreenWidth + x / steps)]);
-  return out;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -112,8 +103,8 @@ int main(int argc, char** argv) {
   if (narrow) {
     width = kNarrowWidth;
     height = 2 * kNarrowPartHeight;
-    shot = Square(first, 2);
-    const auto below = Square(help, 2);
+    shot = Look(first, width, kNarrowPartHeight);
+    const auto below = Look(help, width, kNarrowPartHeight);
     shot.insert(shot.end(), below.begin(), below.end());
   } else {
     shot = Look(first, width, height);

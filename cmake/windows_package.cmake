@@ -1,15 +1,16 @@
 # The Windows packages, made by cpack in the build folder: a ZIP that holds the programs at its
-# top with the README and the LICENSE, and a 64-bit installer (NSIS, through the project's own
-# template cmake/NSIS.template.in) that puts the same files under Program Files with a
-# Start-menu entry and an uninstaller. marlcmd.exe sits beside marledit.exe, which runs it for
-# a save's copy.
+# top with the README (its pages in docs/), the CHANGELOG and the LICENSE, and a 64-bit
+# installer (NSIS, through the project's own template cmake/NSIS.template.in) that puts the
+# same files under Program Files with a Start-menu entry and an uninstaller. marlcmd.exe sits
+# beside marledit.exe, which runs it for a save's copy.
 foreach(program ${MARLEDIT_USER_PROGRAMS})
   if(TARGET ${program})
     install(TARGETS ${program} RUNTIME DESTINATION .)
   endif()
 endforeach()
 install(TARGETS marlcmd RUNTIME DESTINATION .)
-install(FILES README.md LICENSE DESTINATION .)
+install(FILES README.md LICENSE CHANGELOG.md DESTINATION .)
+install(DIRECTORY docs/ DESTINATION docs)  # the README's pages
 
 set(CPACK_GENERATOR ZIP)
 find_program(MAKENSIS makensis)

@@ -54,7 +54,8 @@ TEST(KeyEntries, FitTheHelpScreenAndTheHelpText) {
       std::string joined;
       LayOutKeyEntry(entry, width, [&](std::string_view, std::string_view text) {
         EXPECT_LE(text.size(), width) << text;
-        joined += (joined.empty() ? "" : " ") + std::string(text);
+        if (!joined.empty()) joined += ' ';
+        joined += text;
       });
       EXPECT_EQ(joined, entry.action);
       EXPECT_LE(entry.keys.size(), kKeyColumnWidth) << entry.keys;

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Windows installer in wine, in a wine prefix and an X server of its own: a silent
-# install (/S) puts the programs, README and LICENSE under Program Files with a Start-menu
-# entry and an uninstaller, registered with the install's size; the installed marledit.exe starts from there and saves through
-# the installed marlcmd.exe; a silent uninstall (its copy of itself waited for) leaves no
-# file of the install behind.
+# install (/S) puts the programs, README (its pages in docs/), CHANGELOG and LICENSE under
+# Program Files with a Start-menu entry and an uninstaller, registered with the install's
+# size; the installed marledit.exe starts from there and saves through the installed
+# marlcmd.exe; a silent uninstall (its copy of itself waited for) leaves no file of the install
+# behind.
 #   windows_installer.sh WINE_RUN LOADER BUILD_DIR MKGAME_EXE
 set -euo pipefail
 wine_run="$1"
@@ -38,8 +39,8 @@ snapshot >"$work/before.list"
 wine "$installer" /S </dev/null >/dev/null 2>&1 || fail "the silent install failed"
 "$wineserver" -w
 folder="$WINEPREFIX/drive_c/Program Files/marledit"
-expected="LICENSE README.md Uninstall.exe marlcmd.exe marledit-sample.exe marledit.exe "
-[ -e "$build/marlterrain.exe" ] && expected="LICENSE README.md Uninstall.exe marlcmd.exe marledit-sample.exe marledit.exe marlterrain.exe "
+expected="CHANGELOG.md LICENSE README.md Uninstall.exe docs marlcmd.exe marledit-sample.exe marledit.exe "
+[ -e "$build/marlterrain.exe" ] && expected="CHANGELOG.md LICENSE README.md Uninstall.exe docs marlcmd.exe marledit-sample.exe marledit.exe marlterrain.exe "
 [ "$(cd "$folder" && ls | tr '\n' ' ')" = "$expected" ] ||
   fail "Program Files\\marledit holds: $(ls "$folder" 2>&1 | tr '\n' ' ')"
 for program in marledit.exe marlcmd.exe marledit-sample.exe; do

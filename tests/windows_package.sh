@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The Windows ZIP: marledit.exe, marlcmd.exe, marledit-sample.exe, marlterrain.exe, README.md
-# and LICENSE, and programs that need no DLL beyond the ones every Windows has.
+# with every page it links to in docs/, CHANGELOG.md and LICENSE, and programs that need no
+# DLL beyond the ones every Windows has.
 #   windows_package.sh BUILD_DIR OBJDUMP
 set -euo pipefail
 build="$1"
@@ -16,8 +17,14 @@ zip="$(ls "$work"/out/*.zip)"
 (cd "$work" && unzip -q "$zip")
 folder="$(basename "$zip" .zip)"
 listed="$(cd "$work/$folder" && find . -type f | sort | tr '\n' ' ')"
-expected="./LICENSE ./README.md ./marlcmd.exe ./marledit-sample.exe ./marledit.exe ./marlterrain.exe "
+src="$(sed -n 's/^CMAKE_HOME_DIRECTORY:INTERNAL=//p' "$build/CMakeCache.txt")"
+pages="$(cd "$src" && find docs -type f | sed 's|^|./|')"
+expected="$(printf '%s\n' ./CHANGELOG.md ./LICENSE ./README.md ./marlcmd.exe ./marledit-sample.exe ./marledit.exe \
+  ./marlterrain.exe $pages | sort | tr '\n' ' ')"
 [ "$listed" = "$expected" ] || fail "the ZIP holds $listed"
+for link in $(grep -o '](\(docs/[^)]*\|[A-Z]*\.md\))' "$work/$folder/README.md" | tr -d '()]'); do
+  [ -f "$work/$folder/$link" ] || fail "the ZIP's README links to $link, which is not there"
+done
 for program in $(cd "$work/$folder" && ls *.exe); do
   dlls="$("$objdump" -p "$work/$folder/$program" | sed -n 's/^\s*DLL Name: //p' | tr 'a-z' 'A-Z' |
           sort -u | tr '\n' ' ')"

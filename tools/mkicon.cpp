@@ -2,6 +2,7 @@
 //   mkicon SIZE FILE             one PNG of SIZE x SIZE pixels
 //   mkicon --ico FILE SIZE...    a Windows icon holding each size as a PNG
 //   mkicon --svg FILE            the same picture as shapes, an SVG for any size
+//   mkicon --maskable SIZE FILE  the picture without its frame, to its edges
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -21,9 +22,9 @@ int Size(const char* text) {
   return *end == '\0' && size >= kSmallest && size <= kLargest ? static_cast<int>(size) : 0;
 }
 
-std::vector<std::uint8_t> IconPng(int size) {
+std::vector<std::uint8_t> IconPng(int size, marl::IconFrame frame = marl::IconFrame::kFramed) {
   return marl::EncodePng(size, size, marl::PngColour::kRgba,
-                         marl::ArgbSamples(marl::DrawIcon(size), marl::PngColour::kRgba));
+                         marl::ArgbSamples(marl::DrawIcon(size, frame), marl::PngColour::kRgba));
 }
 
 void Little(std::vector<std::uint8_t>& out, std::uint32_t value, int bytes) {
@@ -60,6 +61,7 @@ int Usage() {
                "usage: mkicon SIZE FILE\n"
                "       mkicon --ico FILE SIZE...\n"
                "       mkicon --svg FILE\n"
+               "       mkicon --maskable SIZE FILE\n"
                "SIZE from %d to %d (at most 256 in an icon file)\n",
                kSmallest, kLargest);
   return 2;
@@ -83,6 +85,9 @@ int main(int argc, char** argv) {
     file = argv[2];
     const std::string svg = marl::IconSvg();
     bytes.assign(svg.begin(), svg.end());
+  } else if (argc == 4 && std::string(argv[1]) == "--maskable" && Size(argv[2]) != 0) {
+    file = argv[3];
+    bytes = IconPng(Size(argv[2]), marl::IconFrame::kFullBleed);
   } else if (argc == 3 && Size(argv[1]) != 0) {
     file = argv[2];
     bytes = IconPng(Size(argv[1]));

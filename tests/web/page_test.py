@@ -371,6 +371,39 @@ def page_explains_itself(run):
         raise Failure(f'the favicon is not there: {icon}')
 
 
+# The roles Chromium gives landmarks, and those of the nodes that only hold others.
+LANDMARKS = {'banner', 'main', 'navigation', 'complementary', 'contentinfo', 'region', 'form',
+             'search'}
+HOLDERS = {'RootWebArea', 'generic', 'none', 'InlineTextBox', 'LineBreak'}
+
+
+def landmarks(run):
+    """As a screen reader finds the page, in Chromium's accessibility tree: one main landmark,
+    and nothing it reads outside a landmark (axe-core's landmark-one-main and region)."""
+    nodes = run.tab.send('Accessibility.getFullAXTree')['nodes']
+    by_id = {node['nodeId']: node for node in nodes}
+
+    def role(node):
+        return node.get('role', {}).get('value')
+
+    mains = [node for node in nodes if role(node) == 'main' and not node.get('ignored')]
+    outside = []
+
+    def walk(node):
+        if role(node) in LANDMARKS and not node.get('ignored'):
+            return
+        if not node.get('ignored') and role(node) not in HOLDERS:
+            name = node.get('name', {}).get('value', '')
+            outside.append(f'{role(node)} {name[:40]!r}')
+        for child in node.get('childIds', []):
+            if child in by_id:
+                walk(by_id[child])
+
+    walk(next(node for node in nodes if role(node) == 'RootWebArea'))
+    if len(mains) != 1 or outside:
+        raise Failure(f'{len(mains)} main landmarks; outside every landmark: {outside[:8]}')
+
+
 def would_ask_on_leaving(run):
     """Whether the page's leave prompt would ask now, without leaving."""
     return run.tab.evaluate('''(() => {
@@ -1245,7 +1278,7 @@ def leave_asks(run):
         raise Failure(f'leaving with a file not downloaded did not ask (dialogs: {asked})')
 
 
-STEPS = [open_game, page_explains_itself, status_line, status_read_when_still, paced_moves,
+STEPS = [open_game, page_explains_itself, landmarks, status_line, status_read_when_still, paced_moves,
          dropped_file_not_offered, drag_and_overview, unsaved_status, unsaved_edits_ask,
          joined_strokes, touch_drag_and_tap, four_by_three_look, fractional_positions, paints_once_a_frame,
          save_copy, load_dropped_copy, key_buttons_save_and_load, tab_moves_focus_on,

@@ -33,10 +33,12 @@ std::string Colour(std::uint32_t argb) {
 
 }  // namespace
 
-std::vector<std::uint32_t> DrawIcon(int size) {
+std::vector<std::uint32_t> DrawIcon(int size, IconFrame framed) {
   const auto n = static_cast<std::size_t>(size);
   std::vector<std::uint32_t> pixels(n * n, kSky);
-  const int frame = size / kFrameParts > 0 ? size / kFrameParts : 1;
+  const int frame = framed == IconFrame::kFullBleed ? 0
+                    : size / kFrameParts > 0        ? size / kFrameParts
+                                                    : 1;
   const double edge = size / kEdgeParts > 1 ? size / kEdgeParts : 1;
   for (int x = 0; x < size; ++x) {
     const double top = size * (1.0 - Ground((x + 0.5) / size));

@@ -7,8 +7,10 @@
 
 namespace marl {
 
-// `size` x `size` pixels, rows top to bottom, each 0xAARRGGBB.
-std::vector<std::uint32_t> DrawIcon(int size);
+// `size` x `size` pixels, rows top to bottom, each 0xAARRGGBB. Without its frame the picture
+// fills the square to its edges, for a launcher that cuts its own shape out of it.
+enum class IconFrame { kFramed, kFullBleed };
+std::vector<std::uint32_t> DrawIcon(int size, IconFrame frame = IconFrame::kFramed);
 
 // The same picture as shapes, for any size: an SVG document.
 std::string IconSvg();

@@ -5,8 +5,11 @@
 // after windows.h
 #include <shellapi.h>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/hosts/desktop/child_process.h"
@@ -116,6 +119,46 @@ TEST(Win32Spawn, StopEndsTheChildAndWhatItStarted) {
     if (!copy_ended) Sleep(10);
   }
   EXPECT_TRUE(copy_ended);
+}
+
+// The volume and index of the folder a name leads to.
+std::pair<DWORD, std::uint64_t> FolderIndex(const std::wstring& name) {
+  const HANDLE folder = CreateFileW(name.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = folder != INVALID_HANDLE_VALUE && GetFileInformationByHandle(folder, &info);
+  if (folder != INVALID_HANDLE_VALUE) CloseHandle(folder);
+  if (!known) return {0, 0};
+  return {info.dwVolumeSerialNumber,
+          (std::uint64_t{info.nFileIndexHigh} << 32) | info.nFileIndexLow};
+}
+
+// A current folder whose name is longer than a program can start in: the child starts in it
+// by its short name.
+TEST(Win32Spawn, StartsInACurrentFolderOfAnyLength) {
+  std::wstring temp(MAX_PATH + 1, L'\0');
+  temp.resize(GetTempPathW(static_cast<DWORD>(temp.size()), temp.data()));
+  std::vector<std::wstring> folders{temp + L"marledit-long-" +
+                                    std::to_wstring(GetCurrentProcessId())};
+  while (folders.back().size() <= kLongestStartFolder + 40)
+    folders.push_back(folders.back() + L"\\" + std::wstring(60, L'd'));
+  for (const std::wstring& folder : folders)
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + folder).c_str(), nullptr)) << folder.size();
+  std::wstring previous(GetCurrentDirectoryW(0, nullptr), L'\0');
+  previous.resize(GetCurrentDirectoryW(static_cast<DWORD>(previous.size()), previous.data()));
+  ASSERT_TRUE(SetCurrentDirectoryW(folders.back().c_str()));
+  const std::optional<std::wstring> start = StartFolder();
+  const ChildRun run = RunSpawnChild("x");
+  SetCurrentDirectoryW(previous.c_str());
+  const auto index = FolderIndex(L"\\\\?\\" + folders.back());
+  const bool same = start && index.second != 0 && FolderIndex(*start) == index;
+  for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder)
+    RemoveDirectoryW((L"\\\\?\\" + *folder).c_str());
+  ASSERT_TRUE(start);
+  EXPECT_LE(start->size(), kLongestStartFolder);
+  EXPECT_TRUE(same) << Utf8FromWide(*start);
+  EXPECT_TRUE(run.result.started);
+  EXPECT_EQ(run.output, "x|err");
 }
 
 TEST(Win32Spawn, MissingProgramDoesNotStart) {

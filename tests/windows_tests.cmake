@@ -68,6 +68,12 @@ if(XVFB AND XDOTOOL AND IMPORT AND MARLEDIT_WINE)
             ${MARLEDIT_WINE} $<TARGET_FILE:marledit> $<TARGET_FILE:mkgame>
             $<TARGET_FILE:expected_page>)
   set_tests_properties(windows_end_to_end PROPERTIES TIMEOUT 300 LABELS end_to_end)
+  # The missing-game report from the Start menu, a game folder past MAX_PATH and keys typed at
+  # once after F2.
+  add_test(NAME windows_report_save
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_report_save.sh ${PROJECT_SOURCE_DIR}/cmake/wine_run.sh
+            ${MARLEDIT_WINE} $<TARGET_FILE:marledit> $<TARGET_FILE:mkgame>)
+  set_tests_properties(windows_report_save PROPERTIES TIMEOUT 300 LABELS end_to_end)
 endif()
 if(XVFB AND XDOTOOL AND MARLEDIT_WINE)
   add_test(NAME windows_modder_end_to_end

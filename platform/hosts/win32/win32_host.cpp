@@ -548,10 +548,14 @@ void Win32Host::KeepTextScreen(std::string_view text) {
 }
 
 void Win32Host::ShowFatalReport(std::string_view text, bool waits_for_key) {
-  if (window_ && waits_for_key) {
-    presenter_.Show();
-    title_.Show(window_);
-    return;  // the report shows in the window until the key
+  // A report that waits for its key shows until then in the window, opened for it where the
+  // program had none yet (a missing game, with the drop hint), or on the console.
+  if (waits_for_key) {
+    if (window_) {
+      presenter_.Show();
+      title_.Show(window_);
+    }
+    return;
   }
   // Otherwise the report is on standard output, on the console or where it was sent; only a
   // start from the desktop has nowhere to show it but a message box.

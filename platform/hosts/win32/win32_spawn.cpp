@@ -112,6 +112,18 @@ std::wstring CommandLineOf(std::wstring_view program, const std::vector<std::wst
   return line;
 }
 
+std::optional<std::wstring> StartFolder() {
+  std::wstring folder(GetCurrentDirectoryW(0, nullptr), L'\0');
+  folder.resize(GetCurrentDirectoryW(static_cast<DWORD>(folder.size()), folder.data()));
+  if (folder.empty()) return std::nullopt;
+  if (folder.size() <= kLongestStartFolder) return folder;
+  std::wstring short_name(GetShortPathNameW(folder.c_str(), nullptr, 0), L'\0');
+  short_name.resize(
+      GetShortPathNameW(folder.c_str(), short_name.data(), static_cast<DWORD>(short_name.size())));
+  if (short_name.empty() || short_name.size() > kLongestStartFolder) return std::nullopt;
+  return short_name;
+}
+
 void KillRunningChild() {
   if (const HANDLE job = running_job) TerminateJobObject(job, 1);
 }
@@ -149,11 +161,16 @@ CommandResult RunChild(const ProgramCall& call, const ChildOutput& output,
   // Named without a folder, the system looks for the program itself (adding .exe), as for a
   // command the user types.
   const bool search = call.search_path && application.find_first_of(L"\\/:") == std::wstring::npos;
+  const std::optional<std::wstring> folder = StartFolder();
+  if (!folder) {
+    output("The current folder's name is too long to start a program in\r\n");
+    return result;
+  }
   PROCESS_INFORMATION process{};
   const BOOL started =
       CreateProcessW(search ? nullptr : application.c_str(), command_line.data(), nullptr, nullptr,
                      TRUE, CREATE_NO_WINDOW | CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT,
-                     nullptr, nullptr, &startup, &process);
+                     nullptr, folder->c_str(), &startup, &process);
   const DWORD error = GetLastError();
   write_end.Close();
   no_input.Close();

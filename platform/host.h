@@ -36,6 +36,9 @@ struct ProgramCall {
 struct CommandResult {
   bool started = false;
   bool out_of_memory = false;  // only meaningful when !started
+  // Only meaningful when !started: the current folder's name is longer than a program can be
+  // started in.
+  bool folder_name_too_long = false;
   int exit_status = 0;
   CommandStop stopped = CommandStop::kNone;  // the user closed the window or pressed Ctrl-Break
 };

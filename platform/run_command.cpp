@@ -78,7 +78,10 @@ int RunCommand(std::string_view command_line) {
         HostFileSystem().Status(std::filesystem::path(utf8)).kind == EntryKind::kMissing)
       return kInterpreterMissing;
 #endif
-    if (!result.started) RaiseError(result.out_of_memory ? kOutOfMemory : kIllegalFunctionCall);
+    if (!result.started)
+      RaiseError(result.out_of_memory          ? kOutOfMemory
+                 : result.folder_name_too_long ? kBadFileName
+                                               : kIllegalFunctionCall);
     if (result.stopped == CommandStop::kClose) EndProgram();
     // Ctrl-Break stopped the interpreter: as under DOS, the command failed.
     status =

@@ -280,6 +280,31 @@ TEST_F(Commands, AnInterpreterThatCannotStartIsReportedAndTheEditorGoesOn) {
   EXPECT_TRUE(SawPromptRow("Illegal function call"));
 }
 
+// A host that cannot start a program in the current folder: its name is too long.
+class FolderNameTooLongHost : public HeadlessHost {
+ public:
+  CommandResult Spawn(const ProgramCall&, const std::function<void(std::string_view)>&) override {
+    CommandResult result;
+    result.folder_name_too_long = true;
+    return result;
+  }
+};
+
+TEST_F(Commands, AFolderNameTooLongToStartTheInterpreterInIsABadFileName) {
+  FolderNameTooLongHost host;
+  host.starts_programs = true;  // in the browser build too
+  std::vector<std::string> prompt_rows;
+  host.before_key = [&] { prompt_rows.push_back(testing::RowText(0, 25)); };
+  host.Scan(kScanF2).Text("x").Key(13).Key(' ').Key(27).Key('q');
+  EXPECT_EQ(testing::Run(host, EditorMain), 0);
+  EXPECT_FALSE(host.ended_by_exhausted_script);
+  EXPECT_TRUE(std::any_of(prompt_rows.begin(), prompt_rows.end(), [](const std::string& row) {
+    return row.rfind("Bad file name", 0) == 0;
+  }));
+  EXPECT_FALSE(fs::exists("x.exe"));
+  EXPECT_EQ(testing::ReadBytes("vandrel2.exe"), game_);
+}
+
 TEST_F(Commands, BreakAtThePromptEndsWithoutSaving) {
   host_.stdout_redirected = true;
   host_.Click(5, 0).Scan(kScanF2).Text("abc").Key(3);

@@ -163,7 +163,7 @@ CommandResult RunChild(const ProgramCall& call, const ChildOutput& output,
   const bool search = call.search_path && application.find_first_of(L"\\/:") == std::wstring::npos;
   const std::optional<std::wstring> folder = StartFolder();
   if (!folder) {
-    output("The current folder's name is too long to start a program in\r\n");
+    result.folder_name_too_long = true;
     return result;
   }
   PROCESS_INFORMATION process{};

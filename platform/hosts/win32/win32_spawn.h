@@ -20,7 +20,8 @@ std::wstring CommandLineOf(std::wstring_view program, const std::vector<std::wst
 inline constexpr std::size_t kLongestStartFolder = 258;  // MAX_PATH less a backslash and the end
 
 // The name a program is started in the current folder by: the folder's own, or where that is
-// longer than a program can start in, its short (8.3) name; none where neither fits.
+// longer than a program can start in, its short (8.3) name; none where neither fits (RunChild
+// then says so in its result).
 std::optional<std::wstring> StartFolder();
 
 }  // namespace marl

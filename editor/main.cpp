@@ -12,6 +12,21 @@
 #include "platform/hosts/desktop/desktop_options.h"
 #include "platform/program.h"
 #include "platform/program_end.h"
+#include "platform/standard_output.h"
+
+namespace {
+
+// --help and --version: status 1, and a line on standard error, when standard output does
+// not take the text.
+int Show(const std::string& text) {
+  if (std::string cause; !marl::WriteStandardOutput(text, cause)) {
+    std::fprintf(stderr, "marledit: cannot write to standard output: %s\n", cause.c_str());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   marl::DesktopOptions options;
@@ -31,11 +46,9 @@ int main(int argc, char** argv) {
       std::fputs(errors.c_str(), stderr);
       return 2;
     case marl::StartAction::kHelp:
-      std::fputs(marl::HelpText().c_str(), stdout);
-      return 0;
+      return Show(marl::HelpText());
     case marl::StartAction::kVersion:
-      std::printf("marledit %s\n", std::string(marl::ProgramVersion()).c_str());
-      return 0;
+      return Show("marledit " + std::string(marl::ProgramVersion()) + "\n");
     case marl::StartAction::kRun:
       break;
   }

@@ -15,12 +15,15 @@ Block BlockOf(ByteView game) {
   return block;
 }
 
+bool CheckHoldsBlock(std::uint64_t size, Problem& problem) {
+  if (size >= kTerrainBlockEnd) return true;
+  problem = {"holds no whole terrain block (" + std::to_string(size) +
+             " bytes; a game file has at least " + std::to_string(kTerrainBlockEnd) + ")"};
+  return false;
+}
+
 bool PutBlock(Bytes& game, const Block& block, Problem& problem) {
-  if (game.size() < kTerrainBlockEnd) {
-    problem = {"holds no whole terrain block (" + std::to_string(game.size()) +
-               " bytes; a game file has at least " + std::to_string(kTerrainBlockEnd) + ")"};
-    return false;
-  }
+  if (!CheckHoldsBlock(game.size(), problem)) return false;
   std::copy(block.begin(), block.end(),
             game.begin() + static_cast<std::ptrdiff_t>(kTerrainBlockOffset));
   return true;

@@ -10,11 +10,11 @@
 namespace marl::formats {
 namespace {
 
-constexpr std::string_view kIpsMagic = "PATCH";
-constexpr std::string_view kBpsMagic = "BPS1";
+constexpr std::string_view kIpsMagic = kPatchForms[0].signature;
+constexpr std::string_view kBpsMagic = kPatchForms[1].signature;
 constexpr std::size_t kIpsMaxRecord = 0xFFFF;
-// Far more than any game file; a size past it in a patch is damage, not a file to make.
-constexpr std::uint64_t kMaxTarget = std::uint64_t{1} << 30;
+// A size past the largest game file in a patch is damage, or another file: not one to make.
+constexpr std::uint64_t kMaxTarget = kGameFileLimit;
 
 bool StartsWith(ByteView bytes, std::string_view magic) {
   return bytes.size() >= magic.size() &&
@@ -303,6 +303,46 @@ bool ApplyBps(ByteView patch, ByteView old_file, Bytes& result, Problem& problem
   }
   result = std::move(out);
   return true;
+}
+
+const PatchForm* PatchFormNamed(std::string_view name) {
+  for (const PatchForm& form : kPatchForms) {
+    const auto& ext = form.extension;
+    if (name.size() > ext.size() &&
+        std::equal(ext.begin(), ext.end(), name.end() - static_cast<std::ptrdiff_t>(ext.size()),
+                   [](char e, char n) { return e == (n >= 'A' && n <= 'Z' ? n - 'A' + 'a' : n); }))
+      return &form;
+  }
+  return nullptr;
+}
+
+std::optional<std::size_t> IpsWriteOutside(ByteView patch, std::size_t begin, std::size_t end) {
+  std::size_t at = kIpsMagic.size();
+  const auto number = [&](std::size_t n) {
+    std::size_t value = 0;
+    for (std::size_t i = 0; i < n; ++i) value = value << 8 | patch[at + i];
+    at += n;
+    return value;
+  };
+  while (patch.size() - at >= 3) {
+    const std::size_t offset = number(3);
+    if (offset == kIpsEof) {
+      if (patch.size() - at == 3) return number(3);  // the cut, wherever it ends the result
+      return std::nullopt;
+    }
+    if (patch.size() - at < 2) return std::nullopt;
+    std::size_t length = number(2);
+    if (length == 0) {
+      if (patch.size() - at < 3) return std::nullopt;
+      length = number(2);
+      at += 1;
+    } else {
+      at += std::min(length, patch.size() - at);
+    }
+    if (offset < begin) return offset;
+    if (offset + length > end) return std::max(offset, end);
+  }
+  return std::nullopt;
 }
 
 bool ApplyPatch(ByteView patch, ByteView old_file, Bytes& result, Problem& problem) {

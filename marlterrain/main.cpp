@@ -1,20 +1,18 @@
 // marlterrain: the terrain of a game file out to a picture, a table or its raw bytes and back,
 // and patches between copies of the game in place of whole copies.
-#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <random>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <vector>
 
+#include "formats/game_file.h"
 #include "formats/patches.h"
-#include "formats/terrain_forms.h"
+#include "marlterrain/files.h"
 #include "marlterrain/shape.h"
-#include "platform/image_decoder.h"
+#include "marlterrain/terrain_io.h"
+#include "platform/standard_output.h"
 
 namespace {
 
@@ -22,17 +20,15 @@ namespace fs = std::filesystem;
 using marl::formats::Block;
 using marl::formats::Bytes;
 using marl::formats::Problem;
-
-constexpr int kUsageStatus = 2;
-constexpr int kFileStatus = 1;
+using namespace marl::terrain;
 
 constexpr std::string_view kUsage =
-    "usage: marlterrain export GAME OUT.{png,csv,ter} [--force]\n"
-    "       marlterrain import IN.{png,csv,ter} GAME OUT [--force]\n"
+    "usage: marlterrain export GAME OUT.{png,csv,ter} [--force] [--any-game]\n"
+    "       marlterrain import IN.{png,csv,ter} GAME OUT [--force] [--any-game]\n"
     "       marlterrain patch OLD NEW OUT.{ips,bps} [--force]\n"
-    "       marlterrain apply PATCH OLD OUT [--force]\n"
-    "       marlterrain diff A B\n"
-    "       marlterrain shape GAME OUT STEP... [--from=OTHER] [--force]\n"
+    "       marlterrain apply PATCH OLD OUT [--force] [--any-game]\n"
+    "       marlterrain diff A B [--any-game]\n"
+    "       marlterrain shape GAME OUT STEP... [--from=OTHER] [--force] [--any-game]\n"
     "       marlterrain --help | --version\n";
 
 constexpr std::string_view kHelp =
@@ -62,198 +58,98 @@ constexpr std::string_view kHelp =
     "                          raise=A-B:N         A to B raised by N (-255 to 255, lowered\n"
     "                                              when negative), held at 0 and 255\n"
     "\n"
-    "  --force                 replaces an OUT that exists\n"
+    "  --force                 replaces an OUT that exists (a regular file, keeping its mode)\n"
+    "  --any-game              reads any GAME, OLD, A, B or OTHER, and applies IPS records\n"
+    "                          outside the terrain\n"
     "  --from=OTHER            shape's copy steps take the heights from the game file OTHER\n"
     "  -h, --help              shows this help\n"
     "  --version               shows the version\n"
     "\n"
-    "A game file that ends before its terrain does reads as zeros there, as in marledit.\n"
+    "Every input must be a regular file. A GAME that ends before its terrain does, or that\n"
+    "is a picture or a patch, is refused; --any-game reads it anyway, as zeros past its end.\n"
     "Exit status: 0 done (diff: no column differs), 1 a file could not be read or written\n"
     "(diff: some columns differ), 2 a wrong command line (diff: any error).\n";
 
-struct Arg {
-  std::string text;  // as given, UTF-8, for messages
-  fs::path path;
-};
-
-// One line on standard error: "marlterrain: NAME[:LINE]: message".
-void Say(const std::string& name, const std::string& message, int line = 0) {
-  std::string text = "marlterrain: ";
-  if (!name.empty()) text += name + (line > 0 ? ":" + std::to_string(line) : "") + ": ";
-  text += message + "\n";
-  std::fwrite(text.data(), 1, text.size(), stderr);
-}
-
-struct Failed {
-  int status;
-};
-
-[[noreturn]] void Fail(const Arg& file, const std::string& message, int status = kFileStatus,
-                       int line = 0) {
-  Say(file.text, message, line);
-  throw Failed{status};
-}
-
-// A wrong command line: one line too, pointing to the help.
-[[noreturn]] void Usage(const std::string& message) {
-  Say("", message + " (marlterrain --help shows the commands)");
-  throw Failed{kUsageStatus};
-}
-
-std::string Extension(const Arg& file) {
-  std::string ext = file.path.extension().string();
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-  });
-  return ext;
-}
-
-Bytes ReadFile(const Arg& file) {
-  std::error_code ec;
-  const auto status = fs::status(file.path, ec);
-  if (!fs::exists(status)) Fail(file, "no such file");
-  if (fs::is_directory(status)) Fail(file, "is a folder, not a file");
-  std::ifstream in(file.path, std::ios::binary);
-  Bytes bytes;
-  if (in) bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  if (!in && !in.eof()) Fail(file, "cannot be read");
-  return bytes;
-}
-
-bool SameFile(const Arg& a, const Arg& b) {
-  std::error_code ec;
-  return fs::equivalent(a.path, b.path, ec);
-}
-
-// Writes `bytes` beside OUT under a name of its own, then renames it into place, so OUT is
-// either whole or untouched.
-void WriteOut(const Arg& out, const std::vector<const Arg*>& inputs, bool force,
-              marl::formats::ByteView bytes) {
-  for (const Arg* input : inputs)
-    if (SameFile(out, *input))
-      Fail(out, "is " + input->text + " itself: name another file to write");
-  std::error_code ec;
-  const auto status = fs::symlink_status(out.path, ec);
-  if (fs::exists(status) && !force) Fail(out, "exists already (--force replaces it)");
-  if (fs::is_directory(status)) Fail(out, "is a folder");
-  std::random_device random;
-  fs::path temporary;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    auto name = out.path.filename();
-    name += ".part" + std::to_string(random() % 1000000u);
-    temporary = out.path.parent_path() / name;
-    if (!fs::exists(fs::symlink_status(temporary, ec))) break;
-  }
-  {
-    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-    if (file)
-      file.write(reinterpret_cast<const char*>(bytes.data()),
-                 static_cast<std::streamsize>(bytes.size()));
-    if (file) file.close();
-    if (!file) {
-      fs::remove(temporary, ec);
-      Fail(out, "cannot be written");
-    }
-  }
-  fs::rename(temporary, out.path, ec);
-  if (ec) {
-    fs::remove(temporary, ec);
-    Fail(out, "cannot be written");
-  }
-}
-
-// The form a terrain file's name gives; `what` starts the message when it gives none.
-const marl::formats::TerrainForm& FormOf(const Arg& file, const std::string& what) {
-  const auto name = file.path.filename().u8string();
-  const auto* form = marl::formats::FormNamed(std::string(name.begin(), name.end()));
-  if (form == nullptr) Usage(file.text + ": " + what + " " + marl::formats::FormEndings());
-  return *form;
-}
-
-Block ReadTerrain(const Arg& in) {
-  const marl::formats::TerrainForm& form = FormOf(in, "name a terrain");
-  const Bytes bytes = ReadFile(in);
-  marl::formats::TerrainInput input{bytes};
-  marl::RgbaImage image;
-  Problem problem;
-  if (form.picture) {
-    std::string error;
-    if (!marl::formats::CheckPictureHead(bytes, problem)) Fail(in, problem.message);
-    if (!marl::DecodeImage(bytes, image, error)) Fail(in, error);
-    input = {image.pixels, image.width, image.height};
-  }
-  Block block{};
-  if (!form.read(input, block, problem)) Fail(in, problem.message, kFileStatus, problem.line);
-  return block;
-}
-
-int Export(const std::vector<Arg>& a, bool force) {
-  const marl::formats::TerrainForm& form = FormOf(a[1], "name the terrain to write");
-  const Block block = marl::formats::BlockOf(ReadFile(a[0]));
-  WriteOut(a[1], {&a[0]}, force, form.write(block));
+int Export(const std::vector<Arg>& a, const Options& options) {
+  const auto& form = FormOf(a[1], "name the terrain to write");
+  const Block block = ReadGameTerrain(a[0], options);
+  WriteOut(a[1], {&a[0]}, options.force, form.write(block));
   return 0;
 }
 
-int Import(const std::vector<Arg>& a, bool force) {
+int Import(const std::vector<Arg>& a, const Options& options) {
+  CheckGameName(a[2]);
   const Block block = ReadTerrain(a[0]);
-  Bytes game = ReadFile(a[1]);
-  Problem problem;
-  if (!marl::formats::PutBlock(game, block, problem)) Fail(a[1], problem.message);
-  WriteOut(a[2], {&a[0], &a[1]}, force, game);
+  WriteGameWith(a[1], block, a[2], {&a[0], &a[1]}, options);
   return 0;
 }
 
-int Patch(const std::vector<Arg>& a, bool force) {
-  const std::string ext = Extension(a[2]);
-  if (ext != ".ips" && ext != ".bps") Usage(a[2].text + ": name the patch .ips or .bps");
-  const Bytes old_file = ReadFile(a[0]);
-  const Bytes new_file = ReadFile(a[1]);
+int Patch(const std::vector<Arg>& a, const Options& options) {
+  const auto name = a[2].path.filename().u8string();
+  const auto* form = marl::formats::PatchFormNamed(std::string(name.begin(), name.end()));
+  if (form == nullptr) Usage(a[2].text + ": name the patch .ips or .bps");
+  // Any two files: a patch is no game, so OLD and NEW are only held to a game's size.
+  const Options any{options.force, true};
+  const Bytes old_file = ReadGame(a[0], any);
+  const Bytes new_file = ReadGame(a[1], any);
   Bytes patch;
-  if (ext == ".bps") {
+  if (form->kind == marl::formats::PatchKind::kBps) {
     patch = marl::formats::MakeBps(old_file, new_file);
   } else {
     Problem problem;
     if (!marl::formats::MakeIps(old_file, new_file, patch, problem)) Fail(a[1], problem.message);
   }
-  WriteOut(a[2], {&a[0], &a[1]}, force, patch);
+  WriteOut(a[2], {&a[0], &a[1]}, options.force, patch);
   return 0;
 }
 
-int Apply(const std::vector<Arg>& a, bool force) {
-  const Bytes patch = ReadFile(a[0]);
-  const Bytes old_file = ReadFile(a[1]);
+int Apply(const std::vector<Arg>& a, const Options& options) {
+  CheckGameName(a[2]);
+  Bytes patch;
+  {
+    Input file(a[0]);
+    // The most bytes of the kind its first bytes tell, or of the larger kind.
+    const Bytes head = file.Read(0, 8);
+    std::uint64_t most = 0;
+    for (const auto& form : marl::formats::kPatchForms)
+      if (marl::formats::Spells(head, 0, form.signature)) most = form.most_bytes;
+    if (most == 0)
+      for (const auto& form : marl::formats::kPatchForms) most = std::max(most, form.most_bytes);
+    patch = file.ReadAll(most);
+  }
+  const Bytes old_file = ReadGame(a[1], options);
   Bytes result;
   Problem problem;
   if (!marl::formats::ApplyPatch(patch, old_file, result, problem)) Fail(a[0], problem.message);
-  WriteOut(a[2], {&a[0], &a[1]}, force, result);
+  if (!options.any_game && marl::formats::Spells(patch, 0, marl::formats::kPatchForms[0].signature))
+    if (const auto at = marl::formats::IpsWriteOutside(patch, marl::kTerrainBlockOffset,
+                                                       marl::kTerrainBlockEnd))
+      Fail(a[0], "writes at byte " + std::to_string(*at) + ", outside the terrain (bytes " +
+                     std::to_string(marl::kTerrainBlockOffset) + " to " +
+                     std::to_string(marl::kTerrainBlockEnd - 1) +
+                     "; --any-game applies it anyway)");
+  WriteOut(a[2], {&a[0], &a[1]}, options.force, result);
   return 0;
 }
 
-int Diff(const std::vector<Arg>& a) {
-  const Block first = marl::formats::BlockOf(ReadFile(a[0]));
-  const Block second = marl::formats::BlockOf(ReadFile(a[1]));
+int Diff(const std::vector<Arg>& a, const Options& options) {
+  const Block first = ReadGameTerrain(a[0], options);
+  const Block second = ReadGameTerrain(a[1], options);
   std::string text;
   for (std::size_t c = 0; c < first.size(); ++c)
     if (first[c] != second[c])
       text += std::to_string(c) + ' ' + std::to_string(first[c]) + ' ' + std::to_string(second[c]) +
               '\n';
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  if (std::fflush(stdout) != 0) {
-    Say("", "cannot write the differences");
-    return 2;
+  if (std::string cause; !marl::WriteStandardOutput(text, cause)) {
+    Say("", "cannot write the differences: " + cause);
+    return kUsageStatus;
   }
   return text.empty() ? 0 : 1;
 }
 
-struct Command {
-  std::string_view name;
-  std::size_t files;
-  int (*run)(const std::vector<Arg>&, bool force);
-};
-
 // GAME OUT STEP...: the steps read before any file, GAME's terrain shaped, written as import
 // writes.
-int Shape(const std::vector<Arg>& a, bool force, const std::optional<Arg>& from) {
+int Shape(const std::vector<Arg>& a, const Options& options, const std::optional<Arg>& from) {
   if (a.size() < 3) Usage("shape takes GAME, OUT and at least one step");
   std::vector<marl::ShapeStep> steps(a.size() - 2);
   bool copies = false;
@@ -263,40 +159,51 @@ int Shape(const std::vector<Arg>& a, bool force, const std::optional<Arg>& from)
     copies = copies || steps[i - 2].kind == marl::ShapeKind::kCopy;
   }
   if (from && !copies) Usage("--from is where copy steps read, and no step copies");
-  Bytes game = ReadFile(a[0]);
+  CheckGameName(a[1]);
+  const Block block = ReadGameTerrain(a[0], options);
   std::optional<Block> other;
-  if (from) other = marl::formats::BlockOf(ReadFile(*from));
-  const Block block =
-      marl::ShapeBlock(marl::formats::BlockOf(game), steps, other ? &*other : nullptr);
-  Problem problem;
-  if (!marl::formats::PutBlock(game, block, problem)) Fail(a[0], problem.message);
+  if (from) other = ReadGameTerrain(*from, options);
+  const Block shaped = marl::ShapeBlock(block, steps, other ? &*other : nullptr);
   std::vector<const Arg*> inputs = {&a[0]};
   if (from) inputs.push_back(&*from);
-  WriteOut(a[1], inputs, force, game);
+  WriteGameWith(a[0], shaped, a[1], inputs, options);
   return 0;
 }
 
+// --help and --version: 1 when standard output does not take the text.
+int Show(std::string_view text) {
+  if (std::string cause; !marl::WriteStandardOutput(text, cause)) {
+    Say("", "cannot write to standard output: " + cause);
+    return kFileStatus;
+  }
+  return 0;
+}
+
+struct Command {
+  std::string_view name;
+  std::size_t files;
+  int (*run)(const std::vector<Arg>&, const Options&);
+};
+
 int Run(std::vector<Arg> args) {
-  bool force = false;
+  Options options;
   std::optional<Arg> from;
   std::vector<Arg> words;
-  bool options = true;
+  bool switches = true;
   for (Arg& arg : args) {
-    if (options && arg.text == "--") {
-      options = false;
-    } else if (options && (arg.text == "-h" || arg.text == "--help")) {
-      std::fwrite(kUsage.data(), 1, kUsage.size(), stdout);
-      std::fwrite("\n", 1, 1, stdout);
-      std::fwrite(kHelp.data(), 1, kHelp.size(), stdout);
-      return 0;
-    } else if (options && arg.text == "--version") {
-      std::puts("marlterrain " MARLEDIT_VERSION);
-      return 0;
-    } else if (options && arg.text == "--force") {
-      force = true;
-    } else if (options && arg.text.starts_with("--from=")) {
+    if (switches && arg.text == "--") {
+      switches = false;
+    } else if (switches && (arg.text == "-h" || arg.text == "--help")) {
+      return Show(std::string(kUsage) + "\n" + std::string(kHelp));
+    } else if (switches && arg.text == "--version") {
+      return Show("marlterrain " MARLEDIT_VERSION "\n");
+    } else if (switches && arg.text == "--force") {
+      options.force = true;
+    } else if (switches && arg.text == "--any-game") {
+      options.any_game = true;
+    } else if (switches && arg.text.starts_with("--from=")) {
       from = Arg{arg.text.substr(7), fs::path(arg.path.native().substr(7))};
-    } else if (options && arg.text.size() > 1 && arg.text[0] == '-') {
+    } else if (switches && arg.text.size() > 1 && arg.text[0] == '-') {
       Usage("unknown option " + arg.text);
     } else {
       words.push_back(std::move(arg));
@@ -304,25 +211,30 @@ int Run(std::vector<Arg> args) {
   }
   if (words.empty()) Usage("no command");
   static constexpr Command kCommands[] = {
-      {"export", 2, Export},
-      {"import", 3, Import},
-      {"patch", 3, Patch},
-      {"apply", 3, Apply},
-      {"diff", 2, [](const std::vector<Arg>& a, bool) { return Diff(a); }},
+      {"export", 2, Export}, {"import", 3, Import}, {"patch", 3, Patch},
+      {"apply", 3, Apply},   {"diff", 2, Diff},
   };
   const std::string name = words.front().text;
-  if (name == "shape") return Shape({words.begin() + 1, words.end()}, force, from);
+  if (name == "shape") {
+    try {
+      return Shape({words.begin() + 1, words.end()}, options, from);
+    } catch (const Failed& failed) {
+      return failed.status;
+    }
+  }
   if (from) Usage("--from is for shape");
   for (const Command& command : kCommands) {
     if (command.name != name) continue;
     if (words.size() - 1 != command.files)
       Usage(name + " takes " + std::to_string(command.files) + " files");
-    if (name == "diff" && force) Usage("diff writes no file: --force means nothing to it");
+    if (name == "diff" && options.force) Usage("diff writes no file: --force means nothing to it");
+    if (name == "patch" && options.any_game)
+      Usage("patch reads any two files: --any-game means nothing to it");
     const std::vector<Arg> files(words.begin() + 1, words.end());
     try {
-      return command.run(files, force);
+      return command.run(files, options);
     } catch (const Failed& failed) {
-      return name == "diff" ? 2 : failed.status;
+      return name == "diff" ? kUsageStatus : failed.status;
     }
   }
   Usage("unknown command " + name);

@@ -19,6 +19,7 @@ struct EntryStatus {
   int error = 0;  // the entry could not be looked at; kind is then kMissing
   std::uint64_t size = 0;
   bool read_only = false;
+  std::uint32_t permissions = 0;  // the POSIX permission bits, where the system has them
 };
 
 // What a read or a write did: the bytes it moved, and the error that stopped it (0 if none).
@@ -38,6 +39,8 @@ class OpenFile {
   virtual Transfer Write(std::uint64_t offset, std::span<const std::uint8_t> bytes) = 0;
   // Puts what was written on the device; a device that cannot is not an error.
   virtual int Flush() = 0;
+  // Gives the file the permission bits of an EntryStatus; nothing where there are none.
+  virtual int SetPermissions(std::uint32_t permissions) = 0;
   virtual int Close() = 0;
 };
 

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The command line and the settings file of the real binary, as a user types them in a
 # terminal: no display is needed, since none of these cases opens the window.
-#   cli.sh MARLEDIT MKGAME VERSION
+#   cli.sh MARLEDIT MKGAME VERSION MARLEDIT_SAMPLE
 set -euo pipefail
 marledit="$(realpath "$1")"
 mkgame="$(realpath "$2")"
 version="$3"
+sample="$(realpath "$4")"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
@@ -50,6 +51,26 @@ run -h
 [ "$status" -eq 0 ] && [ "$(head -n 3 "$work/out")" = "$usage" ] || fail "-h"
 run --version
 [ "$status" -eq 0 ] && [ "$(cat "$work/out")" = "marledit $version" ] || fail "--version: $(cat "$work/out")"
+
+# --help and --version that standard output does not take (a full device, a closed stream):
+# status 1 and one line saying why, for marledit and marledit-sample alike.
+for program in "$marledit" "$sample"; do
+  name="$(basename "$program")"
+  for option in --help --version; do
+    status=0
+    if [ -e /dev/full ]; then
+      "$program" "$option" </dev/null >/dev/full 2>"$work/err" || status=$?
+      [ "$status" -eq 1 ] && [ "$(cat "$work/err")" = \
+        "$name: cannot write to standard output: No space left on device" ] ||
+        fail "$name $option to a full device: status $status, $(cat "$work/err")"
+    fi
+    status=0
+    "$program" "$option" </dev/null >&- 2>"$work/err" || status=$?
+    [ "$status" -eq 1 ] && [ "$(wc -l <"$work/err")" -eq 1 ] &&
+      grep -q "^$name: cannot write to standard output: " "$work/err" ||
+      fail "$name $option to a closed stream: status $status, $(cat "$work/err")"
+  done
+done
 
 # Bad options and values: a usage line on stderr, status 2, nothing started or written. A
 # file not named vandrel2.exe, a path that is not there, two paths, a path with --dir.

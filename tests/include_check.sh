@@ -19,7 +19,7 @@ set -uo pipefail
 
 machine='<(SDL[^>]*|windows\.h|win[a-z0-9_]*\.h|shellapi\.h|shlobj\.h|mmsystem\.h|emscripten[^>]*)>'
 posix='<(unistd\.h|fcntl\.h|poll\.h|spawn\.h|signal\.h|csignal|dirent\.h|sys/[^>]*)>'
-below='"platform/(host|input_queue|frame|keys|key_list|file_system|error_numbers|image_decoder|editor_options)\.h"'
+below='"platform/(host|input_queue|frame|keys|key_list|file_system|error_numbers|image_decoder|editor_options|standard_output)\.h"'
 
 # The folders each source folder's files may include from ("leaf": the platform's leaf
 # headers alone); platform/hosts/ has rules of its own besides these.

@@ -17,6 +17,7 @@
 #endif
 
 #include "formats/game_file.h"
+#include "platform/standard_output.h"
 #include "tools/sample_terrain.h"
 
 namespace {
@@ -47,6 +48,16 @@ bool WriteAll(int fd, const std::vector<std::uint8_t>& bytes) {
   return true;
 }
 
+// --help and --version: status 1, and a line on standard error, when standard output does
+// not take the text.
+int Show(const std::string& text) {
+  if (std::string cause; !marl::WriteStandardOutput(text, cause)) {
+    std::fprintf(stderr, "marledit-sample: cannot write to standard output: %s\n", cause.c_str());
+    return 1;
+  }
+  return 0;
+}
+
 int CloseFile(int fd) {
 #ifdef _WIN32
   return _close(fd);
@@ -60,18 +71,13 @@ int CloseFile(int fd) {
 int main(int argc, char** argv) {
   if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
     const std::string option = argc == 2 ? argv[1] : "";
-    if (option == "-h" || option == "--help") {
-      std::printf(
-          "%sWrites a sample game file with a landscape of its own (nothing in it comes "
-          "from the game)\nto PATH, or to %s in the current folder; an existing file "
-          "is left alone.\n",
-          kUsage, std::string(marl::kGameFile).c_str());
-      return 0;
-    }
-    if (option == "--version") {
-      std::printf("marledit-sample %s\n", MARLEDIT_VERSION);
-      return 0;
-    }
+    if (option == "-h" || option == "--help")
+      return Show(std::string(kUsage) +
+                  "Writes a sample game file with a landscape of its own (nothing in it comes "
+                  "from the game)\nto PATH, or to " +
+                  std::string(marl::kGameFile) +
+                  " in the current folder; an existing file is left alone.\n");
+    if (option == "--version") return Show("marledit-sample " MARLEDIT_VERSION "\n");
     std::fputs(kUsage, stderr);
     return 2;
   }

@@ -147,7 +147,7 @@ class RoundTrips(Folder):
     def test_a_short_game_reads_zeros_past_its_end(self):
         game = pattern(44000, 5)
         Path("short.exe").write_bytes(game)
-        self.ok("export", "short.exe", "t.ter")
+        self.ok("export", "short.exe", "t.ter", "--any-game")
         self.assertEqual(Path("t.ter").read_bytes(), game[OFFSET:] + bytes(45563 - 44000))
 
     def test_patches_give_new_back_and_read_independently(self):
@@ -163,7 +163,14 @@ class RoundTrips(Folder):
                     self.ok("patch", "old.exe", "new.exe", "p." + kind, "--force")
                     patch = Path("p." + kind).read_bytes()
                     self.assertEqual(reader(patch, old), new)
-                    self.ok("apply", "p." + kind, "old.exe", "back.exe", "--force")
+                    # Records past the terrain are applied with --any-game alone.
+                    outside = name == "longer" and kind == "ips"
+                    if outside:
+                        status, _, err = run("apply", "p.ips", "old.exe", "back.exe", "--force")
+                        self.assertEqual(status, 1)
+                        self.assertIn("p.ips: writes at byte 50000, outside the terrain", err)
+                    self.ok("apply", "p." + kind, "old.exe", "back.exe", "--force",
+                            *(["--any-game"] if outside else []))
                     self.assertEqual(Path("back.exe").read_bytes(), new)
                     if kind == "bps":
                         source, target, metadata, actions, _ = patch_reader.bps_parts(patch)
@@ -181,7 +188,7 @@ class RoundTrips(Folder):
                b"EOF" + bytes([0, 0, 8]))
         Path("old.bin").write_bytes(old)
         Path("p.ips").write_bytes(ips)
-        self.ok("apply", "p.ips", "old.bin", "out.bin")
+        self.ok("apply", "p.ips", "old.bin", "out.bin", "--any-game")
         self.assertEqual(Path("out.bin").read_bytes(), bytes([0, 1, 0xEE, 0xEE, 0xEE, 5, 6, 7]))
         self.assertEqual(Path("out.bin").read_bytes(), patch_reader.apply_ips(ips, old))
 
@@ -204,7 +211,7 @@ class RoundTrips(Folder):
         self.assertEqual(patch_reader.apply_bps(bps, source), target)
         Path("src.bin").write_bytes(source)
         Path("p.bps").write_bytes(bps)
-        self.ok("apply", "p.bps", "src.bin", "t.bin")
+        self.ok("apply", "p.bps", "src.bin", "t.bin", "--any-game")
         self.assertEqual(Path("t.bin").read_bytes(), target)
 
 
@@ -297,7 +304,7 @@ class Diff(Folder):
         self.assertEqual(run("diff", "a.exe", "b.exe"),
                          (1, f"5 {game[OFFSET + 5]} {other[OFFSET + 5]}\n"
                              f"2999 {game[OFFSET + 2999]} {other[OFFSET + 2999]}\n", ""))
-        status, out, _ = run("diff", "a.exe", "c.exe")
+        status, out, _ = run("diff", "a.exe", "c.exe", "--any-game")
         self.assertEqual(status, 1)
         self.assertEqual(len(out.splitlines()), sum(1 for h in game[OFFSET:OFFSET + COLUMNS] if h))
         for args in (("a.exe", "missing.exe"), ("a.exe",), ("a.exe", "b.exe", "--force")):
@@ -342,7 +349,9 @@ ERRORS = [
      "order.csv:5: column 4 where 3 comes next"),
     ("csv_height_out_of_range", ["import", "high.csv", "game.exe", "new.exe"], 1,
      "high.csv:12: height 256 is outside 0 to 255"),
-    ("game_without_whole_block", ["import", "t.ter", "short.exe", "new.exe"], 1,
+    ("game_too_short", ["import", "t.ter", "short.exe", "new.exe"], 1,
+     "short.exe: is 44000 bytes, too short for a game file"),
+    ("game_without_whole_block", ["import", "t.ter", "short.exe", "new.exe", "--any-game"], 1,
      "short.exe: holds no whole terrain block"),
     ("truncated_ips", ["apply", "cut.ips", "game.exe", "new.exe"], 1, "cut.ips: is cut short"),
     ("truncated_bps", ["apply", "cut.bps", "game.exe", "new.exe"], 1, "cut.bps: is damaged or cut short"),
@@ -412,7 +421,7 @@ class CommandLine(Folder):
         status, out, err = run("--help")
         self.assertEqual((status, err), (0, ""))
         for word in ("export GAME OUT", "import IN", "patch OLD NEW", "apply PATCH OLD OUT",
-                     "diff A B", "--force", ".png", ".csv", ".ter", ".ips", ".bps"):
+                     "diff A B", "--force", "--any-game", ".png", ".csv", ".ter", ".ips", ".bps"):
             self.assertIn(word, out)
 
 

@@ -20,6 +20,7 @@ EntryStatus StatusOf(const struct stat& st) {
                                       : EntryKind::kOther;
   status.size = static_cast<std::uint64_t>(st.st_size);
   status.read_only = (st.st_mode & S_IWUSR) == 0;
+  status.permissions = static_cast<std::uint32_t>(st.st_mode & 07777);
   return status;
 }
 
@@ -68,6 +69,11 @@ class PosixFile : public OpenFile {
 
   int Flush() override {
     if (::fsync(fd_) != 0 && errno != EINVAL) return ErrorFromErrno(errno);
+    return 0;
+  }
+
+  int SetPermissions(std::uint32_t permissions) override {
+    if (::fchmod(fd_, static_cast<mode_t>(permissions & 07777)) != 0) return ErrorFromErrno(errno);
     return 0;
   }
 

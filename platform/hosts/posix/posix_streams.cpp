@@ -4,6 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/standard_output.h"
+
 namespace marl {
 
 StreamKind KindOf(int fd) {
@@ -25,6 +32,16 @@ void HoldStandardStreams() {
       close(held);
     }
   }
+}
+
+bool WriteStandardOutput(std::string_view text, std::string& cause) {
+  // A reader that has gone makes the write fail, instead of ending the program unheard.
+  std::signal(SIGPIPE, SIG_IGN);
+  errno = 0;
+  const bool all = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  if (std::fflush(stdout) == 0 && all && !std::ferror(stdout)) return true;
+  cause = std::strerror(errno != 0 ? errno : EIO);
+  return false;
 }
 
 }  // namespace marl

@@ -97,6 +97,9 @@ class Win32File : public OpenFile {
     return ErrorFromWin32(error);
   }
 
+  // Windows keeps no POSIX permission bits.
+  int SetPermissions(std::uint32_t) override { return 0; }
+
   int Close() override {
     if (!handle_.valid()) return 0;
     const HANDLE handle = handle_.Release();

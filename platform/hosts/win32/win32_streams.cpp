@@ -1,6 +1,10 @@
 #include "platform/hosts/win32/win32_streams.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+
+#include "platform/standard_output.h"
 
 namespace marl {
 namespace {
@@ -60,6 +64,14 @@ void WriteAll(HANDLE handle, std::string_view bytes) {
       return;
     bytes.remove_prefix(n);
   }
+}
+
+bool WriteStandardOutput(std::string_view text, std::string& cause) {
+  errno = 0;
+  const bool all = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  if (std::fflush(stdout) == 0 && all && !std::ferror(stdout)) return true;
+  cause = std::strerror(errno != 0 ? errno : EIO);
+  return false;
 }
 
 }  // namespace marl

@@ -53,7 +53,12 @@ std::string Cause(int error) {
 Input::Input(const Arg& arg) : arg_(&arg) {
   Opened opened = HostFileSystem().Open(arg.path, OpenMode::kRead);
   if (opened.error == kPathNotFound) Fail(arg, "no such file");
-  if (opened.error != 0) Fail(arg, "cannot be read: " + Cause(opened.error));
+  if (opened.error != 0) {
+    // A device or a socket that refuses to open is no regular file either.
+    if (HostFileSystem().Status(arg.path).kind == EntryKind::kOther)
+      Fail(arg, "not a regular file");
+    Fail(arg, "cannot be read: " + Cause(opened.error));
+  }
   const EntryStatus status = opened.file->Status();
   if (status.error != 0) Fail(arg, "cannot be read: " + Cause(status.error));
   if (status.kind == EntryKind::kFolder) Fail(arg, "is a folder, not a file");

@@ -101,6 +101,12 @@ if(MARLEDIT_WINE)
     COMMAND ${PYTHON3_FOR_TESTS} ${CMAKE_CURRENT_SOURCE_DIR}/terrain/shape_test.py
             $<TARGET_FILE:marlterrain> ${PROJECT_SOURCE_DIR}/cmake/wine_run.sh ${build_prefix})
   set_tests_properties(windows_marlterrain_shape PROPERTIES TIMEOUT 600 FIXTURES_REQUIRED wine_server)
+  # The inputs and outputs not to trust, as Windows has them (NUL, CON).
+  add_test(NAME windows_marlterrain_untrusted
+    COMMAND ${PYTHON3_FOR_TESTS} ${CMAKE_CURRENT_SOURCE_DIR}/terrain/untrusted_test.py
+            $<TARGET_FILE:marlterrain> ${PROJECT_SOURCE_DIR}/cmake/wine_run.sh ${build_prefix})
+  set_tests_properties(windows_marlterrain_untrusted PROPERTIES TIMEOUT 600
+                       FIXTURES_REQUIRED wine_server)
 endif()
 
 # The ZIP and the programs' DLLs.

@@ -223,7 +223,9 @@ class Refused(Folder):
     @unittest.skipUnless(ON_WINDOWS, "NUL and CON are Windows's devices")
     def test_windows_devices(self):
         self.refused(["export", "NUL", "o.ter"], 1, "NUL: not a regular file")
-        self.refused(["export", "CON", "o.ter"], 1, "CON: not a regular file")
+        # Without a console of its own (wine's tests) CON does not even open: refused as well.
+        err = self.refused(["export", "CON", "o.ter"], 1, "marlterrain: CON: ")
+        self.assertRegex(err, "not a regular file|cannot be read")
         self.refused(["import", "t.ter", "vandrel2.exe", "NUL", "--force"], 1, "not a regular file")
 
 

@@ -994,6 +994,16 @@ def terrain_imports(run):
     import_status(run, bad, 'bad.csv:5: height 300 is outside 0 to 255')
     if run.saved('bad.exe') is not None:
         raise Failure('a refused import left a copy')
+    # Refused by their sizes before they are read or decoded, as marlterrain refuses them.
+    large = run.work / 'large.ter'
+    large.write_bytes(bytes(COLUMNS + 1))
+    import_status(run, large, "large.ter: is 3001 bytes, more than a terrain's .ter file holds (3000)")
+    huge = run.work / 'huge.png'
+    huge.write_bytes(b'\x89PNG\r\n\x1a\n' + bytes([0, 0, 0, 13]) + b'IHDR' +
+                     (60000).to_bytes(4, 'big') * 2 + bytes([8, 6, 0, 0, 0]))
+    import_status(run, huge, "huge.png: is 60000x60000 pixels; a terrain's profile is 3000x256")
+    if run.saved('large.exe') is not None or run.saved('huge.exe') is not None:
+        raise Failure('a refused import left a copy')
     load_by_f3(run, 'copy1')  # back to the terrain the later steps expect
     until('F3 of copy1 again', lambda: editor_terrain(run) == run.heights)
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "formats/crc32.h"
+#include "formats/name_ending.h"
 
 namespace marl::formats {
 namespace {
@@ -306,13 +307,8 @@ bool ApplyBps(ByteView patch, ByteView old_file, Bytes& result, Problem& problem
 }
 
 const PatchForm* PatchFormNamed(std::string_view name) {
-  for (const PatchForm& form : kPatchForms) {
-    const auto& ext = form.extension;
-    if (name.size() > ext.size() &&
-        std::equal(ext.begin(), ext.end(), name.end() - static_cast<std::ptrdiff_t>(ext.size()),
-                   [](char e, char n) { return e == (n >= 'A' && n <= 'Z' ? n - 'A' + 'a' : n); }))
-      return &form;
-  }
+  for (const PatchForm& form : kPatchForms)
+    if (EndsIn(name, form.extension)) return &form;
   return nullptr;
 }
 

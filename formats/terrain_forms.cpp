@@ -4,6 +4,7 @@
 #include <array>
 
 #include "formats/csv.h"
+#include "formats/name_ending.h"
 #include "formats/png_encoder.h"
 #include "formats/profile.h"
 
@@ -50,13 +51,8 @@ std::span<const TerrainForm> TerrainForms() {
 }
 
 const TerrainForm* FormNamed(std::string_view name) {
-  for (const TerrainForm& form : kForms) {
-    const auto& ext = form.extension;
-    if (name.size() > ext.size() &&
-        std::equal(ext.begin(), ext.end(), name.end() - static_cast<std::ptrdiff_t>(ext.size()),
-                   [](char e, char n) { return e == (n >= 'A' && n <= 'Z' ? n - 'A' + 'a' : n); }))
-      return &form;
-  }
+  for (const TerrainForm& form : kForms)
+    if (EndsIn(name, form.extension)) return &form;
   return nullptr;
 }
 

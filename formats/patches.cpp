@@ -312,6 +312,12 @@ const PatchForm* PatchFormNamed(std::string_view name) {
   return nullptr;
 }
 
+const PatchForm* PatchFormOf(ByteView patch) {
+  for (const PatchForm& form : kPatchForms)
+    if (Spells(patch, 0, form.signature)) return &form;
+  return nullptr;
+}
+
 std::optional<std::size_t> IpsWriteOutside(ByteView patch, std::size_t begin, std::size_t end) {
   std::size_t at = kIpsMagic.size();
   const auto number = [&](std::size_t n) {

@@ -34,6 +34,8 @@ inline constexpr std::array<PatchForm, 2> kPatchForms = {{
 }};
 // The form a file's name ends in, in any case; null for none.
 const PatchForm* PatchFormNamed(std::string_view name);
+// The form a patch's first bytes tell; null for none.
+const PatchForm* PatchFormOf(ByteView patch);
 
 // IPS: NEW must be at least as long as OLD and end below 16 MiB. No record starts at the
 // offset that spells "EOF".

@@ -1,5 +1,6 @@
 // marlterrain: the terrain of a game file out to a picture, a table or its raw bytes and back,
 // and patches between copies of the game in place of whole copies.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -109,19 +110,18 @@ int Apply(const std::vector<Arg>& a, const Options& options) {
   {
     Input file(a[0]);
     // The most bytes of the kind its first bytes tell, or of the larger kind.
-    const Bytes head = file.Read(0, 8);
+    const auto* form = marl::formats::PatchFormOf(file.Read(0, 8));
     std::uint64_t most = 0;
-    for (const auto& form : marl::formats::kPatchForms)
-      if (marl::formats::Spells(head, 0, form.signature)) most = form.most_bytes;
-    if (most == 0)
-      for (const auto& form : marl::formats::kPatchForms) most = std::max(most, form.most_bytes);
+    for (const auto& kind : marl::formats::kPatchForms)
+      if (form == nullptr || form == &kind) most = std::max(most, kind.most_bytes);
     patch = file.ReadAll(most);
   }
   const Bytes old_file = ReadGame(a[1], options);
   Bytes result;
   Problem problem;
   if (!marl::formats::ApplyPatch(patch, old_file, result, problem)) Fail(a[0], problem.message);
-  if (!options.any_game && marl::formats::Spells(patch, 0, marl::formats::kPatchForms[0].signature))
+  const auto* form = marl::formats::PatchFormOf(patch);
+  if (!options.any_game && form != nullptr && form->kind == marl::formats::PatchKind::kIps)
     if (const auto at = marl::formats::IpsWriteOutside(patch, marl::kTerrainBlockOffset,
                                                        marl::kTerrainBlockEnd))
       Fail(a[0], "writes at byte " + std::to_string(*at) + ", outside the terrain (bytes " +

@@ -73,7 +73,11 @@ class PosixFile : public OpenFile {
   }
 
   int SetPermissions(std::uint32_t permissions) override {
+#ifndef __EMSCRIPTEN__  // the page's files keep no permissions, and its tools set none
     if (::fchmod(fd_, static_cast<mode_t>(permissions & 07777)) != 0) return ErrorFromErrno(errno);
+#else
+    static_cast<void>(permissions);
+#endif
     return 0;
   }
 

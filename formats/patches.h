@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "formats/bytes.h"
 #include "formats/problem.h"
@@ -24,6 +25,10 @@ bool ApplyIps(ByteView patch, ByteView old_file, Bytes& result, Problem& problem
 Bytes MakeBps(ByteView old_file, ByteView new_file);
 // All four actions. A patch made for another source (its size or CRC-32) is refused.
 bool ApplyBps(ByteView patch, ByteView old_file, Bytes& result, Problem& problem);
+
+// The CRC-32 of the file a BPS patch was made for; nothing when the patch is not whole (its
+// own CRC-32 does not match).
+std::optional<std::uint32_t> BpsSourceCrc(ByteView patch);
 
 // Either kind, told by its first bytes.
 bool ApplyPatch(ByteView patch, ByteView old_file, Bytes& result, Problem& problem);

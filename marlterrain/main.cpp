@@ -11,7 +11,9 @@
 #include <system_error>
 #include <vector>
 
+#include "formats/copy_names.h"
 #include "formats/patches.h"
+#include "formats/share_link.h"
 #include "formats/terrain_forms.h"
 #include "marlterrain/shape.h"
 #include "platform/image_decoder.h"
@@ -31,6 +33,7 @@ constexpr std::string_view kUsage =
     "       marlterrain import IN.{png,csv,ter} GAME OUT [--force]\n"
     "       marlterrain patch OLD NEW OUT.{ips,bps} [--force]\n"
     "       marlterrain apply PATCH OLD OUT [--force]\n"
+    "       marlterrain link OLD NEW [--base=URL]\n"
     "       marlterrain diff A B\n"
     "       marlterrain shape GAME OUT STEP... [--from=OTHER] [--force]\n"
     "       marlterrain --help | --version\n";
@@ -45,7 +48,10 @@ constexpr std::string_view kHelp =
     "                                the top\n"
     "  import IN GAME OUT      writes GAME with IN's terrain to OUT (IN by its extension)\n"
     "  patch OLD NEW OUT       writes a patch from OLD to NEW: OUT .ips or .bps\n"
-    "  apply PATCH OLD OUT     writes OLD with an IPS or BPS patch applied to OUT\n"
+    "  apply PATCH OLD OUT     writes OLD with an IPS or BPS patch applied to OUT; PATCH may\n"
+    "                          be a link instead, or a file whose text holds one\n"
+    "  link OLD NEW            prints the link that shares NEW's terrain as a patch of OLD:\n"
+    "                          #bps1=PATCH&name=STEM, or the whole address after URL\n"
     "  diff A B                prints \"C A B\" for each column whose heights differ\n"
     "  shape GAME OUT STEP...  writes GAME to OUT with its terrain shaped by each STEP in\n"
     "                          order (columns A, B, C 0 to 2999, either end first; heights\n"
@@ -64,10 +70,12 @@ constexpr std::string_view kHelp =
     "\n"
     "  --force                 replaces an OUT that exists\n"
     "  --from=OTHER            shape's copy steps take the heights from the game file OTHER\n"
+    "  --base=URL              the page's address the link goes after\n"
     "  -h, --help              shows this help\n"
     "  --version               shows the version\n"
     "\n"
     "A game file that ends before its terrain does reads as zeros there, as in marledit.\n"
+    "A link is any argument that holds #bps1=; it changes nothing but the terrain.\n"
     "Exit status: 0 done (diff: no column differs), 1 a file could not be read or written\n"
     "(diff: some columns differ), 2 a wrong command line (diff: any error).\n";
 
@@ -219,13 +227,59 @@ int Patch(const std::vector<Arg>& a, bool force) {
   return 0;
 }
 
-int Apply(const std::vector<Arg>& a, bool force) {
-  const Bytes patch = ReadFile(a[0]);
-  const Bytes old_file = ReadFile(a[1]);
-  Bytes result;
+// The copy a link makes of OLD; `from` is the file that held the link, or none for an
+// argument (a link is too long to name in a message).
+Bytes ApplyLink(std::string_view text, const Arg* from, const Bytes& old_file) {
+  marl::formats::TerrainLink link;
+  Bytes copy;
   Problem problem;
-  if (!marl::formats::ApplyPatch(patch, old_file, result, problem)) Fail(a[0], problem.message);
+  if (!marl::formats::ReadLink(text, link, problem) ||
+      !marl::formats::OpenLink(link, old_file, copy, problem)) {
+    Say(from != nullptr ? from->text : "", problem.message);
+    throw Failed{kFileStatus};
+  }
+  return copy;
+}
+
+bool IsPatch(const Bytes& bytes) {
+  return marl::formats::Spells(bytes, 0, "PATCH") || marl::formats::Spells(bytes, 0, "BPS1");
+}
+
+int Apply(const std::vector<Arg>& a, bool force) {
+  Bytes result;
+  if (marl::formats::HoldsLink(a[0].text)) {
+    result = ApplyLink(a[0].text, nullptr, ReadFile(a[1]));
+  } else {
+    const Bytes patch = ReadFile(a[0]);
+    const Bytes old_file = ReadFile(a[1]);
+    const std::string_view text(reinterpret_cast<const char*>(patch.data()), patch.size());
+    Problem problem;
+    if (!IsPatch(patch) && marl::formats::HoldsLink(text))
+      result = ApplyLink(text, &a[0], old_file);
+    else if (!marl::formats::ApplyPatch(patch, old_file, result, problem))
+      Fail(a[0], problem.message);
+  }
   WriteOut(a[2], {&a[0], &a[1]}, force, result);
+  return 0;
+}
+
+// The link to NEW's terrain, after `base` (up to its own fragment) when there is one.
+int Link(const std::vector<Arg>& a, const std::optional<std::string>& base) {
+  const Bytes old_file = ReadFile(a[0]);
+  const Bytes new_file = ReadFile(a[1]);
+  const auto name = a[1].path.filename().u8string();
+  const std::string stem = marl::formats::CopyStem(std::string(name.begin(), name.end()));
+  std::string fragment;
+  Problem problem;
+  if (stem.empty()) Fail(a[1], "has no name before its extension to give the link");
+  if (!marl::formats::MakeLink(old_file, new_file, stem, fragment, problem))
+    Fail(a[1], problem.message);
+  const std::string text = (base ? base->substr(0, base->find('#')) : "") + fragment + "\n";
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (std::fflush(stdout) != 0) {
+    Say("", "cannot write the link");
+    return kFileStatus;
+  }
   return 0;
 }
 
@@ -279,6 +333,7 @@ int Shape(const std::vector<Arg>& a, bool force, const std::optional<Arg>& from)
 int Run(std::vector<Arg> args) {
   bool force = false;
   std::optional<Arg> from;
+  std::optional<std::string> base;  // link's --base=
   std::vector<Arg> words;
   bool options = true;
   for (Arg& arg : args) {
@@ -296,6 +351,8 @@ int Run(std::vector<Arg> args) {
       force = true;
     } else if (options && arg.text.starts_with("--from=")) {
       from = Arg{arg.text.substr(7), fs::path(arg.path.native().substr(7))};
+    } else if (options && arg.text.starts_with("--base=")) {
+      base = arg.text.substr(7);
     } else if (options && arg.text.size() > 1 && arg.text[0] == '-') {
       Usage("unknown option " + arg.text);
     } else {
@@ -309,6 +366,7 @@ int Run(std::vector<Arg> args) {
       {"patch", 3, Patch},
       {"apply", 3, Apply},
       {"diff", 2, [](const std::vector<Arg>& a, bool) { return Diff(a); }},
+      {"link", 2, nullptr},  // run with its --base= below
   };
   const std::string name = words.front().text;
   if (name == "shape") return Shape({words.begin() + 1, words.end()}, force, from);
@@ -317,10 +375,12 @@ int Run(std::vector<Arg> args) {
     if (command.name != name) continue;
     if (words.size() - 1 != command.files)
       Usage(name + " takes " + std::to_string(command.files) + " files");
-    if (name == "diff" && force) Usage("diff writes no file: --force means nothing to it");
+    if ((name == "diff" || name == "link") && force)
+      Usage(name + " writes no file: --force means nothing to it");
+    if (base && name != "link") Usage("--base= is for link alone");
     const std::vector<Arg> files(words.begin() + 1, words.end());
     try {
-      return command.run(files, force);
+      return command.run != nullptr ? command.run(files, force) : Link(files, base);
     } catch (const Failed& failed) {
       return name == "diff" ? 2 : failed.status;
     }

@@ -1,9 +1,11 @@
 #include "editor/main_loop.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "editor/commands.h"
 #include "editor/help.h"
@@ -17,6 +19,7 @@
 #include "editor/terrain.h"
 #include "editor/view.h"
 #include "mouse/mouse.h"
+#include "platform/copy_request.h"
 #include "platform/current_host.h"
 #include "platform/display.h"
 #include "platform/files.h"
@@ -54,6 +57,8 @@ struct StrokePoint {
 };
 bool joining = false;
 std::optional<StrokePoint> last_point;
+// The copy the host asked for, which the main loop's wait took for DispatchEvent.
+std::optional<CopyToOpen> asked_copy;
 
 void SetHeight(int x, int row) {
   Heights[static_cast<std::size_t>(ViewLeft + x)] = static_cast<std::int16_t>(HeightOfRow(row));
@@ -81,6 +86,28 @@ void LeftButton() {
   }
 }
 
+// The copy the host asked for, as one step like F3: a file read as F3 reads it, or heights
+// from no file, held unsaved under the copy's name.
+void OpenAskedCopy(const CopyToOpen& copy) {
+  if (StepOpen()) EndStep();  // a stroke under way ends here
+  BeginStep();
+  bool opened = true;
+  if (copy.terrain.size() == Heights.size()) {
+    std::copy(copy.terrain.begin(), copy.terrain.end(), Heights.begin());
+  } else {
+    opened = LoadCopy(copy.name);
+  }
+  EndStep();
+  if (!opened) return;  // the message and the picture again came with the failure
+  DrawView(ViewLeft);
+  if (copy.terrain.empty()) {
+    MarkSaved();
+    TerrainFile = NameOnDisk(copy.name);
+  } else {
+    TerrainFile = copy.name;
+  }
+}
+
 [[noreturn]] void Quit() {
   SetCloseQuestion(nullptr);  // the user already chose to end
   ShowPlainStatus();
@@ -94,6 +121,7 @@ void WaitEvent() {
   const InputWaitScope waiting(InputWait::kEvent);
   EventCode = {};
   while (EventCode.empty()) {
+    if ((asked_copy = TakeCopyToOpen())) return;
     EventCode = PollKey();
     MouseStatus(Pointer.buttons, Pointer.x, Pointer.y);
     NotePointer(Pointer.x / 2, Pointer.y, PointerOverPicture());
@@ -108,6 +136,10 @@ void WaitEvent() {
 }
 
 void DispatchEvent() {
+  if (const auto copy = std::exchange(asked_copy, std::nullopt)) {
+    OpenAskedCopy(*copy);
+    return;
+  }
   if (EventCode == kEscCode) Quit();
   if (EventCode == kLeftCode) {
     if (!StepOpen()) {
@@ -160,6 +192,7 @@ void EditorMain() {
   if (MouseReset() == 0) NoMouseExit();
   ViewLeft = kStartViewLeft;
   last_point.reset();
+  asked_copy.reset();
   NotePointer(0, 0, false);
   // A copy named at the start is read as F3 reads it, and is where the history begins.
   if (const std::string& copy = CurrentOptions().open_copy; !copy.empty() && LoadCopy(copy)) {

@@ -347,6 +347,13 @@ std::optional<std::size_t> IpsWriteOutside(ByteView patch, std::size_t begin, st
   return std::nullopt;
 }
 
+std::optional<std::uint32_t> BpsSourceCrc(ByteView patch) {
+  if (!StartsWith(patch, kBpsMagic) || patch.size() < kBpsMagic.size() + 3 + 12 ||
+      Crc32(patch.first(patch.size() - 4)) != LittleEndian32(patch, patch.size() - 4))
+    return std::nullopt;
+  return LittleEndian32(patch, patch.size() - 12);
+}
+
 bool ApplyPatch(ByteView patch, ByteView old_file, Bytes& result, Problem& problem) {
   if (StartsWith(patch, kIpsMagic)) return ApplyIps(patch, old_file, result, problem);
   if (StartsWith(patch, kBpsMagic)) return ApplyBps(patch, old_file, result, problem);

@@ -51,6 +51,9 @@ bool ApplyBps(ByteView patch, ByteView old_file, Bytes& result, Problem& problem
 // The first byte outside [begin, end) that an IPS patch ApplyIps takes writes, or where its
 // cut ends the result; nothing when it writes inside alone.
 std::optional<std::size_t> IpsWriteOutside(ByteView patch, std::size_t begin, std::size_t end);
+// The CRC-32 of the file a BPS patch was made for; nothing when the patch is not whole (its
+// own CRC-32 does not match).
+std::optional<std::uint32_t> BpsSourceCrc(ByteView patch);
 
 // Either kind, told by its first bytes.
 bool ApplyPatch(ByteView patch, ByteView old_file, Bytes& result, Problem& problem);

@@ -8,8 +8,10 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/copy_names.h"
 #include "formats/game_file.h"
 #include "formats/patches.h"
+#include "formats/share_link.h"
 #include "marlterrain/files.h"
 #include "marlterrain/shape.h"
 #include "marlterrain/terrain_io.h"
@@ -28,6 +30,7 @@ constexpr std::string_view kUsage =
     "       marlterrain import IN.{png,csv,ter} GAME OUT [--force] [--any-game]\n"
     "       marlterrain patch OLD NEW OUT.{ips,bps} [--force]\n"
     "       marlterrain apply PATCH OLD OUT [--force] [--any-game]\n"
+    "       marlterrain link OLD NEW [--base=URL] [--any-game]\n"
     "       marlterrain diff A B [--any-game]\n"
     "       marlterrain shape GAME OUT STEP... [--from=OTHER] [--force] [--any-game]\n"
     "       marlterrain --help | --version\n";
@@ -42,7 +45,10 @@ constexpr std::string_view kHelp =
     "                                the top\n"
     "  import IN GAME OUT      writes GAME with IN's terrain to OUT (IN by its extension)\n"
     "  patch OLD NEW OUT       writes a patch from OLD to NEW: OUT .ips or .bps\n"
-    "  apply PATCH OLD OUT     writes OLD with an IPS or BPS patch applied to OUT\n"
+    "  apply PATCH OLD OUT     writes OLD with an IPS or BPS patch applied to OUT; PATCH may\n"
+    "                          be a link instead, or a file whose text holds one\n"
+    "  link OLD NEW            prints the link that shares NEW's terrain as a patch of OLD:\n"
+    "                          #bps1=PATCH&name=STEM, or the whole address after URL\n"
     "  diff A B                prints \"C A B\" for each column whose heights differ\n"
     "  shape GAME OUT STEP...  writes GAME to OUT with its terrain shaped by each STEP in\n"
     "                          order (columns A, B, C 0 to 2999, either end first; heights\n"
@@ -63,11 +69,13 @@ constexpr std::string_view kHelp =
     "  --any-game              reads any GAME, OLD, A, B or OTHER, and applies IPS records\n"
     "                          outside the terrain\n"
     "  --from=OTHER            shape's copy steps take the heights from the game file OTHER\n"
+    "  --base=URL              the page's address the link goes after\n"
     "  -h, --help              shows this help\n"
     "  --version               shows the version\n"
     "\n"
     "Every input must be a regular file. A GAME that ends before its terrain does, or that\n"
     "is a picture or a patch, is refused; --any-game reads it anyway, as zeros past its end.\n"
+    "A link is any argument that holds #bps1=; it changes nothing but the terrain.\n"
     "Exit status: 0 done (diff: no column differs), 1 a file could not be read or written\n"
     "(diff: some columns differ), 2 a wrong command line (diff: any error).\n";
 
@@ -104,8 +112,36 @@ int Patch(const std::vector<Arg>& a, const Options& options) {
   return 0;
 }
 
+// --help, --version and a link: 1 when standard output does not take the text.
+int Show(std::string_view text) {
+  if (std::string cause; !marl::WriteStandardOutput(text, cause)) {
+    Say("", "cannot write to standard output: " + cause);
+    return kFileStatus;
+  }
+  return 0;
+}
+
+// The copy a link makes of OLD; `from` is the file that held the link, or none for an
+// argument (a link is too long to name in a message).
+Bytes ApplyLink(std::string_view text, const Arg* from, const Bytes& old_file) {
+  marl::formats::TerrainLink link;
+  Bytes copy;
+  Problem problem;
+  if (!marl::formats::ReadLink(text, link, problem) ||
+      !marl::formats::OpenLink(link, old_file, copy, problem)) {
+    Say(from != nullptr ? from->text : "", problem.message);
+    throw Failed{kFileStatus};
+  }
+  return copy;
+}
+
 int Apply(const std::vector<Arg>& a, const Options& options) {
   CheckGameName(a[2]);
+  if (marl::formats::HoldsLink(a[0].text)) {
+    const Bytes copy = ApplyLink(a[0].text, nullptr, ReadGame(a[1], options));
+    WriteOut(a[2], {&a[1]}, options.force, copy);
+    return 0;
+  }
   Bytes patch;
   {
     Input file(a[0]);
@@ -119,6 +155,11 @@ int Apply(const std::vector<Arg>& a, const Options& options) {
   const Bytes old_file = ReadGame(a[1], options);
   Bytes result;
   Problem problem;
+  const std::string_view text(reinterpret_cast<const char*>(patch.data()), patch.size());
+  if (marl::formats::PatchFormOf(patch) == nullptr && marl::formats::HoldsLink(text)) {
+    WriteOut(a[2], {&a[0], &a[1]}, options.force, ApplyLink(text, &a[0], old_file));
+    return 0;
+  }
   if (!marl::formats::ApplyPatch(patch, old_file, result, problem)) Fail(a[0], problem.message);
   const auto* form = marl::formats::PatchFormOf(patch);
   if (!options.any_game && form != nullptr && form->kind == marl::formats::PatchKind::kIps)
@@ -130,6 +171,21 @@ int Apply(const std::vector<Arg>& a, const Options& options) {
                      "; --any-game applies it anyway)");
   WriteOut(a[2], {&a[0], &a[1]}, options.force, result);
   return 0;
+}
+
+// The link to NEW's terrain, after `base` (up to its own fragment) when there is one.
+int Link(const std::vector<Arg>& a, const Options& options,
+         const std::optional<std::string>& base) {
+  const Bytes old_file = ReadGame(a[0], options);
+  const Bytes new_file = ReadGame(a[1], options);
+  const auto name = a[1].path.filename().u8string();
+  const std::string stem = marl::formats::CopyStem(std::string(name.begin(), name.end()));
+  std::string fragment;
+  Problem problem;
+  if (stem.empty()) Fail(a[1], "has no name before its extension to give the link");
+  if (!marl::formats::MakeLink(old_file, new_file, stem, fragment, problem))
+    Fail(a[1], problem.message);
+  return Show((base ? base->substr(0, base->find('#')) : "") + fragment + "\n");
 }
 
 int Diff(const std::vector<Arg>& a, const Options& options) {
@@ -170,15 +226,6 @@ int Shape(const std::vector<Arg>& a, const Options& options, const std::optional
   return 0;
 }
 
-// --help and --version: 1 when standard output does not take the text.
-int Show(std::string_view text) {
-  if (std::string cause; !marl::WriteStandardOutput(text, cause)) {
-    Say("", "cannot write to standard output: " + cause);
-    return kFileStatus;
-  }
-  return 0;
-}
-
 struct Command {
   std::string_view name;
   std::size_t files;
@@ -188,6 +235,7 @@ struct Command {
 int Run(std::vector<Arg> args) {
   Options options;
   std::optional<Arg> from;
+  std::optional<std::string> base;  // link's --base=
   std::vector<Arg> words;
   bool switches = true;
   for (Arg& arg : args) {
@@ -203,6 +251,8 @@ int Run(std::vector<Arg> args) {
       options.any_game = true;
     } else if (switches && arg.text.starts_with("--from=")) {
       from = Arg{arg.text.substr(7), fs::path(arg.path.native().substr(7))};
+    } else if (switches && arg.text.starts_with("--base=")) {
+      base = arg.text.substr(7);
     } else if (switches && arg.text.size() > 1 && arg.text[0] == '-') {
       Usage("unknown option " + arg.text);
     } else {
@@ -212,7 +262,7 @@ int Run(std::vector<Arg> args) {
   if (words.empty()) Usage("no command");
   static constexpr Command kCommands[] = {
       {"export", 2, Export}, {"import", 3, Import}, {"patch", 3, Patch},
-      {"apply", 3, Apply},   {"diff", 2, Diff},
+      {"apply", 3, Apply},   {"diff", 2, Diff},     {"link", 2, nullptr},  // with its --base=
   };
   const std::string name = words.front().text;
   if (name == "shape") {
@@ -227,12 +277,14 @@ int Run(std::vector<Arg> args) {
     if (command.name != name) continue;
     if (words.size() - 1 != command.files)
       Usage(name + " takes " + std::to_string(command.files) + " files");
-    if (name == "diff" && options.force) Usage("diff writes no file: --force means nothing to it");
+    if ((name == "diff" || name == "link") && options.force)
+      Usage(name + " writes no file: --force means nothing to it");
+    if (base && name != "link") Usage("--base= is for link alone");
     if (name == "patch" && options.any_game)
       Usage("patch reads any two files: --any-game means nothing to it");
     const std::vector<Arg> files(words.begin() + 1, words.end());
     try {
-      return command.run(files, options);
+      return command.run != nullptr ? command.run(files, options) : Link(files, options, base);
     } catch (const Failed& failed) {
       return name == "diff" ? kUsageStatus : failed.status;
     }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/copy_names.h"
 #include "platform/errors.h"
 #include "platform/file_system.h"
 
@@ -32,12 +33,6 @@ bool ValidComponent(std::string_view component) {
   return std::count(component.begin(), component.end(), '.') <= 1;
 }
 
-// True when `c` may not appear in a DOS file name.
-bool IsForbiddenNameChar(unsigned char c) {
-  return c < 32 ||
-         std::string_view("*?\"|+,:;<=>[]").find(static_cast<char>(c)) != std::string_view::npos;
-}
-
 }  // namespace
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
@@ -59,7 +54,7 @@ ResolvedName ResolveDosName(std::string_view name) {
   }
   if (name.empty()) return {kBadFileName, {}};
   for (char c : name)
-    if (IsForbiddenNameChar(static_cast<unsigned char>(c))) return {kBadFileName, {}};
+    if (formats::ForbiddenInDosName(static_cast<unsigned char>(c))) return {kBadFileName, {}};
 
   std::vector<std::string> components;
   std::size_t start = 0;

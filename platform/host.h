@@ -53,6 +53,14 @@ inline std::string WindowTitle(std::string_view status) {
   return std::string(status) + std::string(kStatusDash) + std::string(kProgramName);
 }
 
+// A copy of the game the host asks the editor to open, as F3 reads one (the page's import and
+// its links): a file of the folder, or with `terrain` heights that are in no file yet, which
+// the editor then holds, unsaved, under that name.
+struct CopyToOpen {
+  std::string name;
+  std::vector<std::uint8_t> terrain;  // empty: the file's terrain
+};
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -102,6 +110,9 @@ class Host {
   virtual std::string DropHint() const { return {}; }
   virtual void AcceptDrops(bool accept) { (void)accept; }
   virtual std::optional<std::string> TakeDrop() { return std::nullopt; }
+  // The copy asked for since it was last taken, if any; the main loop's wait takes it, and
+  // WaitForInput returns at once while one waits there.
+  virtual std::optional<CopyToOpen> TakeCopyToOpen() { return std::nullopt; }
 
   // Standard streams of the program. Standard input is redirected when it carries keys
   // someone sent on purpose (a file or a pipe); standard output when it is not the console.

@@ -8,6 +8,7 @@ set(marl_test_sources
   display_pages_test.cpp
   display_test.cpp
   drop_test.cpp
+  copy_names_test.cpp
   formats_test.cpp
   terrain_forms_test.cpp
   terrain_shapes_test.cpp

@@ -35,6 +35,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const std::int16_t* marl_heights() {
   return marl::Heights.data();
 }
 
+// The file the editor's terrain was last read from or written to, for the names of the
+// page's exports and links.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* marl_terrain_file() {
+  return marl::TerrainFile.c_str();
+}
+
 // The page's controls changed while the editor runs: it follows them from now on.
 extern "C" EMSCRIPTEN_KEEPALIVE void marl_options_changed() {
   marl::SetCurrentOptions(marl::PageOptions());

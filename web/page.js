@@ -36,6 +36,7 @@ const page = window.page = {
   statusFrame: 0,       // the animation frame that puts it up, if one is asked for
   statusHeld: 0,        // its read-out timer
   next: null,           // what starts once the running program has ended
+  starting: [],         // what each wants of the next run's module before the program starts
 };
 
 const $ = (id) => document.getElementById(id);
@@ -302,6 +303,7 @@ async function start(sample = false) {
   page.program = page.lastProgram = program;
   for (const [name, bytes] of page.folder) put(name, bytes);
   watchWrites(program.FS);
+  for (const use of page.starting.splice(0)) use(program);
   $('screen').focus();
   program.callMain([]);
 }

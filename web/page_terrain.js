@@ -1,8 +1,9 @@
 // The page's terrain forms: "Export terrain" as PNG, CSV and TER of the terrain in the editor
-// now, "Import terrain" into a copy of the game in the page's folder, and for each saved copy
-// its BPS patch against the game file. The forms, their table and the game's facts are
-// marlterrain's own code, in the program's module (terrain_exports.cpp); pictures are decoded
-// by the browser.
+// now, named after the copy it came from, "Import terrain" into a copy of the game in the
+// page's folder, which the editor opens at once, for each saved copy its BPS patch against
+// the game file, and the terrain shared as a link and opened from one. The forms, their
+// table, the links and the game's facts are marlterrain's own code, in the program's module
+// (terrain_exports.cpp); pictures are decoded by the browser.
 'use strict';
 
 (() => {
@@ -46,6 +47,36 @@
     $('import-status').textContent = text;
   }
 
+  // Text into the module's memory, as UTF-8, for the length of `use(at, size)`.
+  function withText(forms, text, use) {
+    const bytes = new TextEncoder().encode(text);
+    return withBytes(forms, bytes, (at) => use(at, bytes.length));
+  }
+
+  // The stem a copy of the game gets from a file's name, by the prompt's rules.
+  const stemOf = (forms, name) =>
+    forms.UTF8ToString(withText(forms, name, (at, size) => forms._marl_copy_stem(at, size)));
+
+  // The stem of the copy the editor's terrain came from or went into last ('terrain' before
+  // there is one).
+  const openStem = (forms) => stemOf(forms, forms.UTF8ToString(forms._marl_terrain_file())) ||
+                              'terrain';
+
+  // The editor opens the copy `name` of its folder, or `terrain` unsaved under that name, as
+  // one step, once it waits in its main loop (at once when it does). Without a run, a run
+  // starts in the folder and opens it.
+  function openInEditor(name, terrain = new Uint8Array(0)) {
+    const open = (program) => withText(program, name, (at, size) => withBytes(
+        program, terrain, (bytes) => program._marl_open_copy(at, size, bytes, terrain.length)));
+    const page = window.page;
+    if (page.program) {
+      open(page.program);
+    } else {
+      page.starting.push(open);
+      if (!page.running) start();
+    }
+  }
+
   // The link's bytes are made as it is clicked, from the terrain at that moment.
   function exportLink(extension) {
     const link = $(`export-${extension}`);
@@ -57,6 +88,7 @@
         return;
       }
       takeTerrain(forms);
+      link.download = `${openStem(forms)}.${extension}`;
       const form = formNamed(forms, link.download);
       forms._marl_export(form);
       if (link.href.startsWith('blob:')) URL.revokeObjectURL(link.href);
@@ -88,8 +120,7 @@
       say(`${file.name}: not a terrain (${forms.UTF8ToString(forms._marl_form_endings())}).`);
       return;
     }
-    const dot = file.name.lastIndexOf('.');
-    const stem = file.name.slice(0, dot).slice(0, 8).toLowerCase();
+    const stem = stemOf(forms, file.name);
     const name = `${stem}.exe`;
     if (stem === '') {
       say(`${file.name}: no name to give the copy.`);
@@ -99,10 +130,7 @@
       say(`${file.name}: ${kGameFile} is the game file itself; rename the file to import it.`);
       return;
     }
-    if ([...window.page.folder.keys()].some((other) => other.toLowerCase() === name)) {
-      say(`${file.name}: ${name} is in the folder already; rename the file to import it.`);
-      return;
-    }
+    say(`${file.name} becomes ${name}.`);
     const refused = () => {
       const line = forms._marl_problem_line();
       say(`${file.name}${line ? `:${line}` : ''}: ${forms.UTF8ToString(forms._marl_problem())}.`);
@@ -142,8 +170,23 @@
       return;
     }
     const copy = result(forms);
-    window.page.put(name, copy, true);
-    say(`F3 ${stem} loads it`);
+    const page = window.page;
+    const earlier = [...page.folder.keys()].filter((other) => other.toLowerCase() === name);
+    if (earlier.length &&
+        !confirm(`${name} is in the folder already. Replace it with the terrain of ${file.name}?`)) {
+      say(`${file.name}: not imported; ${name} stays as it was.`);
+      return;
+    }
+    for (const other of earlier) {
+      page.folder.delete(other);
+      if (page.program && page.program.FS.analyzePath(other).exists) page.program.FS.unlink(other);
+    }
+    const now = page.waiting === 'editing' || !page.running;
+    page.put(name, copy, true);
+    openInEditor(name);
+    say(now
+            ? `${file.name} is open as ${name}.`
+            : `${file.name} is ${name}; it opens when editing resumes.`);
   }
 
   // Each saved copy of the game gets a second link: its BPS patch against the game file,
@@ -175,6 +218,88 @@
       item.append(' ', patch);
     }
   }
+
+  // A terrain shared as a link: "Share as a link" puts this page's address with the editor's
+  // terrain, as a patch of the game file, on the clipboard and shows it; an address with such
+  // a fragment, or a link or a fragment pasted into "Open a link", opens that terrain in the
+  // editor, unsaved, under the link's name, once the game file it was made for is open.
+  const kMostText = 65536;  // far more than a link's fragment may hold
+  const tell = (text) => {
+    $('link-status').textContent = text;
+  };
+  const problem = (forms) => `${forms.UTF8ToString(forms._marl_problem())}.`;
+
+  // Opens the link in `text` with the game file in the folder, in the running editor or, when
+  // none runs, in the run that starts with it.
+  function openWith(program, text) {
+    const game = window.page.folder.get(gameName());
+    const name = withText(program, text, (at, size) => withBytes(
+        program, game, (bytes) => program._marl_open_link(at, size, bytes, game.length)));
+    if (!name) {
+      tell(problem(program));
+      return;
+    }
+    const copy = `${program.UTF8ToString(name)}.exe`;
+    const at = program._marl_terrain();
+    openInEditor(copy, program.HEAPU8.slice(at, at + program._marl_columns()));
+    tell(`The link's terrain is open as ${copy}, not saved yet.`);
+  }
+
+  function openLink(text) {
+    if (text.length > kMostText) {
+      tell('This text is far too long to be a link of a terrain.');
+      return;
+    }
+    const page = window.page;
+    const program = module();
+    if (!gameName() || !program) {
+      tell(`Open ${kGameFile} to open the link's terrain: the link is a patch of it.`);
+      page.starting.push((started) => openWith(started, text));
+      return;
+    }
+    openWith(program, text);
+  }
+
+  $('share').addEventListener('click', async () => {
+    const forms = module();
+    const game = gameName() && window.page.folder.get(gameName());
+    if (!forms || !game) {
+      tell(`Open ${kGameFile} first: there is no terrain to share yet.`);
+      return;
+    }
+    takeTerrain(forms);
+    const fragment = withBytes(forms, game, (at) => withText(
+        forms, openStem(forms), (name, size) => forms._marl_make_link(at, game.length, name, size)));
+    if (!fragment) {
+      tell(problem(forms));
+      return;
+    }
+    const url = location.href.split('#')[0] + forms.UTF8ToString(fragment);
+    $('share-url').value = url;
+    $('share-url').hidden = false;
+    try {
+      await navigator.clipboard.writeText(url);
+      tell('The link is on the clipboard.');
+    } catch (error) {
+      tell('Copy the link from the field.');
+      $('share-url').select();
+    }
+  });
+  $('open-link').addEventListener('paste', (event) => {
+    event.preventDefault();
+    $('open-link').value = '';
+    openLink(event.clipboardData.getData('text'));
+  });
+  $('open-link-form').addEventListener('submit', (event) => {
+    event.preventDefault();
+    openLink($('open-link').value);
+    $('open-link').value = '';
+  });
+  const fromAddress = () => {
+    if (location.hash.includes('bps1=')) openLink(location.href);
+  };
+  window.addEventListener('hashchange', fromAddress);
+  fromAddress();
 
   for (const extension of kExtensions) exportLink(extension);
   $('import').addEventListener('change', (event) => {

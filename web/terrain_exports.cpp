@@ -7,8 +7,11 @@
 #include <string>
 #include <string_view>
 
+#include "formats/copy_names.h"
 #include "formats/game_file.h"
+#include "formats/game_terrain.h"
 #include "formats/patches.h"
+#include "formats/share_link.h"
 #include "formats/terrain_forms.h"
 
 namespace {
@@ -113,6 +116,45 @@ EMSCRIPTEN_KEEPALIVE int marl_with_terrain(const std::uint8_t* game, std::size_t
 EMSCRIPTEN_KEEPALIVE void marl_bps(const std::uint8_t* old_file, std::size_t old_size,
                                    const std::uint8_t* new_file, std::size_t new_size) {
   result = marl::formats::MakeBps(ByteView(old_file, old_size), ByteView(new_file, new_size));
+}
+
+// The stem a copy of the game gets from a file's name (UTF-8).
+EMSCRIPTEN_KEEPALIVE const char* marl_copy_stem(const char* name, std::size_t size) {
+  text = marl::formats::CopyStem(std::string_view(name, size));
+  return text.c_str();
+}
+
+// The link's fragment from the game file to the game file with marl_terrain() in its block,
+// named `name` (a copy's stem); null when it cannot be made.
+EMSCRIPTEN_KEEPALIVE const char* marl_make_link(const std::uint8_t* game, std::size_t size,
+                                                const char* name, std::size_t name_size) {
+  const ByteView game_bytes(game, size);
+  Bytes copy(game, game + size);
+  marl::formats::Problem p;
+  if (!marl::formats::PutBlock(copy, terrain, p) ||
+      !marl::formats::MakeLink(game_bytes, copy, std::string_view(name, name_size), text, p)) {
+    Refuse(p);
+    return nullptr;
+  }
+  return text.c_str();
+}
+
+// Opens the link in `link` (an address, a fragment or text around one) on the game file: its
+// copy's terrain into marl_terrain(), its name as the result; null, and the problem, when it
+// is refused.
+EMSCRIPTEN_KEEPALIVE const char* marl_open_link(const char* link, std::size_t size,
+                                                const std::uint8_t* game, std::size_t game_size) {
+  marl::formats::TerrainLink read;
+  Bytes copy;
+  marl::formats::Problem p;
+  if (!marl::formats::ReadLink(std::string_view(link, size), read, p) ||
+      !marl::formats::OpenLink(read, ByteView(game, game_size), copy, p)) {
+    Refuse(p);
+    return nullptr;
+  }
+  terrain = marl::formats::BlockOf(copy);
+  text = read.name;
+  return text.c_str();
 }
 
 }  // extern "C"

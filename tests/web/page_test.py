@@ -887,27 +887,29 @@ def download_of(run, selector, name):
 
 
 def editor_terrain(run):
-    """The heights the editor holds now, read from the running module."""
+    """The heights the editor holds now, read from the running module (None without one)."""
     return run.tab.evaluate('''(() => {
         const program = window.page.program;
+        if (!program) return null;
         const at = program._marl_heights() / 2;
         return Array.from(program.HEAP16.subarray(at, at + 3000));
     })()''')
 
 
 def terrain_exports(run):
-    """The export links download the editor's terrain now; the PNG, imported by marlterrain
-    on the command line, gives the same block."""
+    """The export links download the editor's terrain now, named after the copy it came from
+    (copy1, loaded last); the PNG, imported by marlterrain on the command line, gives the
+    same block."""
     if editor_terrain(run) != run.heights:
         raise Failure('the editor does not hold the terrain the test expects')
-    ter = download_of(run, '#export-ter', 'terrain.ter')
+    ter = download_of(run, '#export-ter', 'copy1.ter')
     if list(ter) != run.heights:
         raise Failure('the TER export is not the terrain in the editor')
-    csv = download_of(run, '#export-csv', 'terrain.csv')
+    csv = download_of(run, '#export-csv', 'copy1.csv')
     expected = 'column,height\n' + ''.join(f'{c},{h}\n' for c, h in enumerate(run.heights))
     if csv.decode() != expected:
         raise Failure('the CSV export is not the terrain in the editor')
-    png = download_of(run, '#export-png', 'terrain.png')
+    png = download_of(run, '#export-png', 'copy1.png')
     (run.work / 'page.png').write_bytes(png)
     if run.marlterrain and Path(run.marlterrain).exists():
         run.tool(run.marlterrain, 'import', 'page.png', run.game, 'from_page.exe')
@@ -939,10 +941,26 @@ def load_by_f3(run, name):
     until('the editor again', lambda: run.waiting() == 'editing')
 
 
+def import_answering(run, path, accept):
+    """Imports `path`, answers the question the import must ask, and gives its text."""
+    since = run.tab.mark()
+    run.tab.set_files('#import', [path])
+    dialog = run.tab.wait_event('Page.javascriptDialogOpening', since, timeout=5)
+    run.tab.send('Page.handleJavaScriptDialog', accept=accept)
+    return dialog['message']
+
+
+def import_text(run):
+    return run.tab.evaluate("document.getElementById('import-status').textContent")
+
+
 def terrain_imports(run):
-    """A terrain file becomes a copy of the game under its stem, listed but not downloaded
-    nor unsaved; F3 of that name loads it. The game's own name and a name in the folder are
-    refused, and so is a bad table, with its line."""
+    """A terrain file becomes a copy of the game under its stem by the prompt's rules for a
+    name, listed but not downloaded nor unsaved, and the editor opens it at once as one step
+    (Ctrl+Z gives the terrain before it back), its name in the status line and on the
+    exports. While F1 or the prompt is open an import waits for editing to resume. A second
+    import of the same DOS name asks first, naming it: a no keeps the earlier copy, a yes
+    replaces it. The game's own name is refused, and so is a bad table, with its line."""
     rng = __import__('random').Random(22)
     block = [rng.randrange(256) for _ in range(COLUMNS)]
     for h, c in enumerate(rng.sample(range(COLUMNS), 256)):
@@ -951,22 +969,27 @@ def terrain_imports(run):
                      for h in block) for row in range(256)]
     picture = run.work / 'TerrainOne.png'
     picture.write_bytes(png_files.write_png(COLUMNS, 256, 6, 8, rows))
-    import_status(run, picture, 'F3 terraino loads it')
+    import_status(run, picture, 'TerrainOne.png is open as terraino.exe.')
+    until('the imported terrain in the editor', lambda: editor_terrain(run) == block)
+    until('its name in the status line', lambda: status_text(run).startswith('terraino.exe'))
     game = run.game.read_bytes()
     if run.saved('terraino.exe') != game[:BLOCK] + bytes(block) + game[BLOCK + COLUMNS:]:
         raise Failure('terraino.exe is not the game file with the picture\'s terrain')
     if run.tab.evaluate("window.page.unsaved.has('terraino.exe')"):
         raise Failure('an imported copy counts as unsaved work')
-    load_by_f3(run, 'terraino')
-    until('F3 of the imported copy', lambda: editor_terrain(run) == block)
-    level = run.work / 'Level.csv'
+    if list(download_of(run, '#export-ter', 'terraino.ter')) != block:
+        raise Failure('the export after the import is not the imported terrain')
+    run.tab.focus('#screen')
+    run.tab.press('z', ctrl=True)
+    until('the terrain before the import after Ctrl+Z', lambda: editor_terrain(run) == run.heights)
+    run.tab.press('y', ctrl=True)
+    until('the import again after Ctrl+Y', lambda: editor_terrain(run) == block)
+
+    level = run.work / '\u00e9 x+y.v2.csv'
     level.write_bytes(b'\xef\xbb\xbf' + b''.join(f'{c} , 77\r\n'.encode() for c in range(COLUMNS)))
-    import_status(run, level, 'F3 level loads it')
-    raw = run.work / 'raw.ter'
-    raw.write_bytes(bytes(block[::-1]))
-    import_status(run, raw, 'F3 raw loads it')
-    if run.saved('raw.exe')[BLOCK:BLOCK + COLUMNS] != bytes(block[::-1]):
-        raise Failure('raw.exe does not hold the raw terrain')
+    import_status(run, level, f'{level.name} is open as __x_y_v2.exe.')
+    until('the level table in the editor', lambda: editor_terrain(run) == [77] * COLUMNS)
+
     # A light sky and a dark ground: the top and bottom rows' colours decide, as on the
     # command line; and a table as a spreadsheet saves it.
     for stem, sky, ground in (('LightSky', (135, 206, 235), (34, 139, 34)),
@@ -974,21 +997,54 @@ def terrain_imports(run):
         rows = [b''.join(bytes(ground if row >= 255 - h else sky) for h in block)
                 for row in range(256)]
         (run.work / f'{stem}.png').write_bytes(png_files.write_png(COLUMNS, 256, 2, 8, rows))
-        import_status(run, run.work / f'{stem}.png', f'F3 {stem.lower()} loads it')
+        import_status(run, run.work / f'{stem}.png', f'{stem}.png is open as {stem.lower()}.exe.')
         if run.saved(f'{stem.lower()}.exe')[BLOCK:BLOCK + COLUMNS] != bytes(block):
             raise Failure(f'{stem.lower()}.exe does not hold the heights painted')
     sheet = run.work / 'Sheet.csv'
     sheet.write_bytes(('"x";"y"\r\n' + ''.join(f'"{c}";"{h},0"\r\n' for c, h in enumerate(block))
                        + '\r\n').encode())
-    import_status(run, sheet, 'F3 sheet loads it')
+    import_status(run, sheet, 'Sheet.csv is open as sheet.exe.')
     if run.saved('sheet.exe')[BLOCK:BLOCK + COLUMNS] != bytes(block):
         raise Failure('sheet.exe does not hold the table\'s heights')
+
+    for number, (opening, closing) in enumerate(((['F1'], ['Escape']),
+                                                 (['F3'], [*'copy1', 'Enter'])), 1):
+        raw = run.work / f'raw{number}.ter'
+        terrain = [(h + 40 * number) % 256 for h in block[::-1]]
+        raw.write_bytes(bytes(terrain))
+        before = editor_terrain(run)
+        run.tab.focus('#screen')
+        for key in opening:
+            run.tab.press(key)
+        until(f'{opening[0]} open', lambda: run.waiting() == ('prompt' if number == 2 else 'other'))
+        import_status(run, raw, f'{raw.name} is raw{number}.exe; it opens when editing resumes.')
+        if editor_terrain(run) != before or run.waiting() == 'editing':
+            raise Failure(f'{raw.name} opened while {opening[0]} was open')
+        for key in closing:
+            run.tab.press(key)
+        until(f'{raw.name} open once {opening[0]} has closed',
+              lambda: editor_terrain(run) == terrain)
+    if run.saved('raw2.exe')[BLOCK:BLOCK + COLUMNS] != bytes(terrain):
+        raise Failure('raw2.exe does not hold the raw terrain')
+
+    again = run.work / 'TERRAINO.ter'
+    again.write_bytes(bytes([33]) * COLUMNS)
+    asked = import_answering(run, again, False)
+    if 'terraino.exe' not in asked:
+        raise Failure(f'the question of the second terraino names no terraino.exe: {asked!r}')
+    until('the no to the question',
+          lambda: import_text(run) == 'TERRAINO.ter: not imported; terraino.exe stays as it was.')
+    if run.saved('terraino.exe')[BLOCK:BLOCK + COLUMNS] != bytes(block):
+        raise Failure('a no to the question replaced terraino.exe')
+    import_answering(run, again, True)
+    until('the yes to the question', lambda: import_text(run) == 'TERRAINO.ter is open as terraino.exe.')
+    until('the second terraino in the editor', lambda: editor_terrain(run) == [33] * COLUMNS)
+    if run.saved('terraino.exe')[BLOCK:BLOCK + COLUMNS] != bytes([33]) * COLUMNS:
+        raise Failure('a yes to the question did not replace terraino.exe')
+
     game_stem = run.work / 'Vandrel2.ter'
     game_stem.write_bytes(bytes(COLUMNS))
     import_status(run, game_stem, 'vandrel2.exe is the game file itself')
-    again = run.work / 'terraino.csv'
-    again.write_bytes(b'0,1\n')
-    import_status(run, again, 'terraino.exe is in the folder already')
     bad = run.work / 'bad.csv'
     bad.write_bytes(b'column,height\n0,1\n1,2\n2,3\n3,300\n')
     import_status(run, bad, 'bad.csv:5: height 300 is outside 0 to 255')
@@ -1017,6 +1073,100 @@ def patch_links(run):
         patch = download_of(run, f'#saved li[data-name="{copy}"] a.patch', name)
         if patch_reader.apply_bps(patch, game) != run.saved(copy):
             raise Failure(f'the patch of {copy} does not give it back')
+
+
+def link_text(run):
+    return run.tab.evaluate("document.getElementById('link-status').textContent")
+
+
+def game_with(game, block):
+    return game[:BLOCK] + bytes(block) + game[BLOCK + COLUMNS:]
+
+
+def open_on_fresh_page(run, url, game, block, name):
+    """Opens `url` in a browser of its own, on a new profile: the page asks for the game file,
+    and once it has it, the editor holds `block`, unsaved, under `name`."""
+    browser = cdp.Browser(os.environ.get('CHROMIUM', '/usr/bin/chromium'),
+                          ['--window-size=1024,768'])
+    try:
+        tab = browser.new_tab(1024, 768)
+        tab.goto(url)
+        asked = tab.evaluate("document.getElementById('link-status').textContent")
+        if asked != "Open vandrel2.exe to open the link's terrain: the link is a patch of it.":
+            raise Failure(f'a fresh page with a link says {asked!r}')
+        tab.set_files('#open', [game])
+        fresh = Run(tab, url, run.work, run.mkgame, run.expected_tool, run.server)
+        until('the link\'s terrain on the fresh page', lambda: editor_terrain(fresh) == block)
+        until('its name on the fresh page', lambda: status_text(fresh).startswith(f'*{name}'))
+    finally:
+        browser.close()
+
+
+def share_on_page(run):
+    """#share puts the address of this page with the editor's terrain as a link on the
+    clipboard and shows it; the link opens on a fresh page (a new profile) and through
+    marlterrain apply to the same bytes, copy1's."""
+    origin = run.url.rstrip('/')
+    run.tab.browser.send('Browser.grantPermissions', origin=origin,
+                         permissions=['clipboardReadWrite', 'clipboardSanitizedWrite'])
+    run.tab.send('Emulation.setFocusEmulationEnabled', enabled=True)
+    run.tab.click('#share')
+    until('the link made', lambda: link_text(run) == 'The link is on the clipboard.')
+    url = run.tab.evaluate("document.getElementById('share-url').value")
+    on_clipboard = run.tab.evaluate('navigator.clipboard.readText()')
+    if on_clipboard != url or not re.fullmatch(re.escape(run.url) + r'#bps1=[-_A-Za-z0-9]+&name=copy1',
+                                                url):
+        raise Failure(f'the link {url[:80]!r}, the clipboard {on_clipboard[:80]!r}')
+    game = run.game.read_bytes()
+    run.tool(run.marlterrain, 'apply', url, run.game, 'shared.exe')
+    if (run.work / 'shared.exe').read_bytes() != game_with(game, run.heights):
+        raise Failure('marlterrain apply of the page\'s link is not copy1')
+    open_on_fresh_page(run, url, run.game, run.heights, 'copy1.exe')
+
+
+def marlterrain_link_on_page(run):
+    """A link that marlterrain link makes (--base= the page) opens in this tab, which has the
+    game open, at once when the address changes to it, unsaved under the copy's DOS name;
+    and so does its bare fragment pasted into #open-link."""
+    game = run.game.read_bytes()
+    block = [(c * 7) % 180 + 20 for c in range(COLUMNS)]
+    (run.work / 'My Mod.exe').write_bytes(game_with(game, block))
+    made = subprocess.run([str(run.marlterrain), 'link', run.game, 'My Mod.exe',
+                           f'--base={run.url}'], cwd=run.work, check=True, capture_output=True,
+                          text=True).stdout.strip()
+    run.tab.call('(url) => { location.href = url; }', made)  # the same page, another fragment
+    until('the link in this tab', lambda: editor_terrain(run) == block)
+    until('its name in the status line', lambda: status_text(run).startswith('*my_mod.exe'))
+    if link_text(run) != "The link's terrain is open as my_mod.exe, not saved yet.":
+        raise Failure(f'the link opened, saying {link_text(run)!r}')
+    load_by_f3(run, 'copy1')
+    until('copy1 again', lambda: editor_terrain(run) == run.heights)
+    run.tab.focus('#open-link')
+    run.tab.send('Input.insertText', text=made[made.index('#'):])
+    run.tab.press('Enter')
+    until('the pasted fragment', lambda: editor_terrain(run) == block)
+    # The address without the link again: the later reloads open the page alone.
+    run.tab.evaluate("history.replaceState(null, '', location.pathname)")
+
+
+def link_for_another_game(run):
+    """A link made for another vandrel2.exe is refused with its message, pasted into
+    #open-link, and the editor keeps its terrain."""
+    other = bytearray(run.game.read_bytes())
+    other[100] ^= 0xFF
+    (run.work / 'other.exe').write_bytes(other)
+    (run.work / 'othermod.exe').write_bytes(game_with(bytes(other), [50] * COLUMNS))
+    made = subprocess.run([str(run.marlterrain), 'link', 'other.exe', 'othermod.exe'],
+                          cwd=run.work, check=True, capture_output=True, text=True).stdout.strip()
+    before = editor_terrain(run)
+    run.tab.focus('#open-link')
+    run.tab.send('Input.insertText', text=made)
+    run.tab.press('Enter')
+    until('the refusal', lambda: link_text(run) == 'This link was made for another vandrel2.exe.')
+    if editor_terrain(run) != before:
+        raise Failure('a link for another game file changed the terrain')
+    load_by_f3(run, 'copy1')  # back to the terrain, saved, that the later steps expect
+    until('copy1 again', lambda: editor_terrain(run) == run.heights)
 
 
 def end_program(run, what='the end'):
@@ -1256,8 +1406,9 @@ def new_version_takes_over(run):
 
 # Every file the program wrote, downloaded once; the files the page put in, never.
 DOWNLOADS = [('copy1.exe', 1), ('tapped.exe', 1), ('written.exe', 1), ('flat.exe', 0),
-             ('terraino.exe', 0), ('level.exe', 0), ('raw.exe', 0), ('terrain.png', 1),
-             ('copy1.bps', 1),
+             ('terraino.exe', 0), ('copy1.png', 1),
+             ('copy1.bps', 1), ('terrain.png', 0), ('terraino.ter', 1), ('__x_y_v2.exe', 0),
+             ('raw1.exe', 0), ('raw2.exe', 0),
              ('vandrel1.exe', 0), ('vandrel2.exe', 0), ('VANDREL2.EXE', 0)]
 
 
@@ -1292,7 +1443,8 @@ STEPS = [open_game, page_explains_itself, landmarks, status_line, status_read_wh
          dropped_file_not_offered, drag_and_overview, unsaved_status, unsaved_edits_ask,
          joined_strokes, touch_drag_and_tap, four_by_three_look, fractional_positions, paints_once_a_frame,
          save_copy, load_dropped_copy, key_buttons_save_and_load, tab_moves_focus_on,
-         load_saved_copy, terrain_exports, terrain_imports, patch_links, layout_fits,
+         load_saved_copy, terrain_exports, terrain_imports, patch_links, share_on_page,
+         marlterrain_link_on_page, link_for_another_game, layout_fits,
          controls_contrast, end_keeps_last_screen,
          start_again_to_a_break, sample_asks_first, each_download_once, no_page_errors,
          leave_asks, installable_offline,

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/frame.h"
@@ -19,6 +21,10 @@ constexpr int kFrameIntervalMs = 16;
 // The page ends a run as a terminal's SIGTERM ends a program: without asking.
 constexpr int kEndedByPage = 15;
 constexpr int kNoTouch = -1;
+
+// The copy the page asked the editor to open, kept here: the page may ask before the program
+// has started, and the run that starts then opens it.
+std::optional<CopyToOpen> asked_copy;
 
 // The page's side: the canvas, the page's look of it, the pointer drawn over it, sound and
 // the report. Every hook but the canvas is optional, so the module also runs on a bare page.
@@ -267,7 +273,7 @@ class WebHost final : public Host {
   void ReadInput() override {}
 
   void WaitForInput() override {
-    if (input_queue().Pending()) return;
+    if (input_queue().Pending() || (wait_ == InputWait::kEvent && asked_copy)) return;
     if (wait_ != told_) {
       told_ = wait_;
       TellWaiting(static_cast<int>(wait_));
@@ -281,6 +287,9 @@ class WebHost final : public Host {
   // program with it.
   int EndSignal() const override { return EndAsked() != 0 ? kEndedByPage : 0; }
   bool HasPointer() const override { return true; }
+  std::optional<CopyToOpen> TakeCopyToOpen() override {
+    return std::exchange(asked_copy, std::nullopt);
+  }
 
   void PointerVisible(bool visible) override {
     pointer_visible_ = visible;
@@ -404,4 +413,15 @@ extern "C" EMSCRIPTEN_KEEPALIVE void marl_web_touch(int kind, long finger, doubl
                                                     double width, double height) {
   if (marl::WebHost::listening)
     marl::WebHost::listening->OnTouch(kind, finger, x, y, width, height);
+}
+
+// The page's import and its links: the editor opens the copy `name` of its folder, or, with
+// `terrain` (the 3000 heights), those heights unsaved under that name, once it waits in its
+// main loop again.
+extern "C" EMSCRIPTEN_KEEPALIVE void marl_open_copy(const char* name, std::size_t name_size,
+                                                    const std::uint8_t* terrain,
+                                                    std::size_t terrain_size) {
+  marl::asked_copy = marl::CopyToOpen{std::string(name, name_size),
+                                      std::vector<std::uint8_t>(terrain, terrain + terrain_size)};
+  marl::Wake();
 }

@@ -9,7 +9,7 @@ seconds=5
 root="$(cd "$(dirname "$0")/.." && pwd)"
 marledit="$(realpath "${1:-$root/build/release/marledit}")"
 mkgame="$(realpath "${2:-$root/build/release/mkgame}")"
-source "$root/scripts/x_session.sh"
+source "$root/tests/x_session.sh"
 start_xvfb /dev/null || { echo "Xvfb did not start" >&2; exit 1; }
 cd "$work"
 "$mkgame" vandrel2.exe

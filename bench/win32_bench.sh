@@ -12,7 +12,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(realpath "${1:-$root/build/windows}")"
 loader="$(sed -n 's/^MARLEDIT_WINE:FILEPATH=//p' "$build/CMakeCache.txt")"
 [ -x "$loader" ] || { echo "no wine in $build/CMakeCache.txt" >&2; exit 1; }
-source "$root/scripts/x_session.sh"
+source "$root/tests/x_session.sh"
 end_wine() { WINEPREFIX="$work/wine" "$(dirname "$loader")/wineserver" -k 2>/dev/null || true; }
 trap 'end_wine; end_session' EXIT
 start_xvfb "$work/xvfb.log" || { echo "Xvfb did not start" >&2; exit 1; }

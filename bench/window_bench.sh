@@ -9,7 +9,7 @@ smoke=()
 [ "${1:-}" = --smoke ] && smoke=(--smoke) && shift
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(realpath "${1:-$root/build/release}")"
-source "$root/scripts/x_session.sh"
+source "$root/tests/x_session.sh"
 start_xvfb "$work/xvfb.log" || { echo "Xvfb did not start" >&2; exit 1; }
 mkdir "$work/game"
 (cd "$work/game" && "$build/mkgame" vandrel2.exe)

@@ -1,15 +1,12 @@
 #!/usr/bin/env bash
 # End-to-end: marledit in a real X server, driven with xdotool, checked from screenshots
 # and the files it writes.
-#   e2e.sh MARLEDIT MARLCMD MKGAME
+#   e2e.sh MARLEDIT MKGAME MARLCMD
 set -euo pipefail
-marledit="$(realpath "$1")"
-marlcmd="$(realpath "$2")"
-mkgame="$(realpath "$3")"
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/e2e_session.sh"
+source "$(dirname "$0")/e2e_session.sh" "$@"
+marlcmd="$(realpath "$3")"
 
-start_xvfb "$work/xvfb.log" || fail "Xvfb did not start"
+start_x
 make_game
 start_editor "$marledit" "$work/editor.out" --aspect=square --scale=3
 

@@ -3,12 +3,9 @@
 # checked from screenshots and the files marledit writes.
 #   e2e_history.sh MARLEDIT MKGAME
 set -euo pipefail
-marledit="$(realpath "$1")"
-mkgame="$(realpath "$2")"
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/e2e_session.sh"
+source "$(dirname "$0")/e2e_session.sh" "$@"
 
-start_xvfb "$work/xvfb.log" || fail "Xvfb did not start"
+start_x
 make_game
 
 # Starts marledit and waits for its window; sets wid, X, Y and scale.

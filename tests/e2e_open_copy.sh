@@ -4,13 +4,9 @@
 # game file changes.
 #   e2e_open_copy.sh MARLEDIT MKGAME
 set -euo pipefail
-marledit="$(realpath "$1")"
-mkgame="$(realpath "$2")"
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/e2e_session.sh"
+source "$(dirname "$0")/e2e_session.sh" "$@"
 
-start_xvfb "$work/xvfb.log" || fail "Xvfb did not start"
-start_window_manager || fail "openbox did not start"
+start_x wm
 make_game
 # The copy: the game file with a terrain of its own, 40 to 139 over and over.
 python3 - <<'PY'
@@ -34,6 +30,7 @@ for x in 0 57 319; do
   expect_title "Mod1.exe $dash column $column, height $((40 + column % 100)) $dash marledit" \
     "the copy's terrain"
 done
+wait_focus 5 "$wid" || fail "no focus on the window"
 xdotool key Escape
 xdotool key space
 wait_editor || fail "the editor did not end"

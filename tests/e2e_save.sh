@@ -5,11 +5,8 @@
 # stops the interpreter alone: its words stay until a key, and the editor goes on.
 #   e2e_save.sh MARLEDIT MKGAME break|sigterm|lost-display
 set -euo pipefail
-marledit="$(realpath "$1")"
-mkgame="$(realpath "$2")"
+source "$(dirname "$0")/e2e_session.sh" "$@"
 how="$3"
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/e2e_session.sh"
 # Whether a process has ended (a zombie has).
 ended() {
   kill -0 "$1" 2>/dev/null || return 0
@@ -18,7 +15,7 @@ ended() {
 gone() { wait_until 2 "the interpreter's job $1 to end" ended "$1"; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-start_xvfb "$work/xvfb.log" || fail "Xvfb did not start"
+start_x
 make_game
 cat >"$work/talker.sh" <<SCRIPT
 #!/bin/sh

@@ -1,5 +1,10 @@
-# Sourced by the end-to-end scripts of marledit's window: the X session of
-# scripts/x_session.sh, and what those scripts all do besides:
+# Sourced by the end-to-end scripts of marledit's window with the script's arguments, the
+# first two of which are MARLEDIT and MKGAME:
+#   source "$(dirname "$0")/e2e_session.sh" "$@"
+# Gives them marledit and mkgame (those two made absolute), here (this folder), the X session
+# of x_session.sh, and what those scripts all do besides:
+#   start_x [wm] [WxHxD]  starts the X server (1280x1024x24 unless given) and, after "wm",
+#                      openbox on it; the script fails if either does not come
 #   fail MESSAGE...    says what failed, then what the editor wrote, and ends the script
 #   make_game          makes $work/game with the sample game file of $mkgame in it, keeps a
 #                      copy as $work/original.exe and goes there; COMSPEC is not passed on
@@ -15,7 +20,10 @@
 #   pointer            the pointer's place on the screen: X Y
 #   on_screen          the window's place and size on the screen: LEFT TOP WIDTH HEIGHT
 #   dash               the em dash between a title's parts (the title is read as UTF-8)
-source "$(dirname "${BASH_SOURCE[0]}")/../scripts/x_session.sh"
+marledit="$(realpath "$1")"
+mkgame="$(realpath "$2")"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+source "$here/x_session.sh"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"  # the X and SDL libraries keep caches
 # The title is UTF-8: read it so, whatever locale the tests were started in.
 export LC_ALL=C.UTF-8
@@ -25,6 +33,13 @@ fail() {
   echo "FAIL: $*" >&2
   [ -f "$work/editor.out" ] && cat "$work/editor.out" >&2
   exit 1
+}
+
+start_x() {
+  local manager=""
+  [ "${1:-}" = wm ] && manager=1 && shift
+  start_xvfb "$work/xvfb.log" "$@" || fail "Xvfb did not start"
+  [ -z "$manager" ] || start_window_manager || fail "openbox did not start"
 }
 
 make_game() {

@@ -7,13 +7,9 @@
 # the screen with its frame.
 #   e2e_start.sh MARLEDIT MKGAME
 set -euo pipefail
-marledit="$(realpath "$1")"
-mkgame="$(realpath "$2")"
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/e2e_session.sh"
+source "$(dirname "$0")/e2e_session.sh" "$@"
 
-start_xvfb "$work/xvfb.log" 1280x720x24 || fail "Xvfb did not start"
-start_window_manager || fail "openbox did not start"
+start_x wm 1280x720x24
 
 export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config"
 mkdir -p "$work/a" "$work/b" "$HOME/x" "$XDG_CONFIG_HOME/marledit" "$work/elsewhere"

@@ -4,20 +4,15 @@
 # up); by default only the sampled columns change. Checked in the copy F2 saves.
 #   e2e_strokes.sh MARLEDIT MKGAME
 set -euo pipefail
-marledit="$(realpath "$1")"
-mkgame="$(realpath "$2")"
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/e2e_session.sh"
+source "$(dirname "$0")/e2e_session.sh" "$@"
 
-start_xvfb "$work/xvfb.log" || fail "Xvfb did not start"
+start_x
 make_game
 
 # The drag: pixel columns 40, 46, ... 94 of the view (terrain columns 140 to 194), the row
 # going up and down so that the segments have slopes of both signs and halves to round.
 points="40,100 46,103 52,90 58,90 64,131 70,60 76,61 82,178 88,0 94,37"
 
-# title_matches PATTERN: whether the title matches the shell pattern.
-title_matches() { [[ "$(title)" == $1 ]]; }
 # drag_and_save NAME ARGS...: starts marledit, drags through the points, saves as NAME.
 drag_and_save() {
   local name="$1"

@@ -4,14 +4,9 @@
 # rectangle and the pointer lands on the right pixel; the window keeps its minimum size.
 #   fullscreen_e2e.sh MARLEDIT MKGAME
 set -euo pipefail
-marledit="$(realpath "$1")"
-mkgame="$(realpath "$2")"
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/e2e_session.sh"
+source "$(dirname "$0")/e2e_session.sh" "$@"
 
-start_xvfb "$work/xvfb.log" || fail "Xvfb did not start"
-start_window_manager || fail "openbox did not start"
-
+start_x wm
 make_game
 start_editor "$marledit" "$work/editor.out" --aspect=square --scale=2
 

@@ -13,7 +13,7 @@ mkgame="$(realpath "$2")"
 emulator=("${@:3}")
 run() { "${emulator[@]}" "$@"; }
 here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/../scripts/x_session.sh"
+source "$here/x_session.sh"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}"
 fail() { echo "FAIL: $*" >&2; exit 1; }
 export LC_ALL=C  # one sort order for the lists

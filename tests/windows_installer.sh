@@ -12,7 +12,7 @@ loader="$2"
 build="$(realpath "$3")"
 mkgame="$(realpath "$4")"
 here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/../scripts/x_session.sh"
+source "$here/x_session.sh"
 export WINEPREFIX="$work/wine"
 wineserver="$(dirname "$loader")/wineserver"
 end_wine() { "$wineserver" -k 2>/dev/null || true; }

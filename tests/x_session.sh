@@ -6,8 +6,8 @@
 #   wait_window    waits up to 10 s for marledit's window to be mapped; sets wid
 #   start_editor PROGRAM OUT [ARG...]   starts PROGRAM (stdin /dev/null, output to OUT)
 #   wait_editor    waits up to 10 s for the editor to end; sets editor_status
-# and the waits of tests/wait.sh.
-source "$(dirname "${BASH_SOURCE[0]}")/../tests/wait.sh"
+# and the waits of wait.sh beside it.
+source "$(dirname "${BASH_SOURCE[0]}")/wait.sh"
 work="$(mktemp -d)"
 xvfb_pid=""
 editor_pid=""

@@ -38,18 +38,18 @@ check_view() {
     python3 "$here/e2e_check.py" "$work/$1.ppm" "${box[0]},${box[1]},$s" view \
     "$work/original.exe" || fail "check $1"
 }
+# column_at X LEFT: the terrain column under screen column X, the view starting at LEFT.
+column_at() { echo $(($2 + ($1 - box[0]) * 320 / box[2])); }
 # pointer_stays X Y LEFT WHAT: after a change of mode, the pointer is where it was left, at
-# (X, Y) on the screen, and the program has it over the picture pixel now there, in the view
-# whose left column is LEFT.
+# (X, Y) on the screen, and the program has it over the picture pixel now there.
 pointer_stays() {
-  local column=$(($3 + ($1 - box[0]) * 320 / box[2]))
-  expect_column "$column" "$4"
+  expect_column "$(column_at "$1" "$3")" "$4"
   [ "$(pointer)" = "$1 $2" ] || fail "$4: the pointer went from $1 $2 to $(pointer)"
 }
 # leave_pointer X Y LEFT: the pointer to (X, Y) on the screen, once the program has it there.
 leave_pointer() {
   xdotool mousemove "$1" "$2"
-  expect_column $(($3 + ($1 - box[0]) * 320 / box[2])) "the pointer left at $1 $2"
+  expect_column "$(column_at "$1" "$3")" "the pointer left at $1 $2"
 }
 saved() {
   wait_file 10 "$1" python3 "$here/e2e_check.py" "$1" - saved "$work/original.exe" ||

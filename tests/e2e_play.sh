@@ -5,14 +5,10 @@
 # the play and after the end.
 #   e2e_play.sh MARLEDIT MKGAME PLAY_STAND_IN
 set -euo pipefail
-marledit="$(realpath "$1")"
-mkgame="$(realpath "$2")"
+source "$(dirname "$0")/e2e_session.sh" "$@"
 stand_in="$(realpath "$3")"
-here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/e2e_session.sh"
 
-start_xvfb "$work/xvfb.log" || fail "Xvfb did not start"
-start_window_manager || fail "openbox did not start"
+start_x wm
 make_game
 mkdir "$work/record"
 before="$(sha256sum vandrel2.exe)"

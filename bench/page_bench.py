@@ -18,12 +18,19 @@ their median:
   - the pictures the page put on its canvas and the 4:3 look's draws during that drag,
     against the animation frames that went by;
   - the browser's CPU and the page's pictures while the pointer moves along the same stroke
-    without the button (a hover), once.
+    without the button (a hover), once;
+  - the start: from the navigation to the first picture on the canvas, each in a browser of
+    its own on a new profile, the page with #sample clicked as soon as its handler is there
+    (at DOMContentLoaded) against the peer's first picture, three rounds each, the goal at
+    most twice the peer; and the bytes a first visit moves (the server's bodies until the
+    service worker is active), from a server that compresses with gzip and from one that
+    does not, as python3 -m http.server.
 With --smoke, one round of a short stroke across one scroll and moments for the rest: no goal
 is judged, but a run fails that measures nothing (nothing edited, no pictures, a page or a
 peer that does not start).
 """
 import functools
+import gzip
 import http.server
 import os
 import shutil
@@ -50,6 +57,28 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
 
     def log_message(self, *args):
         pass
+
+class CountingHandler(QuietHandler):
+    """The site's files, each body counted into server.moved; with server.gzip, compressed."""
+
+    def do_GET(self):
+        path = Path(self.translate_path(self.path))
+        if path.is_dir():
+            path = path / 'index.html'
+        if not path.is_file():
+            self.send_error(404)
+            return
+        body = path.read_bytes()
+        self.send_response(200)
+        self.send_header('Content-Type', self.guess_type(str(path)))
+        self.send_header('Last-Modified', self.date_time_string(int(path.stat().st_mtime)))
+        if self.server.gzip and 'gzip' in self.headers.get('Accept-Encoding', ''):
+            body = gzip.compress(body, 6)
+            self.send_header('Content-Encoding', 'gzip')
+        self.send_header('Content-Length', str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+        self.server.moved.append((self.path, len(body)))
 
 
 def browser_cpu(browser, seconds, action=None):
@@ -100,11 +129,81 @@ def main(argv):
         browser = cdp.Browser(os.environ.get('CHROMIUM', '/usr/bin/chromium'),
                               ['--window-size=1024,768'])
         try:
-            return measure(browser, url, flat, smoke)
+            status = measure(browser, url, flat, smoke)
         finally:
             browser.close()
             server.shutdown()
             server.server_close()
+        return start(served, smoke) or status
+
+
+# In every new document: the time of the first picture put on the canvas #screen; on the
+# page, #sample clicked as soon as its handler is there.
+FIRST_PICTURE = '''(() => {
+    const put = CanvasRenderingContext2D.prototype.putImageData;
+    CanvasRenderingContext2D.prototype.putImageData = function (...args) {
+      if (this.canvas.id === 'screen' && window.firstPicture === undefined)
+        window.firstPicture = performance.now();
+      return put.apply(this, args);
+    };
+    document.addEventListener('DOMContentLoaded', () => {
+      const sample = document.getElementById('sample');
+      if (sample) sample.click();
+    });
+})()'''
+
+
+def first_visit(served, path, compressed):
+    """A first visit to `path` in a browser on a new profile: the time from the navigation to
+    the first picture, in ms, and the bytes the server sent until the service worker (if any)
+    is active."""
+    server = http.server.ThreadingHTTPServer(
+        ('127.0.0.1', 0), functools.partial(CountingHandler, directory=served))
+    server.gzip, server.moved = compressed, []
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    browser = cdp.Browser(os.environ.get('CHROMIUM', '/usr/bin/chromium'),
+                          ['--window-size=1024,768'])
+    try:
+        tab = browser.new_tab(1024, 768)
+        tab.send('Page.addScriptToEvaluateOnNewDocument', source=FIRST_PICTURE)
+        tab.goto(f'http://127.0.0.1:{server.server_port}/{path}')
+        first = until('the first picture', lambda: tab.evaluate('window.firstPicture'))
+        if path == '':
+            until('the service worker active', lambda: tab.evaluate(
+                "navigator.serviceWorker.ready.then((r) => r.active.state === 'activated')"))
+            time.sleep(0.5)
+        return first, sum(size for _, size in server.moved), [p for p, _ in server.moved]
+    finally:
+        browser.close()
+        server.shutdown()
+        server.server_close()
+
+
+def start(served, smoke):
+    """The start's figures, and a non-zero status when a goal is missed or nothing came."""
+    report = bc.Report(smoke)
+    pages, peers = [], []
+    for _ in range(1 if smoke else ROUNDS):
+        pages.append(first_visit(served, '', False))
+        peers.append(first_visit(served, 'canvas_peer.html', False))
+    page_ms = statistics.median(p[0] for p in pages)
+    peer_ms = statistics.median(p[0] for p in peers)
+    report.must(f"first picture (a new profile, navigation to the picture, #sample clicked as "
+                f"soon as it can be): the page {page_ms:.0f} ms, the bare canvas page "
+                f"{peer_ms:.0f} ms (each round: page "
+                f"{' '.join(f'{p[0]:.0f}' for p in pages)}, peer "
+                f"{' '.join(f'{p[0]:.0f}' for p in peers)})", page_ms > 0 and peer_ms > 0)
+    report.goal(f"first picture: {page_ms / peer_ms:.2f} times the bare canvas page's (goal: at "
+                f"most 2)", page_ms <= 2 * peer_ms)
+    plain = pages[-1]
+    packed = first_visit(served, '', True)
+    for name, (_, moved, paths) in (('uncompressed, as python3 -m http.server', plain),
+                                    ('compressed with gzip', packed)):
+        twice = sorted({p for p in paths if paths.count(p) > 1})
+        report.goal(f"a first visit, {name}, moves {moved:,} bytes in {len(paths)} files"
+                    f"{', twice: ' + ', '.join(twice) if twice else ''} (goal: nothing twice)",
+                    not twice)
+    return report.status()
 
 
 def until(what, ready, timeout=20):

@@ -41,6 +41,16 @@ const page = window.page = {
 
 const $ = (id) => document.getElementById(id);
 
+// The program's code, fetched and compiled as it streams in while the page loads; each run
+// makes its own instance of it.
+const code = WebAssembly.compileStreaming(fetch('marledit.wasm'));
+
+function instantiate(imports, done) {
+  code.then((module) => WebAssembly.instantiate(module, imports).then((instance) => done(instance, module)))
+      .catch(() => { $('status').textContent = 'The program did not load.'; });
+  return {};
+}
+
 // The picture's box in screen pixels (CSS pixels are not screen pixels where the device
 // pixel ratio is not 1), in the room the page's layout leaves it, less the focus ring.
 // Square pixels: the largest whole multiple of 320x200 that fits. The 4:3 look: the largest
@@ -60,8 +70,7 @@ function fit() {
   document.body.classList.toggle('aspect', !page.square);
   $('stage').style.width = `${page.box.width / ratio}px`;
   $('stage').style.height = `${page.box.height / ratio}px`;
-  $('pointer').style.transform =
-      `scale(${page.box.width / ratio / kWidth}, ${page.box.height / ratio / kHeight})`;
+  page.arrowScale = `scale(${page.box.width / ratio / kWidth}, ${page.box.height / ratio / kHeight})`;
   $('look').width = page.box.width;
   $('look').height = page.box.height;
   paintLook();
@@ -70,8 +79,10 @@ function fit() {
 
 // The 4:3 look of the canvas `screen` (which keeps the program's 320x200 frame): each axis
 // scaled up by the largest whole number that fits the box, pixel by pixel, then smoothly
-// (a context's default) to the box.
-function paintLook() {
+// (a context's default) to the box. Only picture rows first..end-1 changed: each step redraws
+// only what they reach, the smoothing's neighbours included, clipped out of the same
+// drawing of the whole, so that the band's pixels are those of a whole redraw.
+function paintLook(first = 0, end = kHeight) {
   if (page.square) return;
   const look = $('look');
   const middle = page.middle || (page.middle = document.createElement('canvas'));
@@ -80,11 +91,27 @@ function paintLook() {
   if (middle.width !== width || middle.height !== height) {
     middle.width = width;
     middle.height = height;
+    first = 0;
+    end = kHeight;
   }
+  // The look's rows that smoothing reads the changed rows into: a middle row beyond them
+  // is at most two of the look's rows.
+  const scale = look.height / kHeight;  // look rows per picture row
+  const top = Math.max(0, Math.floor(first * scale) - 3);
+  const bottom = Math.min(look.height, Math.ceil(end * scale) + 3);
+  const band = (context, y, h, from, w, ...to) => {
+    context.save();
+    context.beginPath();
+    context.rect(0, y, w, h);
+    context.clip();
+    context.drawImage(from, 0, 0, ...to);
+    context.restore();
+  };
   const sharp = middle.getContext('2d');
   sharp.imageSmoothingEnabled = false;
-  sharp.drawImage($('screen'), 0, 0, width, height);
-  look.getContext('2d').drawImage(middle, 0, 0, look.width, look.height);
+  const rows = height / kHeight;
+  band(sharp, first * rows, (end - first) * rows, $('screen'), width, width, height);
+  band(look.getContext('2d'), top, bottom - top, middle, look.width, look.width, look.height);
 }
 
 function drawArrow() {
@@ -98,13 +125,16 @@ function drawArrow() {
   ctx.putImageData(image, 0, 0);
 }
 
+// The arrow moves on a layer of its own, at a whole device pixel: nothing else is laid out or
+// painted again.
 function showPointer(x, y, visible) {
   page.pointer = {x, y, visible};
   const arrow = $('pointer');
   const ratio = window.devicePixelRatio || 1;
   arrow.style.display = visible ? 'block' : 'none';
-  arrow.style.left = `${x * page.box.width / ratio / kWidth}px`;
-  arrow.style.top = `${y * page.box.height / ratio / kHeight}px`;
+  const left = Math.round(x * page.box.width / kWidth) / ratio;
+  const top = Math.round(y * page.box.height / kHeight) / ratio;
+  arrow.style.transform = `translate(${left}px, ${top}px) ${page.arrowScale}`;
 }
 
 // DOS names are the same in capitals and small letters (the program's files find them so).
@@ -298,6 +328,7 @@ async function start(sample = false) {
     },
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
+    instantiateWasm: instantiate,
   });
   if (sample) page.folder = new Map([[kGameFile, sampleFile(program)]]);
   page.program = page.lastProgram = program;
@@ -404,8 +435,12 @@ $('square').addEventListener('change', (event) => {
 $('again').addEventListener('click', () => {
   if (hasGameFile()) start();
 });
-// The site kept for use offline (and the page installable as an app).
-if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
+// The site kept for use offline (and the page installable as an app), once the page has
+// loaded it: the worker finds it in the browser's cache.
+if ('serviceWorker' in navigator) {
+  addEventListener('load', () => code.finally(() => navigator.serviceWorker.register('sw.js'))
+      .catch(() => {}));
+}
 page.square = $('square').checked;  // a reload may keep the box ticked
 fit();
 drawArrow();

@@ -5,12 +5,36 @@
 'use strict';
 
 const kCache = 'marledit-@SITE_VERSION@';
-const kSite = ['./', 'index.html', 'page.js', 'marledit.js', 'marledit.wasm', 'page_terrain.js',
-               'manifest.webmanifest', 'icon-32.png', 'icon-192.png', 'icon-512.png'];
+// The files the page loads, with the start of each one's SHA-256 as built ('./' is
+// index.html). The manifest and the icons it names are kept as the browser asks for them.
+const kSite = {
+  './': '@index.html@', 'page.js': '@page.js@', 'marledit.js': '@marledit.js@',
+  'marledit.wasm': '@marledit.wasm@', 'page_terrain.js': '@page_terrain.js@',
+  'icon-32.png': '@icon-32.png@',
+};
+
+// What the page has just loaded comes from the browser's own cache, where that holds this
+// version's bytes; the rest from the network.
+async function fetched(url, hash) {
+  try {
+    const kept = await fetch(url, {cache: 'only-if-cached', mode: 'same-origin'});
+    const sum = await crypto.subtle.digest('SHA-256', await kept.clone().arrayBuffer());
+    const start = [...new Uint8Array(sum, 0, 4)].map((b) => (b + 256).toString(16).slice(1));
+    if (kept.ok && start.join('') === hash) return kept;
+  } catch (error) {
+    // not kept: from the network
+  }
+  return fetch(url, {cache: 'reload'});
+}
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(kCache).then(
-      (cache) => cache.addAll(kSite.map((url) => new Request(url, {cache: 'reload'})))));
+  event.waitUntil(caches.open(kCache).then((cache) => Promise.all(
+      Object.entries(kSite).map(async ([url, hash]) => {
+        const response = await fetched(url, hash);
+        if (!response.ok) throw new TypeError(url);
+        if (url === './') await cache.put('index.html', response.clone());
+        await cache.put(url, response);
+      }))));
 });
 
 self.addEventListener('activate', (event) => {
@@ -19,10 +43,15 @@ self.addEventListener('activate', (event) => {
           .map((name) => caches.delete(name)))));
 });
 
-// The site from the cache, anything else (or a file the cache lacks) from the network.
+// The site from the cache; anything else (or a file the cache lacks) from the network, and
+// kept when it is the site's.
 self.addEventListener('fetch', (event) => {
-  if (event.request.method !== 'GET') return;
-  event.respondWith(caches.open(kCache)
-                        .then((cache) => cache.match(event.request, {ignoreSearch: true}))
-                        .then((hit) => hit || fetch(event.request)));
+  const request = event.request;
+  if (request.method !== 'GET') return;
+  event.respondWith(caches.open(kCache).then((cache) => cache.match(request, {ignoreSearch: true})
+      .then((hit) => hit || fetch(request).then((response) => {
+        if (response.ok && request.url.startsWith(registration.scope))
+          cache.put(request, response.clone());
+        return response;
+      }))));
 });

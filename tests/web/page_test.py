@@ -11,6 +11,7 @@ runs, and the end names each one that failed.
 
 import base64
 import functools
+import hashlib
 import http.server
 import json
 import os
@@ -211,6 +212,8 @@ def open_game(run):
     started = time.monotonic()
     run.tab.goto(run.url)
     run.timings['load'] = time.monotonic() - started
+    # The program's code comes as the page loads, before any game file is given.
+    until('the program fetched as the page loads', lambda: '/marledit.wasm' in run.server.served)
     other = run.work / 'other' / 'vandrel1.exe'
     other.parent.mkdir()
     other.write_bytes(run.game.read_bytes())
@@ -690,6 +693,66 @@ def paints_once_a_frame(run):
     if not 0 < count['puts'] <= count['frames'] + 1 or count['looks'] > 2 * (count['frames'] + 1):
         raise Failure(f'{len(route)} positions: {count}')
     run.fast_drag = (len(route), count['puts'], count['frames'])
+
+
+# Whether the 4:3 look, once a picture's band of rows is drawn, is pixel for pixel the look
+# drawn afresh from the whole canvas: the rows that differ, after each picture.
+WATCH_LOOK_BANDS = '''(() => {
+    const whole = () => {
+        const look = document.getElementById('look');
+        const middle = document.createElement('canvas');
+        middle.width = 320 * Math.max(1, Math.floor(look.width / 320));
+        middle.height = 200 * Math.max(1, Math.floor(look.height / 200));
+        const sharp = middle.getContext('2d');
+        sharp.imageSmoothingEnabled = false;
+        sharp.drawImage(document.getElementById('screen'), 0, 0, middle.width, middle.height);
+        const fresh = document.createElement('canvas');
+        fresh.width = look.width;
+        fresh.height = look.height;
+        fresh.getContext('2d').drawImage(middle, 0, 0, look.width, look.height);
+        const want = fresh.getContext('2d').getImageData(0, 0, look.width, look.height).data;
+        const shown = look.getContext('2d').getImageData(0, 0, look.width, look.height).data;
+        const rows = new Set();
+        for (let i = 0; i < want.length; ++i)
+          if (want[i] !== shown[i]) rows.add(Math.floor(i / 4 / look.width));
+        return [...rows];
+    };
+    const program = window.page.program;
+    const frame = program.marlFrame;
+    window.lookBands = [];
+    program.marlFrame = (first, end) => {
+        frame(first, end);
+        window.lookBands.push([first, end, whole()]);
+    };
+})()'''
+
+
+def watch_look_bands(run):
+    """From here on, the 4:3 look is compared after each picture with the look drawn afresh
+    (look_band_as_whole)."""
+    run.tab.evaluate(WATCH_LOOK_BANDS)
+
+
+def look_band_as_whole(run):
+    """During the drag, each picture of which changed a band of rows, and the view's move, the
+    4:3 look was after each picture pixel for pixel the one drawn afresh from the whole
+    canvas."""
+    bands = run.tab.evaluate('window.lookBands')
+    wrong = [band for band in bands if band[2]]
+    if sum(1 for first, end, _ in bands if 0 < first or end < 200) < 5 or wrong:
+        raise Failure(f'{len(bands)} pictures, bands {[b[:2] for b in bands][:10]}; differing '
+                      f'from a whole redraw: ' +
+                      '; '.join(f'band {b[0]}..{b[1]}: rows {b[2][:6]}' for b in wrong[:5]))
+
+
+def first_visit_once(run):
+    """A first visit fetches each file of the site once: nothing again for the service worker
+    that keeps the site."""
+    until('the worker active', lambda: run.tab.evaluate(
+        "navigator.serviceWorker.ready.then((r) => r.active.state === 'activated')"))
+    twice = sorted({p for p in run.server.served if run.server.served.count(p) > 1})
+    if twice:
+        raise Failure(f'served twice: {twice} (all: {run.server.served})')
 
 
 def save_copy(run):
@@ -1376,9 +1439,12 @@ def new_version_takes_over(run):
     worker = run.site / 'sw.js'
     text = worker.read_text()
     name = re.search(r"'(marledit-[^']*)'", text).group(1)
-    worker.write_text(text.replace(name, name + '-new'))
     page = run.site / 'page.js'
     page.write_text(page.read_text() + '\n// the new version\n')
+    # As the build writes it: each file with the start of its hash.
+    hash = hashlib.sha256(page.read_bytes()).hexdigest()[:8]
+    text = re.sub(r"('page\.js':\s*')[0-9a-f]+'", rf"\g<1>{hash}'", text)
+    worker.write_text(text.replace(name, name + '-new'))
     run.tab.reload(lambda dialog: True)
     until('the new version beside the old', lambda: sorted(run.tab.evaluate(caches)) ==
           sorted(old + [name + '-new']))
@@ -1439,8 +1505,9 @@ def leave_asks(run):
         raise Failure(f'leaving with a file not downloaded did not ask (dialogs: {asked})')
 
 
-STEPS = [open_game, page_explains_itself, landmarks, status_line, status_read_when_still, paced_moves,
-         dropped_file_not_offered, drag_and_overview, unsaved_status, unsaved_edits_ask,
+STEPS = [open_game, first_visit_once, page_explains_itself, landmarks, status_line, status_read_when_still, paced_moves,
+         dropped_file_not_offered, watch_look_bands, drag_and_overview, look_band_as_whole,
+         unsaved_status, unsaved_edits_ask,
          joined_strokes, touch_drag_and_tap, four_by_three_look, fractional_positions, paints_once_a_frame,
          save_copy, load_dropped_copy, key_buttons_save_and_load, tab_moves_focus_on,
          load_saved_copy, terrain_exports, terrain_imports, patch_links, share_on_page,
@@ -1464,6 +1531,7 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
                 self.server.served_while_refusing.append(self.path)
             self.send_error(503)
             return
+        self.server.served.append(self.path)
         super().do_GET()
 
     def log_message(self, *args):
@@ -1489,6 +1557,7 @@ def main(argv):
             server = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
             server.refusing = False
             server.served_while_refusing = []
+            server.served = []
             threading.Thread(target=server.serve_forever, daemon=True).start()
             browser = cdp.Browser(os.environ.get('CHROMIUM', '/usr/bin/chromium'),
                                   ['--window-size=1024,768'])

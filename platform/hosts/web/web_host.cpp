@@ -17,7 +17,6 @@ namespace marl {
 namespace {
 
 constexpr const char* kCanvas = "#screen";
-constexpr int kFrameIntervalMs = 16;
 // The page ends a run as a terminal's SIGTERM ends a program: without asking.
 constexpr int kEndedByPage = 15;
 constexpr int kNoTouch = -1;
@@ -29,12 +28,14 @@ std::optional<CopyToOpen> asked_copy;
 // The page's side: the canvas, the page's look of it, the pointer drawn over it, sound and
 // the report. Every hook but the canvas is optional, so the module also runs on a bare page.
 // The canvas is painted in the browser's animation frames: each frame puts the rows that
-// changed since the one before, then the page's look and the pointer, once, and only when
-// something changed.
+// changed since the one before, then the page's look of those rows and the pointer, once,
+// and only when something changed. A frame that has its picture leaves what changes after
+// it to the next one.
 // clang-format off
 EM_JS(void, SetUpPainting, (), {
-  const paint = () => {
+  const paint = (time) => {
     Module.marlPainting = 0;
+    Module.marlPainted = time;
     const rows = Module.marlRows;
     Module.marlRows = null;
     if (rows) {
@@ -46,7 +47,7 @@ EM_JS(void, SetUpPainting, (), {
       const pixels = new Uint8ClampedArray(HEAPU8.buffer, rows.rgba, rows.width * rows.height * 4);
       canvas.getContext('2d').putImageData(new ImageData(pixels, rows.width, rows.height), 0, 0,
                                            0, rows.first, rows.width, rows.last - rows.first + 1);
-      if (Module.marlFrame) Module.marlFrame();
+      if (Module.marlFrame) Module.marlFrame(rows.first, rows.last + 1);
     }
     const pointer = Module.marlPointerNext;
     Module.marlPointerNext = null;
@@ -55,11 +56,12 @@ EM_JS(void, SetUpPainting, (), {
   Module.marlPaintNextFrame = () => {
     if (!Module.marlPainting) Module.marlPainting = requestAnimationFrame(paint);
   };
-  // What waits for the next frame, painted at once: the program ends with its last screen.
-  Module.marlPaintNow = () => {
-    if (!Module.marlPainting) return;
+  // What waits for the next frame, painted at once (in the animation frame of `time`, unless
+  // that one has painted already): the program ends with its last screen.
+  Module.marlPaintNow = (time) => {
+    if (!Module.marlPainting || (time !== undefined && time === Module.marlPainted)) return;
     cancelAnimationFrame(Module.marlPainting);
-    paint();
+    paint(time);
   };
 });
 
@@ -184,7 +186,7 @@ EM_JS(void, WakeForFrame, (), {
     Module.marlWakeFrame = 0;
     if (Module.marlWake) Module.marlWake();
   });
-  requestAnimationFrame(() => { if (Module.marlPaintNow) Module.marlPaintNow(); });
+  requestAnimationFrame((time) => { if (Module.marlPaintNow) Module.marlPaintNow(time); });
 });
 
 // What the program waits in, for the page: the main loop, the name prompt or another wait.
@@ -278,8 +280,9 @@ class WebHost final : public Host {
       told_ = wait_;
       TellWaiting(static_cast<int>(wait_));
     }
-    // A held button repaints the same column every turn: once a frame is enough.
-    Sleep(buttons_ != 0 ? kFrameIntervalMs : -1);
+    // A held button repaints the same column every turn: once an animation frame is enough.
+    if (buttons_ != 0) WakeForFrame();
+    Sleep(-1);
   }
 
   void WaitingIn(InputWait wait) override { wait_ = wait; }

@@ -225,12 +225,20 @@ def measure(browser, url, game, smoke):
           lambda: tab.evaluate("window.page.running && window.page.program !== null && "
                                "window.page.waiting === 'editing'"))
     time.sleep(0.2 if smoke else 1)
-    box = tab.box('#screen')
+    look_box = tab.box('#screen')
+    tab.click('#square')
+    square_box = tab.box('#screen')
+    tab.click('#square')
     tab.evaluate(COUNTERS)
 
-    peer = browser.new_tab(1024, 768)
-    peer.goto(f"{url}canvas_peer.html?width={box['width']}&height={box['height']}")
-    until('the peer\'s first picture', lambda: peer.evaluate('window.frames_put > 0'))
+    def peer_tab(box):
+        peer = browser.new_tab(1024, 768)
+        peer.goto(f"{url}canvas_peer.html?width={box['width']}&height={box['height']}")
+        until('the peer\'s first picture', lambda: peer.evaluate('window.frames_put > 0'))
+        return peer
+
+    peer, square_peer = peer_tab(look_box), peer_tab(square_box)
+    box = look_box
 
     posted = []
 
@@ -286,11 +294,12 @@ def measure(browser, url, game, smoke):
     # it: what the input costs), then over the page; each figure the median of the rounds.
     # Each round paints every column one row off the round before, so every position edits.
     rounds = {'peer': [], 'peer_rate': [], 'peer_drag': [], 'page': [], 'rate': [], 'puts': [],
-              'looks': [], 'frames': []}
+              'looks': [], 'frames': [], 'square_peer_drag': [], 'square': []}
     report = bc.Report(smoke)
     strokes = []
     for number in range(1 if smoke else ROUNDS):
-        stroke = bc.editing_stroke(number, width)
+        stroke = bc.editing_stroke(2 * number, width)
+        box = look_box
         peer.send('Page.bringToFront')
         time.sleep(0.1 if smoke else 0.5)
         put_before = peer.evaluate('window.frames_put')
@@ -302,7 +311,17 @@ def measure(browser, url, game, smoke):
         rounds['rate'].append(len(stroke) / took)
         for name in ('puts', 'looks', 'frames'):
             rounds[name].append(counts[name] / took)
-        strokes.append((stroke, kept(stroke, number), counts['puts'], took))
+        strokes.append((stroke, kept(stroke, 2 * number), counts['puts'], took))
+        # The same with square pixels, against the peer's canvas in the square box.
+        tab.click('#square')
+        box = square_box
+        stroke = bc.editing_stroke(2 * number + 1, width)
+        rounds['square_peer_drag'].append(dragged(square_peer, stroke)[0])
+        page_cpu, took, counts = dragged(tab, stroke)
+        rounds['square'].append(page_cpu)
+        strokes.append((stroke, kept(stroke, 2 * number + 1), counts['puts'], took))
+        tab.click('#square')
+        box = look_box
     median = {name: statistics.median(values) for name, values in rounds.items()}
     hover_cpu, hover_took, hover_counts = dragged(tab, strokes[-1][0], held=False)
 
@@ -311,16 +330,25 @@ def measure(browser, url, game, smoke):
 
     page_cpu, peer_drag_cpu, peer_cpu = median['page'], median['peer_drag'], median['peer']
     for number, (stroke, edits, puts, took) in enumerate(strokes):
-        report.stroke(f'the page, round {number + 1}', stroke, edits, puts, took)
+        look = 'square pixels' if number % 2 else 'the 4:3 look'
+        report.stroke(f'the page, round {number // 2 + 1}, {look}', stroke, edits, puts, took)
     report.must(f"the canvas peer: {median['peer_rate']:.0f} pictures a second",
                 median['peer_rate'] > 0)
-    print(f"the 4:3 box {box['width']:.0f}x{box['height']:.0f} CSS pixels; % of a core, the "
-          f"median of {len(strokes)} rounds (each round: {each('page')} for the page, "
-          f"{each('peer_drag')} for the peer dragged, {each('peer')} for the bare peer)")
-    report.goal(f"drag of {median['rate']:.0f} positions a second: the browser "
+    print(f"the 4:3 box {look_box['width']:.0f}x{look_box['height']:.0f} CSS pixels, the square "
+          f"one {square_box['width']:.0f}x{square_box['height']:.0f}; % of a core, the median of "
+          f"{len(strokes) // 2} rounds (each round: {each('page')} for the page, "
+          f"{each('peer_drag')} for the peer dragged, {each('square')} for the page with square "
+          f"pixels, {each('square_peer_drag')} for the peer dragged in the square box, "
+          f"{each('peer')} for the bare peer)")
+    report.goal(f"drag of {median['rate']:.0f} positions a second, the 4:3 look: the browser "
                 f"{page_cpu:.1f}% of a core, with the same drag over the canvas peer "
                 f"{peer_drag_cpu:.1f}%: ratio {page_cpu / peer_drag_cpu:.3f} (goal: at most 1.0)",
                 page_cpu <= peer_drag_cpu)
+    square_cpu, square_peer_cpu = median['square'], median['square_peer_drag']
+    report.goal(f"the same drag with square pixels: the browser {square_cpu:.1f}% of a core, "
+                f"over the canvas peer in the square box {square_peer_cpu:.1f}%: ratio "
+                f"{square_cpu / square_peer_cpu:.3f} (goal: at most 1.0)",
+                square_cpu <= square_peer_cpu)
     print(f"the pointer moved along the stroke without the button: the browser "
           f"{hover_cpu:.1f}% of a core, {hover_counts['puts'] / hover_took:.0f} pictures a "
           f"second")
@@ -328,7 +356,7 @@ def measure(browser, url, game, smoke):
           f"times that")
     puts, looks, frames = max(rounds['puts']), max(rounds['looks']), min(rounds['frames'])
     report.goal(f"pictures put during the drag: at most {puts:.0f} a second, the 4:3 look drawn "
-                f"{looks / 2:.0f} times a second, in at least {frames:.0f} animation frames a "
+                f"on {looks:.0f} times a second, in at least {frames:.0f} animation frames a "
                 f"second (goal: at most one picture a frame)", puts <= frames + 1 / took)
     return report.status()
 

@@ -41,9 +41,9 @@ const page = window.page = {
 
 const $ = (id) => document.getElementById(id);
 
-// The program's code, fetched and compiled as it streams in while the page loads; each run
-// makes its own instance of it.
-const code = WebAssembly.compileStreaming(fetch('marledit.wasm'));
+// The program's code, fetched and compiled as it streams in while the page loads (from the
+// page's head, index.html); each run makes its own instance of it.
+const code = window.marlCode;
 
 function instantiate(imports, done) {
   code.then((module) => WebAssembly.instantiate(module, imports).then((instance) => done(instance, module)))

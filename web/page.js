@@ -79,10 +79,10 @@ function fit() {
 
 // The 4:3 look of the canvas `screen` (which keeps the program's 320x200 frame): each axis
 // scaled up by the largest whole number that fits the box, pixel by pixel, then smoothly
-// (a context's default) to the box. Only picture rows first..end-1 changed: each step redraws
-// only what they reach, the smoothing's neighbours included, clipped out of the same
-// drawing of the whole, so that the band's pixels are those of a whole redraw.
-function paintLook(first = 0, end = kHeight) {
+// (a context's default) to the box. Only the picture's `bands` of rows changed ([first, end)
+// each): each step redraws only what they reach, the smoothing's neighbours included,
+// clipped out of the same drawing of the whole, so that its pixels are a whole redraw's.
+function paintLook(bands = [[0, kHeight]]) {
   if (page.square) return;
   const look = $('look');
   const middle = page.middle || (page.middle = document.createElement('canvas'));
@@ -91,27 +91,26 @@ function paintLook(first = 0, end = kHeight) {
   if (middle.width !== width || middle.height !== height) {
     middle.width = width;
     middle.height = height;
-    first = 0;
-    end = kHeight;
+    bands = [[0, kHeight]];
   }
-  // The look's rows that smoothing reads the changed rows into: a middle row beyond them
-  // is at most two of the look's rows.
-  const scale = look.height / kHeight;  // look rows per picture row
-  const top = Math.max(0, Math.floor(first * scale) - 3);
-  const bottom = Math.min(look.height, Math.ceil(end * scale) + 3);
-  const band = (context, y, h, from, w, ...to) => {
+  const clipped = (context, rows, from) => {
+    const {width, height} = context.canvas;
     context.save();
     context.beginPath();
-    context.rect(0, y, w, h);
+    for (const [top, bottom] of rows) context.rect(0, top, width, bottom - top);
     context.clip();
-    context.drawImage(from, 0, 0, ...to);
+    context.drawImage(from, 0, 0, width, height);
     context.restore();
   };
   const sharp = middle.getContext('2d');
   sharp.imageSmoothingEnabled = false;
-  const rows = height / kHeight;
-  band(sharp, first * rows, (end - first) * rows, $('screen'), width, width, height);
-  band(look.getContext('2d'), top, bottom - top, middle, look.width, look.width, look.height);
+  clipped(sharp, bands.map(([first, end]) => [first * height / kHeight, end * height / kHeight]),
+          $('screen'));
+  // The smoothing reads a middle row beyond each band: at most two of the look's rows.
+  const scale = look.height / kHeight;  // look rows per picture row
+  clipped(look.getContext('2d'), bands.map(([first, end]) => [
+    Math.max(0, Math.floor(first * scale) - 3), Math.min(look.height, Math.ceil(end * scale) + 3),
+  ]), middle);
 }
 
 function drawArrow() {

@@ -720,9 +720,9 @@ WATCH_LOOK_BANDS = '''(() => {
     const program = window.page.program;
     const frame = program.marlFrame;
     window.lookBands = [];
-    program.marlFrame = (first, end) => {
-        frame(first, end);
-        window.lookBands.push([first, end, whole()]);
+    program.marlFrame = (bands) => {
+        frame(bands);
+        window.lookBands.push([bands, whole()]);
     };
 })()'''
 
@@ -734,15 +734,16 @@ def watch_look_bands(run):
 
 
 def look_band_as_whole(run):
-    """During the drag, each picture of which changed a band of rows, and the view's move, the
-    4:3 look was after each picture pixel for pixel the one drawn afresh from the whole
-    canvas."""
-    bands = run.tab.evaluate('window.lookBands')
-    wrong = [band for band in bands if band[2]]
-    if sum(1 for first, end, _ in bands if 0 < first or end < 200) < 5 or wrong:
-        raise Failure(f'{len(bands)} pictures, bands {[b[:2] for b in bands][:10]}; differing '
-                      f'from a whole redraw: ' +
-                      '; '.join(f'band {b[0]}..{b[1]}: rows {b[2][:6]}' for b in wrong[:5]))
+    """During the drag, each picture of which changed bands of rows (more than one in some),
+    and the view's move, the 4:3 look was after each picture pixel for pixel the one drawn
+    afresh from the whole canvas."""
+    pictures = run.tab.evaluate('window.lookBands')
+    wrong = [picture for picture in pictures if picture[1]]
+    parts = sum(1 for bands, _ in pictures if bands != [[0, 200]])
+    if parts < 5 or not any(len(bands) > 1 for bands, _ in pictures) or wrong:
+        raise Failure(f'{len(pictures)} pictures, bands {[p[0] for p in pictures][:10]}; '
+                      f'differing from a whole redraw: ' +
+                      '; '.join(f'bands {p[0]}: rows {p[1][:6]}' for p in wrong[:5]))
 
 
 def first_visit_once(run):

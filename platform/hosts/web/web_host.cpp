@@ -47,7 +47,7 @@ EM_JS(void, SetUpPainting, (), {
       const pixels = new Uint8ClampedArray(HEAPU8.buffer, rows.rgba, rows.width * rows.height * 4);
       canvas.getContext('2d').putImageData(new ImageData(pixels, rows.width, rows.height), 0, 0,
                                            0, rows.first, rows.width, rows.last - rows.first + 1);
-      if (Module.marlFrame) Module.marlFrame(rows.first, rows.last + 1);
+      if (Module.marlFrame) Module.marlFrame(rows.bands);
     }
     const pointer = Module.marlPointerNext;
     Module.marlPointerNext = null;
@@ -70,14 +70,17 @@ EM_JS(void, PaintNow, (), {
 });
 
 // Rows first..last of the RGBA picture at `rgba` changed: they go to the canvas with the
-// next animation frame, together with any that changed before it.
+// next animation frame, together with any that changed before it (the page's look redraws
+// each such band of rows alone).
 EM_JS(void, PutRows, (const std::uint8_t* rgba, int width, int height, int first, int last), {
   const rows = Module.marlRows;
   if (rows && rows.rgba == rgba && rows.width == width && rows.height == height) {
     rows.first = Math.min(rows.first, first);
     rows.last = Math.max(rows.last, last);
+    rows.bands.push([first, last + 1]);
   } else {
-    Module.marlRows = {rgba, width, height, first: rows ? 0 : first, last: rows ? height - 1 : last};
+    const all = rows ? [0, height] : [first, last + 1];
+    Module.marlRows = {rgba, width, height, first: all[0], last: all[1] - 1, bands: [all]};
   }
   Module.marlPaintNextFrame();
 });
@@ -226,35 +229,31 @@ class WebHost final : public Host {
     return true;
   }
 
+  // Each run of rows that changed goes to the canvas (a new size: the whole picture).
   void Present(const Frame& frame) override {
     if (!open_) return;
     const auto size = static_cast<std::size_t>(frame.width * frame.height);
     if (frame.pixels.size() < size) return;
-    int first = 0;
-    int last = frame.height - 1;
-    const auto row_bytes = static_cast<std::size_t>(frame.width);
-    if (frame.width == width_ && frame.height == height_) {
-      first = frame.height;
-      last = -1;
-      for (int y = 0; y < frame.height; ++y) {
-        const std::size_t at = static_cast<std::size_t>(y) * row_bytes;
-        if (std::memcmp(frame.pixels.data() + at, previous_.data() + at, row_bytes) == 0) continue;
-        first = std::min(first, y);
-        last = y;
-      }
-      if (last < first) return;  // nothing changed: the canvas keeps its picture
+    if (frame.width != width_ || frame.height != height_) {
+      width_ = frame.width;
+      height_ = frame.height;
+      previous_.resize(size);
+      rgba_.resize(size);
+      PutChanged(frame, 0, frame.height);
+      return;
     }
-    width_ = frame.width;
-    height_ = frame.height;
-    previous_.resize(size);
-    rgba_.resize(size);
-    const std::size_t from = static_cast<std::size_t>(first) * row_bytes;
-    const std::size_t to = static_cast<std::size_t>(last + 1) * row_bytes;
-    std::copy(frame.pixels.begin() + static_cast<long>(from),
-              frame.pixels.begin() + static_cast<long>(to),
-              previous_.begin() + static_cast<long>(from));
-    for (std::size_t i = from; i < to; ++i) rgba_[i] = kRgba[previous_[i] & 15u];
-    PutRows(reinterpret_cast<const std::uint8_t*>(rgba_.data()), width_, height_, first, last);
+    const auto row_bytes = static_cast<std::size_t>(frame.width);
+    const auto same = [&](int y) {
+      const std::size_t at = static_cast<std::size_t>(y) * row_bytes;
+      return std::memcmp(frame.pixels.data() + at, previous_.data() + at, row_bytes) == 0;
+    };
+    for (int y = 0; y < frame.height; ++y) {
+      if (same(y)) continue;
+      int end = y + 1;
+      while (end < frame.height && !same(end)) ++end;
+      PutChanged(frame, y, end);
+      y = end;
+    }
   }
 
   void RestoreDisplay() override {
@@ -375,6 +374,16 @@ class WebHost final : public Host {
     input.AddPointer(WebPointer(buttons_, x, y, width, height));
     if (pointer_visible_) ShowPointer(PointerColumn(), PointerRow(), 1);
     WakeForFrame();
+  }
+
+  // Rows first..end-1 of the frame, kept and converted, go to the canvas.
+  void PutChanged(const Frame& frame, int first, int end) {
+    const auto row_bytes = static_cast<std::size_t>(frame.width);
+    const std::size_t from = static_cast<std::size_t>(first) * row_bytes;
+    const std::size_t to = static_cast<std::size_t>(end) * row_bytes;
+    std::memcpy(previous_.data() + from, frame.pixels.data() + from, to - from);
+    for (std::size_t i = from; i < to; ++i) rgba_[i] = kRgba[previous_[i] & 15u];
+    PutRows(reinterpret_cast<const std::uint8_t*>(rgba_.data()), width_, height_, first, end - 1);
   }
 
   // Where the arrow's hot spot is drawn: the picture's edge for a position beyond it.

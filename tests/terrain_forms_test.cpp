@@ -42,13 +42,13 @@ TEST(Forms, ListedInTheOrderMessagesName) {
   EXPECT_EQ(FormEndings(), ".png, .csv or .ter");
 }
 
+#ifndef __EMSCRIPTEN__
 Block Ramp() {
   Block block{};
   for (std::size_t c = 0; c < block.size(); ++c) block[c] = static_cast<std::uint8_t>(c * 7);
   return block;
 }
 
-#ifndef __EMSCRIPTEN__
 // Each form's writer, then its reader (a picture through the machine's decoder).
 TEST(Forms, EachGivesTheBlockBack) {
   for (const TerrainForm& form : TerrainForms()) {

@@ -194,44 +194,57 @@ void SdlPresenter::Show() {
     changed_last_ = height_ - 1;
   }
   Compose(changed_first_, changed_last_);
-  Area area{0, height_ - 1, 0, width_ - 1};
-  if (!whole) {
-    area = ChangedArea(std::max(changed_first_, 0), std::min(changed_last_, height_ - 1));
-  } else {
+  if (whole) {
     shown_ = composed_;
+    areas_.assign(1, {0, height_ - 1, 0, width_ - 1});
+  } else {
+    ChangedAreas(std::max(changed_first_, 0), std::min(changed_last_, height_ - 1));
   }
   changed_first_ = height_;
   changed_last_ = -1;
-  if (area.first > area.last) return;  // the screen already shows it
-  if (renderer_)
-    PresentWithRenderer(area);
-  else
-    PresentToSurface(area);
+  if (areas_.empty()) return;  // the screen already shows it
+  if (renderer_) {
+    Area all = areas_.front();
+    for (const Area& area : areas_) {
+      all.last = area.last;
+      all.left = std::min(all.left, area.left);
+      all.right = std::max(all.right, area.right);
+    }
+    PresentWithRenderer(all);
+  } else {
+    PresentToSurface();
+  }
   whole_ = false;
   last_present_ = std::chrono::steady_clock::now();
   ++presents_;
 }
 
-// The rows and columns among rows first..last where the composed picture differs from what the
-// screen shows; what the screen shows is brought up to date with them.
-SdlPresenter::Area SdlPresenter::ChangedArea(int first, int last) {
-  Area area{height_, -1, width_, -1};
+// The runs of rows among rows first..last where the composed picture differs from what the
+// screen shows, each as far across as it differs, into areas_; what the screen shows is brought
+// up to date with them.
+void SdlPresenter::ChangedAreas(int first, int last) {
+  areas_.clear();
   const auto width = static_cast<std::size_t>(width_);
+  bool in_run = false;
   for (int y = first; y <= last; ++y) {
     const std::uint32_t* now = composed_.data() + static_cast<std::size_t>(y) * width;
     std::uint32_t* was = shown_.data() + static_cast<std::size_t>(y) * width;
-    if (std::memcmp(now, was, width * sizeof(std::uint32_t)) == 0) continue;
+    if (std::memcmp(now, was, width * sizeof(std::uint32_t)) == 0) {
+      in_run = false;
+      continue;
+    }
     int left = 0;
     while (now[left] == was[left]) ++left;
     int right = width_ - 1;
     while (now[right] == was[right]) --right;
-    area.left = std::min(area.left, left);
-    area.right = std::max(area.right, right);
-    area.first = std::min(area.first, y);
-    area.last = y;
-    std::copy_n(now + left, right - left + 1, was + left);
+    std::memcpy(was, now, width * sizeof(std::uint32_t));
+    if (!in_run) areas_.push_back({y, y, left, right});
+    in_run = true;
+    Area& run = areas_.back();
+    run.last = y;
+    run.left = std::min(run.left, left);
+    run.right = std::max(run.right, right);
   }
-  return area;
 }
 
 void SdlPresenter::ShowIfDue() {
@@ -294,26 +307,42 @@ void SdlPresenter::PresentWithRenderer(Area area) {
   SDL_RenderPresent(renderer_.get());
 }
 
-// The same picture as the renderer gives: the largest whole-number scale that fits, centred,
-// each window pixel the nearest picture pixel. Only the window pixels of `area` are written
-// and sent, unless the window is painted whole.
-void SdlPresenter::PresentToSurface(Area area) {
+// The changed areas written into the window surface and sent to the display in one call, or
+// the window whole when it must be painted whole.
+void SdlPresenter::PresentToSurface() {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return;
   if (surface->w != surface_width_ || surface->h != surface_height_) {
     surface_width_ = surface->w;
     surface_height_ = surface->h;
-    area = {0, height_ - 1, 0, width_ - 1};
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    areas_.assign(1, {0, height_ - 1, 0, width_ - 1});
     whole_ = true;
-  } else if (whole_) {
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   }
-  if (aspect_ == Aspect::kFourThree) {
-    if (width_ > 0 && height_ > 0) PresentFourThreeToSurface(surface, area);
-    if (whole_) SDL_UpdateWindowSurface(window_);
+  if (whole_) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  rects_.clear();
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  for (const Area& area : areas_) {
+    if (width_ <= 0 || height_ <= 0) break;  // no picture yet
+    if (aspect_ == Aspect::kSquare)
+      WriteSquare(surface, area);
+    else
+      WriteFourThree(surface, area);
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (whole_) {
+    SDL_UpdateWindowSurface(window_);
     return;
   }
+  std::vector<SDL_Rect> rects;
+  for (const auto& [x, y, w, h] : rects_) rects.push_back({x, y, w, h});
+  if (!rects.empty())
+    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+}
+
+// The same picture as the renderer gives: the largest whole-number scale that fits, centred,
+// each window pixel the nearest picture pixel. Only the window pixels of `area` are written;
+// their rectangle goes into rects_.
+void SdlPresenter::WriteSquare(SDL_Surface* surface, Area area) {
   const int scale = std::max(1, std::min(surface->w / kScreenWidth, surface->h / kScreenHeight));
   const int span = kScreenWidth * scale;  // the scaled row
   const int left = (surface->w - span) / 2;
@@ -328,7 +357,6 @@ void SdlPresenter::PresentToSurface(Area area) {
     source_width_ = width_;
   }
   row_.resize(static_cast<std::size_t>(x1 - x0));
-  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
   auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
   const auto row_bytes = static_cast<std::size_t>(x1 - x0) * surface->format->BytesPerPixel;
   for (int y = area.first; y <= area.last; ++y) {
@@ -350,23 +378,19 @@ void SdlPresenter::PresentToSurface(Area area) {
       first_line = line;
     }
   }
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (whole_) {
-    SDL_UpdateWindowSurface(window_);
-    return;
-  }
   SDL_Rect rect{left + x0, top + area.first * scale, x1 - x0, (area.last - area.first + 1) * scale};
   rect.h = std::min(rect.h, surface->h - rect.y);
   if (rect.y < 0) {
     rect.h += rect.y;
     rect.y = 0;
   }
-  if (rect.h > 0) SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+  if (rect.h > 0) rects_.push_back({rect.x, rect.y, rect.w, rect.h});
 }
 
 // The 4:3 look written by the processor, the same as the renderer gives (four_three.h). Only the
-// window pixels that the changed picture pixels reach are written.
-void SdlPresenter::PresentFourThreeToSurface(SDL_Surface* surface, Area area) {
+// window pixels that the changed picture pixels reach are written; their rectangle goes into
+// rects_.
+void SdlPresenter::WriteFourThree(SDL_Surface* surface, Area area) {
   const PictureFit fit = FitPicture(surface->w, surface->h, Aspect::kFourThree, width_, height_);
   const auto width = static_cast<std::size_t>(fit.width);
   if (whole_ || columns_.size() != width || rows_.size() != static_cast<std::size_t>(fit.height) ||
@@ -400,7 +424,6 @@ void SdlPresenter::PresentFourThreeToSurface(SDL_Surface* surface, Area area) {
   const int x1 = std::min(c1, surface->w - fit.x);
   if (x0 >= x1) return;
   blended_.resize(width);
-  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
   auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
   int top = fit.height;
   int bottom = -1;
@@ -422,10 +445,7 @@ void SdlPresenter::PresentFourThreeToSurface(SDL_Surface* surface, Area area) {
     top = std::min(top, wy);
     bottom = wy;
   }
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (whole_ || top > bottom) return;  // the whole window is sent by the caller
-  SDL_Rect rect{fit.x + x0, fit.y + top, x1 - x0, bottom - top + 1};
-  SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+  if (top <= bottom) rects_.push_back({fit.x + x0, fit.y + top, x1 - x0, bottom - top + 1});
 }
 
 void SdlPresenter::ToPicture(int window_x, int window_y, int& x, int& y) const {

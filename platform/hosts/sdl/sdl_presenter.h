@@ -5,6 +5,7 @@
 // there is none, it is written straight into the window surface, only the rows that changed.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -80,10 +81,11 @@ class SdlPresenter {
   bool OpenRenderer(std::uint32_t flags);
   void MarkRows(int first, int last);
   void Compose(int first, int last);
-  Area ChangedArea(int first, int last);
+  void ChangedAreas(int first, int last);
   void PresentWithRenderer(Area area);
-  void PresentToSurface(Area area);
-  void PresentFourThreeToSurface(SDL_Surface* surface, Area area);
+  void PresentToSurface();
+  void WriteSquare(SDL_Surface* surface, Area area);
+  void WriteFourThree(SDL_Surface* surface, Area area);
 
   SDL_Window* window_ = nullptr;
   std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
@@ -103,6 +105,9 @@ class SdlPresenter {
   // The rows to compose again: the picture's changed rows and the arrow's, old and new.
   int changed_first_ = 0;
   int changed_last_ = -1;
+  std::vector<Area> areas_;  // what the next present puts on the screen
+  // The window's rectangles they fill: x, y, width and height.
+  std::vector<std::array<int, 4>> rects_;
   std::string title_;
   std::string shown_title_;
   bool pointer_visible_ = false;

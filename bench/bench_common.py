@@ -134,6 +134,21 @@ def cpu_seconds(processes):
     return total / 1e9
 
 
+def wakeups(pid):
+    """How many times the threads of `pid` went to sleep of their own and woke up again (their
+    voluntary context switches) so far."""
+    total = 0
+    for path in glob.glob(f'/proc/{pid}/task/*/status'):
+        try:
+            with open(path) as f:
+                for line in f:
+                    if line.startswith('voluntary_ctxt_switches:'):
+                        total += int(line.split()[1])
+        except OSError:
+            pass
+    return total
+
+
 def cpu_during(pids, seconds, action=None):
     """% of a core that each of `pids` (each as cpu_seconds takes it) used while
     `action(seconds)` ran (else a sleep of `seconds`), as a tuple in their order."""

@@ -200,7 +200,8 @@ def dragged(run, exe, *args, name='marledit', four_three=False, then=None, count
 def main(argv):
     run = Run(argv)
     report = bc.Report(run.smoke)
-    print(f"screen {x.width}x{x.height}, windows of scale {SCALE}")
+    print(f"screen {x.width}x{x.height}, windows of scale {SCALE}; "
+          f"load average {os.getloadavg()[0]:.1f}")
     square = ('--aspect=square', f'--scale={SCALE}', '--strokes=points')
 
     def held_and_idle(process, window):
@@ -303,10 +304,11 @@ def main(argv):
     print(f"  the floor: the bare reader {reading / peer:.3f} of the peer, "
           f"{(reading + reading_server) / (peer + peer_server):.3f} with the wineserver "
           f"(no window that reads this drag's messages costs less)")
-    print(f"  marledit.exe {dragging / peer_drag:.3f} of the peer under the same drag; "
-          f"{dragging / reading:.3f} of the bare reader, "
-          f"{(dragging + dragging_server) / (reading + reading_server):.3f} with the wineserver; "
-          f"above the reader {dragging - reading:.1f}% of a core")
+    print(f"  marledit.exe {dragging / peer_drag:.3f} of the peer under the same drag")
+    report.goal(f"  marledit.exe {dragging / reading:.3f} of the bare reader, "
+                f"{(dragging + dragging_server) / (reading + reading_server):.3f} with the "
+                f"wineserver; above the reader {dragging - reading:.1f}% of a core (goal: at "
+                f"most 1.1 of the reader)", dragging <= 1.1 * reading)
     print(f"drag in the 4:3 look: marledit.exe {dragging_43:.1f}% (wineserver "
           f"{dragging_43_server:.1f}%), peer in a 4:3 window {peer_43:.1f}% (wineserver "
           f"{peer_43_server:.1f}%): ratio {dragging_43 / peer_43:.3f}")
@@ -320,6 +322,7 @@ def main(argv):
     report.must(f"one xdotool drag of {run.steps} one-pixel steps ({pace:.0f} steps a second): "
                 f"{steps_kept} of {run.steps} columns set", steps_kept > 0)
     report.goal(f"  (goal: at least {run.steps - 3})", steps_kept >= run.steps - 3)
+    print(f"load average {os.getloadavg()[0]:.1f}")
     return report.status()
 
 

@@ -12,7 +12,8 @@ one run:
     positions that edited read back from the copy F2 then saves; against the peer presenting
     at 60 Hz for as long, and the peer under the same drag; the pictures each put (the
     window's changes as the X server sees them); and the same stroke in the default 4:3 look
-    (1280x960 at scale 4) against the square one;
+    (1280x960 at scale 4) against the square one; the times marledit woke up during the
+    square drag (its threads' voluntary context switches), against the positions sent;
   - CPU of marledit and the pictures it put while the pointer moves along the same stroke
     without the button (a hover);
   - CPU of marledit with the left button held still for 5 s, and idle for 5 s.
@@ -93,7 +94,9 @@ class Run:
         the copy of that name; without `held`, the pointer moved along the stroke alone."""
         process, window, _ = start(program, self.folder, four_three)
         time.sleep(self.settle)
+        woke = bc.wakeups(process.pid)
         (cpu,), took, pictures = bc.drag_stroke(x, window, self.stroke, [process.pid], held)
+        self.wakeups = bc.wakeups(process.pid) - woke
         result = then(process, window) if then else x.button(False) if held else None
         kept = None
         if save:
@@ -106,7 +109,8 @@ class Run:
 def main(argv):
     run = Run(argv)
     report = bc.Report(run.smoke)
-    print(f'screen {x.width}x{x.height}, window scale {scale}, square pixels')
+    print(f'screen {x.width}x{x.height}, window scale {scale}, square pixels; '
+          f'load average {os.getloadavg()[0]:.1f}')
     starts = {run.marledit: [], run.peer: []}
     for _ in range(1 if run.smoke else 3):
         for program in (run.peer, run.marledit):
@@ -136,6 +140,7 @@ def main(argv):
 
     drag_cpu, took, drag_pictures, kept, (held_cpu, idle_cpu) = run.dragged(
         run.marledit, then=held_and_idle, save='drag')
+    drag_wakeups = run.wakeups
     drag_cpu_43, took_43, pictures_43, kept_43, _ = run.dragged(run.marledit, four_three=True,
                                                                 save='drag43')
     hover_cpu, hover_took, hover_pictures, _, _ = run.dragged(run.marledit, held=False)
@@ -145,10 +150,13 @@ def main(argv):
     report.stroke('marledit, square pixels', run.stroke, kept, drag_pictures, took)
     report.stroke('marledit, the 4:3 look', run.stroke, kept_43, pictures_43, took_43)
     report.goal(f'drag of {len(run.stroke) / took:.0f} positions a second: marledit '
-                f'{drag_cpu:.1f}% of a core, peer at 60 Hz {peer_cpu:.1f}%: ratio '
-                f'{drag_cpu / peer_cpu:.3f} (goal: at most 1/3)', drag_cpu <= peer_cpu / 3)
-    print(f'  the peer under the same drag {peer_drag_cpu:.1f}%: marledit '
-          f'{drag_cpu / peer_drag_cpu:.3f} of that')
+                f'{drag_cpu:.2f}% of a core, peer at 60 Hz {peer_cpu:.1f}%: ratio '
+                f'{drag_cpu / peer_cpu:.3f} (goal: at most 0.1)', drag_cpu <= peer_cpu / 10)
+    report.goal(f'  the peer under the same drag {peer_drag_cpu:.1f}%: marledit '
+                f'{drag_cpu / peer_drag_cpu:.3f} of that (goal: at most 0.1)',
+                drag_cpu <= peer_drag_cpu / 10)
+    print(f'  marledit woke {drag_wakeups} times during the drag: '
+          f'{drag_wakeups / len(run.stroke):.2f} a position sent')
     print(f'the pointer moved along the stroke without the button: marledit {hover_cpu:.1f}% '
           f'of a core, {hover_pictures / hover_took:.0f} pictures a second')
     report.goal(f'drag in the 4:3 look: marledit {drag_cpu_43:.1f}% of a core: '
@@ -160,6 +168,7 @@ def main(argv):
     report.goal(f'start to first frame: marledit {first_marledit * 1000:.0f} ms, peer '
                 f'{first_peer * 1000:.0f} ms: ratio {first_marledit / first_peer:.2f} '
                 f'(goal: at most 1.5)', first_marledit <= 1.5 * first_peer)
+    print(f'load average {os.getloadavg()[0]:.1f}')
     return report.status()
 
 

@@ -2,19 +2,16 @@
 // pixels or the 4:3 look), the window's keyboard as BIOS keys, its pointer for the mouse
 // driver, and a tone for beeps.
 #include <SDL.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include "platform/frame.h"
@@ -27,9 +24,9 @@
 #include "platform/hosts/posix/end_signals.h"
 #include "platform/hosts/posix/posix_streams.h"
 #include "platform/hosts/posix/raw_terminal.h"
-#include "platform/hosts/posix/unique_fd.h"
 #include "platform/hosts/sdl/sdl_keys.h"
 #include "platform/hosts/sdl/sdl_presenter.h"
+#include "platform/hosts/sdl/sdl_signal_waker.h"
 #include "platform/hosts/sdl/sdl_video.h"
 #include "platform/hosts/sdl/x11_pointer.h"
 
@@ -70,7 +67,6 @@ class SdlHost : public Host {
                       const std::function<void(std::string_view)>& output) override;
 
  private:
-  class SignalWaker;
   struct WindowDeleter {
     void operator()(SDL_Window* w) const { SDL_DestroyWindow(w); }
   };
@@ -96,7 +92,7 @@ class SdlHost : public Host {
   bool stdout_redirected_ = false;
   bool started_from_desktop_ = false;
   bool video_ = false;
-  std::unique_ptr<SignalWaker> signal_waker_;
+  std::unique_ptr<SdlSignalWaker> signal_waker_;
   bool display_failed_ = false;
   std::unique_ptr<SDL_Window, WindowDeleter> window_;
   SdlPresenter presenter_;
@@ -124,44 +120,6 @@ constexpr auto kFrameInterval = std::chrono::milliseconds(16);
 constexpr auto kTerminalWaitLimit = std::chrono::milliseconds(100);
 
 }  // namespace
-
-// Turns an ending signal into an event, so that a wait for the window's events wakes for it.
-class SdlHost::SignalWaker {
- public:
-  SignalWaker() : SignalWaker(NewPipe()) {}
-  SignalWaker(const SignalWaker&) = delete;
-  SignalWaker& operator=(const SignalWaker&) = delete;
-  ~SignalWaker() {
-    if (!thread_.joinable()) return;
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t n = ::write(stop_write_.get(), &byte, 1);
-    thread_.join();
-  }
-
- private:
-  static std::array<int, 2> NewPipe() {
-    std::array<int, 2> fds{-1, -1};
-    if (pipe2(fds.data(), O_CLOEXEC) != 0) fds = {-1, -1};
-    return fds;
-  }
-  explicit SignalWaker(std::array<int, 2> stop) : stop_read_(stop[0]), stop_write_(stop[1]) {
-    if (stop_read_.get() >= 0) thread_ = std::thread([this] { Run(); });
-  }
-
-  void Run() {
-    pollfd fds[2] = {{EndSignalFd(), POLLIN, 0}, {stop_read_.get(), POLLIN, 0}};
-    while (::poll(fds, 2, -1) < 0 && errno == EINTR) {
-    }
-    if (fds[0].revents == 0) return;
-    SDL_Event event{};
-    event.type = SDL_USEREVENT;
-    SDL_PushEvent(&event);
-  }
-
-  UniqueFd stop_read_;
-  UniqueFd stop_write_;
-  std::thread thread_;
-};
 
 SdlHost::SdlHost(const DesktopOptions& options) : options_(options) {
   HoldStandardStreams();
@@ -194,7 +152,7 @@ bool SdlHost::OpenDisplay() {
   display_failed_ = true;
   if (!StartVideo()) return false;
   video_ = true;
-  signal_waker_ = std::make_unique<SignalWaker>();
+  signal_waker_ = std::make_unique<SdlSignalWaker>();
   // The window is whole pre-scale steps of the picture: the number asked for, or the
   // largest that fits the desktop's usable area.
   int scale = options_.scale;
@@ -437,13 +395,19 @@ void SdlHost::WaitForInput() {
   Pump();
   if (input_queue().Pending() || Closed()) return;
   presenter_.ShowIfDue();
-  // A held button repaints the same column every turn: once a frame is enough. A change
-  // not yet shown waits for its display refresh.
-  int timeout = buttons_ != 0 ? static_cast<int>(kFrameInterval.count()) : -1;
-  if (const int due = presenter_.MillisecondsUntilDue(); due >= 0)
-    timeout = timeout < 0 ? due : std::min(timeout, due);
-  SDL_Event event;  // an ending signal comes as an event too
-  if (timeout < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout)) Handle(event);
+  if (const int due = presenter_.MillisecondsUntilDue(); due > 0) {
+    // A change waits for its display refresh, and what comes meanwhile (a drag's every
+    // motion) is read in one batch then, not each event as it comes.
+    pollfd signal{EndSignalFd(), POLLIN, 0};
+    while (::poll(&signal, 1, due) < 0 && errno == EINTR) {
+    }
+  } else {
+    // A held button repaints the same column every turn: once a frame is enough.
+    const int frame = static_cast<int>(kFrameInterval.count());
+    const int timeout = buttons_ == 0 ? due : due < 0 ? frame : std::min(frame, due);
+    SDL_Event event;  // an ending signal comes as an event too
+    if (timeout < 0 ? SDL_WaitEvent(&event) : SDL_WaitEventTimeout(&event, timeout)) Handle(event);
+  }
   Pump();
   presenter_.ShowIfDue();
 }

@@ -99,10 +99,11 @@ void SdlPresenter::Close() {
 
 void SdlPresenter::SetPicture(std::span<const std::uint32_t> argb, int width, int height, int first,
                               int last) {
-  if (width != width_ || height != height_ || picture_.size() != argb.size()) {
+  const bool resized = width != width_ || height != height_ || argb.size() != picture_.size();
+  picture_ = argb;  // read when the picture is composed
+  if (resized) {
     width_ = width;
     height_ = height;
-    picture_.assign(argb.begin(), argb.end());
     picture_changed_ = true;
     pending_ = true;
     whole_ = true;  // a picture of another size: painted anew, at its own scale
@@ -111,16 +112,21 @@ void SdlPresenter::SetPicture(std::span<const std::uint32_t> argb, int width, in
   first = std::max(first, 0);
   last = std::min(last, height - 1);
   if (first > last) return;
-  const auto at = static_cast<std::size_t>(first) * static_cast<std::size_t>(width);
-  const auto n = static_cast<std::size_t>(last - first + 1) * static_cast<std::size_t>(width);
-  std::copy_n(argb.begin() + static_cast<std::ptrdiff_t>(at), n,
-              picture_.begin() + static_cast<std::ptrdiff_t>(at));
+  MarkRows(first, last);
   picture_changed_ = true;
   pending_ = true;
 }
 
+void SdlPresenter::MarkRows(int first, int last) {
+  changed_first_ = std::min(changed_first_, first);
+  changed_last_ = std::max(changed_last_, last);
+}
+
 void SdlPresenter::SetPointer(bool visible, int x, int y) {
   if (visible == pointer_visible_ && (!visible || (x == pointer_x_ && y == pointer_y_))) return;
+  // The rows of the arrow where it was and where it goes are composed again.
+  if (pointer_visible_) MarkRows(pointer_y_, pointer_y_ + kArrowHeight - 1);
+  if (visible) MarkRows(y, y + kArrowHeight - 1);
   pointer_visible_ = visible;
   pointer_x_ = x;
   pointer_y_ = y;
@@ -132,13 +138,24 @@ void SdlPresenter::Invalidate() {
   pending_ = true;
 }
 
-void SdlPresenter::Compose() {
-  composed_ = picture_;
+void SdlPresenter::Compose(int first, int last) {
+  if (composed_.size() != picture_.size()) {
+    composed_.assign(picture_.begin(), picture_.end());
+    first = 0;
+    last = height_ - 1;
+  }
+  first = std::max(first, 0);
+  last = std::min(last, height_ - 1);
+  if (first > last) return;
+  const auto width = static_cast<std::size_t>(width_);
+  const auto at = static_cast<std::ptrdiff_t>(static_cast<std::size_t>(first) * width);
+  std::copy_n(picture_.begin() + at, static_cast<std::size_t>(last - first + 1) * width,
+              composed_.begin() + at);
   if (!pointer_visible_ || width_ < kScreenWidth || height_ < kScreenHeight) return;
   const int across = width_ / kScreenWidth;  // picture pixels to a pointer pixel
   for (int ay = 0; ay < static_cast<int>(kArrow.size()); ++ay) {
     const int y = pointer_y_ + ay;
-    if (y < 0 || y >= kScreenHeight) continue;
+    if (y < first || y > last) continue;
     for (int ax = 0; ax < kArrowWidth; ++ax) {
       const int x = pointer_x_ + ax;
       const char c = kArrow[static_cast<std::size_t>(ay)][ax];
@@ -171,29 +188,63 @@ void SdlPresenter::Show() {
   shown_pointer_visible_ = pointer_visible_;
   shown_pointer_x_ = pointer_x_;
   shown_pointer_y_ = pointer_y_;
-  Compose();
-  int first = 0;
-  int last = height_ - 1;
-  if (!whole_ && shown_.size() == composed_.size()) {
-    const auto width = static_cast<std::size_t>(width_);
-    first = height_;
-    last = -1;
-    for (int y = 0; y < height_; ++y) {
-      const auto at = static_cast<std::size_t>(y) * width;
-      if (std::memcmp(&composed_[at], &shown_[at], width * sizeof(std::uint32_t)) == 0) continue;
-      first = std::min(first, y);
-      last = y;
-    }
-    if (first > last) return;  // the screen already shows it
+  const bool whole = whole_ || shown_.size() != picture_.size();
+  if (whole) {
+    changed_first_ = 0;
+    changed_last_ = height_ - 1;
   }
-  if (renderer_)
-    PresentWithRenderer(first, last);
-  else
-    PresentToSurface(first, last);
-  shown_ = composed_;
+  Compose(changed_first_, changed_last_);
+  if (whole) {
+    shown_ = composed_;
+    areas_.assign(1, {0, height_ - 1, 0, width_ - 1});
+  } else {
+    ChangedAreas(std::max(changed_first_, 0), std::min(changed_last_, height_ - 1));
+  }
+  changed_first_ = height_;
+  changed_last_ = -1;
+  if (areas_.empty()) return;  // the screen already shows it
+  if (renderer_) {
+    Area all = areas_.front();
+    for (const Area& area : areas_) {
+      all.last = area.last;
+      all.left = std::min(all.left, area.left);
+      all.right = std::max(all.right, area.right);
+    }
+    PresentWithRenderer(all);
+  } else {
+    PresentToSurface();
+  }
   whole_ = false;
   last_present_ = std::chrono::steady_clock::now();
   ++presents_;
+}
+
+// The runs of rows among rows first..last where the composed picture differs from what the
+// screen shows, each as far across as it differs, into areas_; what the screen shows is brought
+// up to date with them.
+void SdlPresenter::ChangedAreas(int first, int last) {
+  areas_.clear();
+  const auto width = static_cast<std::size_t>(width_);
+  bool in_run = false;
+  for (int y = first; y <= last; ++y) {
+    const std::uint32_t* now = composed_.data() + static_cast<std::size_t>(y) * width;
+    std::uint32_t* was = shown_.data() + static_cast<std::size_t>(y) * width;
+    if (std::memcmp(now, was, width * sizeof(std::uint32_t)) == 0) {
+      in_run = false;
+      continue;
+    }
+    int left = 0;
+    while (now[left] == was[left]) ++left;
+    int right = width_ - 1;
+    while (now[right] == was[right]) --right;
+    std::memcpy(was, now, width * sizeof(std::uint32_t));
+    if (!in_run) areas_.push_back({y, y, left, right});
+    in_run = true;
+    Area& run = areas_.back();
+    run.last = y;
+    run.left = std::min(run.left, left);
+    run.right = std::max(run.right, right);
+  }
 }
 
 void SdlPresenter::ShowIfDue() {
@@ -207,7 +258,9 @@ int SdlPresenter::MillisecondsUntilDue() const {
   return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
 }
 
-void SdlPresenter::PresentWithRenderer(int first, int last) {
+void SdlPresenter::PresentWithRenderer(Area area) {
+  int first = area.first;
+  int last = area.last;
   if (!texture_ || texture_width_ != width_) {
     texture_.reset(SDL_CreateTexture(renderer_.get(), SDL_PIXELFORMAT_ARGB8888,
                                      SDL_TEXTUREACCESS_STREAMING, width_, height_));
@@ -254,40 +307,62 @@ void SdlPresenter::PresentWithRenderer(int first, int last) {
   SDL_RenderPresent(renderer_.get());
 }
 
-// The same picture as the renderer gives: the largest whole-number scale that fits, centred,
-// each window pixel the nearest picture pixel.
-void SdlPresenter::PresentToSurface(int first, int last) {
+// The changed areas written into the window surface and sent to the display in one call, or
+// the window whole when it must be painted whole.
+void SdlPresenter::PresentToSurface() {
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (!surface) return;
   if (surface->w != surface_width_ || surface->h != surface_height_) {
     surface_width_ = surface->w;
     surface_height_ = surface->h;
-    first = 0;
-    last = height_ - 1;
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    areas_.assign(1, {0, height_ - 1, 0, width_ - 1});
     whole_ = true;
-  } else if (whole_) {
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
   }
-  if (aspect_ == Aspect::kFourThree) {
-    if (width_ > 0 && height_ > 0) PresentFourThreeToSurface(surface, first, last);
-    if (whole_) SDL_UpdateWindowSurface(window_);
+  if (whole_) SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  rects_.clear();
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  for (const Area& area : areas_) {
+    if (width_ <= 0 || height_ <= 0) break;  // no picture yet
+    if (aspect_ == Aspect::kSquare)
+      WriteSquare(surface, area);
+    else
+      WriteFourThree(surface, area);
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (whole_) {
+    SDL_UpdateWindowSurface(window_);
     return;
   }
+  std::vector<SDL_Rect> rects;
+  for (const auto& [x, y, w, h] : rects_) rects.push_back({x, y, w, h});
+  if (!rects.empty())
+    SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+}
+
+// The same picture as the renderer gives: the largest whole-number scale that fits, centred,
+// each window pixel the nearest picture pixel. Only the window pixels of `area` are written;
+// their rectangle goes into rects_.
+void SdlPresenter::WriteSquare(SDL_Surface* surface, Area area) {
   const int scale = std::max(1, std::min(surface->w / kScreenWidth, surface->h / kScreenHeight));
-  const int left = (surface->w - kScreenWidth * scale) / 2;
+  const int span = kScreenWidth * scale;  // the scaled row
+  const int left = (surface->w - span) / 2;
   const int top = (surface->h - kScreenHeight * scale) / 2;
-  const int x0 = std::max(0, -left);  // the visible part of a scaled row
-  const int x1 = std::min(kScreenWidth * scale, surface->w - left);
+  // The scaled row's pixels that show picture pixels area.left..area.right, and are visible.
+  const int x0 = std::max((area.left * span + width_ - 1) / width_, -left);
+  const int x1 = std::min(((area.right + 1) * span + width_ - 1) / width_, surface->w - left);
   if (x0 >= x1) return;
-  std::vector<std::uint32_t> row(static_cast<std::size_t>(x1 - x0));
-  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  if (source_column_.size() != static_cast<std::size_t>(span) || source_width_ != width_) {
+    source_column_.resize(static_cast<std::size_t>(span));
+    for (int x = 0; x < span; ++x) source_column_[static_cast<std::size_t>(x)] = x * width_ / span;
+    source_width_ = width_;
+  }
+  row_.resize(static_cast<std::size_t>(x1 - x0));
   auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
   const auto row_bytes = static_cast<std::size_t>(x1 - x0) * surface->format->BytesPerPixel;
-  for (int y = first; y <= last; ++y) {
+  for (int y = area.first; y <= area.last; ++y) {
     const std::uint32_t* source = composed_.data() + static_cast<std::size_t>(y * width_);
     for (int x = x0; x < x1; ++x)
-      row[static_cast<std::size_t>(x - x0)] = source[x * width_ / (kScreenWidth * scale)];
+      row_[static_cast<std::size_t>(x - x0)] = source[source_column_[static_cast<std::size_t>(x)]];
     std::uint8_t* first_line = nullptr;
     for (int i = 0; i < scale; ++i) {
       const int sy = top + y * scale + i;
@@ -298,28 +373,24 @@ void SdlPresenter::PresentToSurface(int first, int last) {
         std::memcpy(line, first_line, row_bytes);
         continue;
       }
-      SDL_ConvertPixels(x1 - x0, 1, SDL_PIXELFORMAT_ARGB8888, row.data(), (x1 - x0) * 4,
+      SDL_ConvertPixels(x1 - x0, 1, SDL_PIXELFORMAT_ARGB8888, row_.data(), (x1 - x0) * 4,
                         surface->format->format, line, surface->pitch);
       first_line = line;
     }
   }
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (whole_) {
-    SDL_UpdateWindowSurface(window_);
-    return;
-  }
-  SDL_Rect rect{left + x0, top + first * scale, x1 - x0, (last - first + 1) * scale};
+  SDL_Rect rect{left + x0, top + area.first * scale, x1 - x0, (area.last - area.first + 1) * scale};
   rect.h = std::min(rect.h, surface->h - rect.y);
   if (rect.y < 0) {
     rect.h += rect.y;
     rect.y = 0;
   }
-  if (rect.h > 0) SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+  if (rect.h > 0) rects_.push_back({rect.x, rect.y, rect.w, rect.h});
 }
 
 // The 4:3 look written by the processor, the same as the renderer gives (four_three.h). Only the
-// window rows that the changed picture rows reach are written.
-void SdlPresenter::PresentFourThreeToSurface(SDL_Surface* surface, int first, int last) {
+// window pixels that the changed picture pixels reach are written; their rectangle goes into
+// rects_.
+void SdlPresenter::WriteFourThree(SDL_Surface* surface, Area area) {
   const PictureFit fit = FitPicture(surface->w, surface->h, Aspect::kFourThree, width_, height_);
   const auto width = static_cast<std::size_t>(fit.width);
   if (whole_ || columns_.size() != width || rows_.size() != static_cast<std::size_t>(fit.height) ||
@@ -327,35 +398,43 @@ void SdlPresenter::PresentFourThreeToSurface(SDL_Surface* surface, int first, in
     LinearTaps(fit.width, width_, fit.across, columns_);
     LinearTaps(fit.height, height_, fit.down, rows_);
     across_.resize(width * static_cast<std::size_t>(height_));
-    first = 0;
-    last = height_ - 1;
+    area = {0, height_ - 1, 0, width_ - 1};
   }
-  for (int y = first; y <= last; ++y) {
+  const auto reaches = [](const Tap& tap, int first, int last) {
+    return (tap.first >= first && tap.first <= last) ||
+           (tap.weight != 0 && tap.second >= first && tap.second <= last);
+  };
+  // The rectangle's columns that the changed picture columns reach (the taps go left to right).
+  int c0 = 0;
+  while (c0 < fit.width && !reaches(columns_[static_cast<std::size_t>(c0)], area.left, area.right))
+    ++c0;
+  int c1 = fit.width;
+  while (c1 > c0 && !reaches(columns_[static_cast<std::size_t>(c1 - 1)], area.left, area.right))
+    --c1;
+  for (int y = area.first; y <= area.last; ++y) {
     const std::uint32_t* source = composed_.data() + static_cast<std::size_t>(y * width_);
     std::uint32_t* row = across_.data() + static_cast<std::size_t>(y) * width;
-    for (std::size_t x = 0; x < width; ++x) {
+    for (auto x = static_cast<std::size_t>(c0); x < static_cast<std::size_t>(c1); ++x) {
       const Tap& tap = columns_[x];
       row[x] = tap.weight == 0 ? source[tap.first]
                                : BlendArgb(source[tap.first], source[tap.second], tap.weight);
     }
   }
-  const int x0 = std::max(0, -fit.x);  // the visible part of the rectangle
-  const int x1 = std::min(fit.width, surface->w - fit.x);
+  const int x0 = std::max(c0, -fit.x);  // the visible part of those columns
+  const int x1 = std::min(c1, surface->w - fit.x);
   if (x0 >= x1) return;
   blended_.resize(width);
-  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
   auto* pixels = static_cast<std::uint8_t*>(surface->pixels);
   int top = fit.height;
   int bottom = -1;
   for (int wy = std::max(0, -fit.y); wy < fit.height && fit.y + wy < surface->h; ++wy) {
     const Tap& tap = rows_[static_cast<std::size_t>(wy)];
-    if ((tap.first < first || tap.first > last) && (tap.second < first || tap.second > last))
-      continue;
+    if (!reaches(tap, area.first, area.last)) continue;
     const std::uint32_t* a = across_.data() + static_cast<std::size_t>(tap.first) * width;
     const std::uint32_t* line = a;
     if (tap.weight != 0) {
       const std::uint32_t* b = across_.data() + static_cast<std::size_t>(tap.second) * width;
-      for (std::size_t x = 0; x < width; ++x)
+      for (auto x = static_cast<std::size_t>(x0); x < static_cast<std::size_t>(x1); ++x)
         blended_[x] = a[x] == b[x] ? a[x] : BlendArgb(a[x], b[x], tap.weight);
       line = blended_.data();
     }
@@ -366,10 +445,7 @@ void SdlPresenter::PresentFourThreeToSurface(SDL_Surface* surface, int first, in
     top = std::min(top, wy);
     bottom = wy;
   }
-  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  if (whole_ || top > bottom) return;  // the whole window is sent by the caller
-  SDL_Rect rect{fit.x + x0, fit.y + top, x1 - x0, bottom - top + 1};
-  SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+  if (top <= bottom) rects_.push_back({fit.x + x0, fit.y + top, x1 - x0, bottom - top + 1});
 }
 
 void SdlPresenter::ToPicture(int window_x, int window_y, int& x, int& y) const {

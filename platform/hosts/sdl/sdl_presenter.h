@@ -5,6 +5,7 @@
 // there is none, it is written straight into the window surface, only the rows that changed.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -36,7 +37,8 @@ class SdlPresenter {
   // "renderer <name>" or "window surface", for the diagnostics.
   const std::string& PathName() const { return path_name_; }
 
-  // The picture as 0xAARRGGBB pixels; rows first..last changed since the last call.
+  // The picture as 0xAARRGGBB pixels; rows first..last changed since the last call. The
+  // pixels are read when they are shown: they stay as they are until the next call.
   void SetPicture(std::span<const std::uint32_t> argb, int width, int height, int first, int last);
   // The pointer's hot spot in pixels of the 320x200 picture.
   void SetPointer(bool visible, int x, int y);
@@ -68,11 +70,22 @@ class SdlPresenter {
     void operator()(SDL_Texture* t) const;
   };
 
+  // Rows first..last and columns left..right of the picture; none when last < first.
+  struct Area {
+    int first = 0;
+    int last = -1;
+    int left = 0;
+    int right = -1;
+  };
+
   bool OpenRenderer(std::uint32_t flags);
-  void Compose();
-  void PresentWithRenderer(int first, int last);
-  void PresentToSurface(int first, int last);
-  void PresentFourThreeToSurface(SDL_Surface* surface, int first, int last);
+  void MarkRows(int first, int last);
+  void Compose(int first, int last);
+  void ChangedAreas(int first, int last);
+  void PresentWithRenderer(Area area);
+  void PresentToSurface();
+  void WriteSquare(SDL_Surface* surface, Area area);
+  void WriteFourThree(SDL_Surface* surface, Area area);
 
   SDL_Window* window_ = nullptr;
   std::unique_ptr<SDL_Renderer, RendererDeleter> renderer_;
@@ -86,9 +99,15 @@ class SdlPresenter {
 
   int width_ = 0;  // of the picture
   int height_ = 0;
-  std::vector<std::uint32_t> picture_;
+  std::span<const std::uint32_t> picture_;
   std::vector<std::uint32_t> composed_;  // the picture with the pointer
   std::vector<std::uint32_t> shown_;     // what is on the screen
+  // The rows to compose again: the picture's changed rows and the arrow's, old and new.
+  int changed_first_ = 0;
+  int changed_last_ = -1;
+  std::vector<Area> areas_;  // what the next present puts on the screen
+  // The window's rectangles they fill: x, y, width and height.
+  std::vector<std::array<int, 4>> rects_;
   std::string title_;
   std::string shown_title_;
   bool pointer_visible_ = false;
@@ -109,6 +128,9 @@ class SdlPresenter {
   std::vector<Tap> rows_;
   std::vector<std::uint32_t> across_;  // height_ rows of the rectangle's width
   std::vector<std::uint32_t> blended_;
+  std::vector<std::uint32_t> row_;  // a picture row scaled across, for the window surface
+  std::vector<int> source_column_;  // the picture column of each pixel of a scaled row
+  int source_width_ = 0;            // the picture width source_column_ is for
   std::chrono::steady_clock::duration interval_{};
   std::chrono::steady_clock::time_point last_present_{};
   long presents_ = 0;

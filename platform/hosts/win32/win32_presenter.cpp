@@ -101,15 +101,29 @@ void Win32Presenter::Close() {
 
 void Win32Presenter::SetPointer(int x, int y) {
   if (x == pointer_x_ && y == pointer_y_) return;
+  if (pointer_visible_) MarkArrow();  // where it was
   pointer_x_ = x;
   pointer_y_ = y;
-  if (pointer_visible_) pending_ = true;
+  if (!pointer_visible_) return;
+  MarkArrow();  // where it goes
+  pending_ = true;
 }
 
 void Win32Presenter::SetPointerVisible(bool visible) {
   if (visible == pointer_visible_) return;
   pointer_visible_ = visible;
+  MarkArrow();
   pending_ = true;
+}
+
+// The rows of the arrow's box are composed and compared again at the next show.
+void Win32Presenter::MarkArrow() {
+  MarkRows(pointer_y_, pointer_y_ + kArrowHeight - 1);
+}
+
+void Win32Presenter::MarkRows(int first, int last) {
+  changed_first_ = std::min(changed_first_, std::max(first, 0));
+  changed_last_ = std::max(changed_last_, std::min(last, picture_height_ - 1));
 }
 
 void Win32Presenter::Invalidate() {
@@ -125,15 +139,28 @@ PictureFit Win32Presenter::Fit() const {
 }
 
 void Win32Presenter::Paint(HDC dc) {
-  Compose();
+  Compose(0, picture_height_ - 1);
   PaintWhole(dc);
 }
 
-void Win32Presenter::Compose() {
-  composed_ = picture_;
+// Rows first..last of the picture with the pointer over it (the arrow's rows among them).
+void Win32Presenter::Compose(int first, int last) {
+  if (composed_.size() != picture_.size()) {
+    composed_ = picture_;
+    first = 0;
+    last = picture_height_ - 1;
+  }
+  first = std::max(first, 0);
+  last = std::min(last, picture_height_ - 1);
+  if (first > last) return;
+  const auto width = static_cast<std::size_t>(picture_width_);
+  const auto at = static_cast<std::ptrdiff_t>(static_cast<std::size_t>(first) * width);
+  std::copy_n(picture_.begin() + at, static_cast<std::size_t>(last - first + 1) * width,
+              composed_.begin() + at);
   if (!pointer_visible_) return;
   const int per_pixel = picture_width_ / kScreenWidth;  // 2 on the 80-column text screen
-  for (int row = 0; row < kArrowHeight && pointer_y_ + row < picture_height_; ++row)
+  for (int row = 0; row < kArrowHeight && pointer_y_ + row < picture_height_; ++row) {
+    if (pointer_y_ + row < first || pointer_y_ + row > last) continue;
     for (int column = 0; column < kArrowWidth && pointer_x_ + column < kScreenWidth; ++column) {
       const char c = kArrow[static_cast<std::size_t>(row)][column];
       if (c == '.') continue;
@@ -142,6 +169,7 @@ void Win32Presenter::Compose() {
                                            (pointer_x_ + column) * per_pixel + i)] =
             c == 'X' ? kBlack : kWhite;
     }
+  }
 }
 
 void Win32Presenter::PaintWhole(HDC dc) {
@@ -159,6 +187,8 @@ void Win32Presenter::PaintWhole(HDC dc) {
   on_screen_ = composed_;
   shown_width_ = picture_width_;
   whole_ = false;
+  changed_first_ = picture_height_;
+  changed_last_ = -1;
 }
 
 // Picture rows first..last, columns left..right, as they are in a whole repaint, drawn by the
@@ -222,30 +252,38 @@ void Win32Presenter::PaintArea(HDC dc, int first, int last, int left, int right)
 }
 
 // Puts what changed on the screen: the window whole after a resize or a change of the
-// picture's size, else each run of changed rows, as far across as they changed.
+// picture's size, else each run of changed rows, as far across as they changed. Only the rows
+// that may have changed are looked at: those the frames changed, and the arrow's box where it
+// was and where it is; a move of the pointer alone paints those two boxes.
 void Win32Presenter::Show() {
   pending_ = false;
   if (!window_) return;
-  Compose();
   const WindowDc dc(window_);
   if (!dc.get()) return;
-  if (whole_ || shown_width_ != picture_width_ || on_screen_.size() != composed_.size()) {
+  if (whole_ || shown_width_ != picture_width_ || on_screen_.size() != picture_.size()) {
+    Compose(0, picture_height_ - 1);
     PaintWhole(dc.get());
   } else {
+    const int from = changed_first_;
+    const int to = changed_last_;
+    changed_first_ = picture_height_;
+    changed_last_ = -1;
+    Compose(from, to);
     const auto width = static_cast<std::size_t>(picture_width_);
     int first = -1;  // the run of changed rows so far, and how far across they changed
     int left = picture_width_;
     int right = -1;
     bool painted = false;
-    for (int y = 0; y <= picture_height_; ++y) {
+    for (int y = std::max(from, 0); y <= to + 1; ++y) {
       const auto at = static_cast<std::size_t>(y) * width;
-      const std::uint8_t* now = composed_.data() + at;
-      const std::uint8_t* was = on_screen_.data() + at;
-      if (y < picture_height_ && std::memcmp(now, was, width) != 0) {
+      if (y <= to && std::memcmp(composed_.data() + at, on_screen_.data() + at, width) != 0) {
+        const std::uint8_t* now = composed_.data() + at;
+        std::uint8_t* was = on_screen_.data() + at;
         int x0 = 0;
         while (now[x0] == was[x0]) ++x0;
         int x1 = picture_width_ - 1;
         while (now[x1] == was[x1]) --x1;
+        std::memcpy(was, now, width);
         if (first < 0) first = y;
         left = std::min(left, x0);
         right = std::max(right, x1);
@@ -259,7 +297,6 @@ void Win32Presenter::Show() {
       right = -1;
     }
     if (!painted) return;  // the screen already shows it
-    on_screen_ = composed_;
   }
   GdiFlush();
   last_present_ = std::chrono::steady_clock::now();
@@ -294,6 +331,7 @@ bool Win32Presenter::SetPicture(const Frame& frame) {
       std::uint8_t* kept = picture_.data() + static_cast<std::size_t>(y) * width;
       if (std::memcmp(row, kept, width) == 0) continue;
       std::memcpy(kept, row, width);
+      MarkRows(y, y);
       changed = true;
     }
     if (!changed) return false;

@@ -71,7 +71,9 @@ class Win32Presenter {
   int MillisecondsUntilDue() const;
 
  private:
-  void Compose();
+  void MarkArrow();
+  void MarkRows(int first, int last);
+  void Compose(int first, int last);
   void PaintWhole(HDC dc);
   void PaintArea(HDC dc, int first, int last, int left, int right);
 
@@ -80,6 +82,10 @@ class Win32Presenter {
   std::vector<std::uint8_t> picture_ = std::vector<std::uint8_t>(kPageSize, 0);
   std::vector<std::uint8_t> composed_;   // the picture with the pointer drawn over it
   std::vector<std::uint8_t> on_screen_;  // what the window shows
+  // The rows that may differ from what the window shows: those frames changed, and the
+  // arrow's box where it was and where it is.
+  int changed_first_ = 0;
+  int changed_last_ = -1;
   int picture_width_ = kScreenWidth;
   int picture_height_ = kScreenHeight;
   int shown_width_ = 0;  // of the picture on the screen

@@ -148,4 +148,20 @@ bool LoadCopy(const std::string& name) {
   }
 }
 
+void ReferenceCommand(std::optional<HeightArray>& reference) {
+  const std::string stem = AskFileStem();
+  if (stem.empty()) {
+    reference.reset();
+  } else {
+    try {
+      HeightArray heights{};
+      LoadTerrain(stem + std::string(kExtension), heights);
+      reference = heights;
+    } catch (const RuntimeError& error) {
+      ShowCommandError(error);
+    }
+  }
+  FinishCommand();
+}
+
 }  // namespace marl

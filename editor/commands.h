@@ -1,9 +1,11 @@
-// The save (F2) and load (F3) commands.
+// The save (F2), load (F3) and reference (F4) commands.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "editor/state.h"
 
 namespace marl {
 
@@ -23,5 +25,8 @@ std::optional<std::string> LoadCommand();
 // Reads the terrain of the named copy as a load does, without a prompt; false, after its
 // message on the prompt row, when it could not.
 bool LoadCopy(const std::string& name);
+// Reads another copy's terrain as the reference, by the load's name rules, into `reference`;
+// an empty name removes it. Never creates or changes a file.
+void ReferenceCommand(std::optional<HeightArray>& reference);
 
 }  // namespace marl

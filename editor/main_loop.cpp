@@ -17,7 +17,9 @@
 #include "editor/state.h"
 #include "editor/status.h"
 #include "editor/terrain.h"
+#include "editor/tools.h"
 #include "editor/view.h"
+#include "formats/terrain_shapes.h"
 #include "mouse/mouse.h"
 #include "platform/copy_request.h"
 #include "platform/current_host.h"
@@ -35,6 +37,7 @@ constexpr int kNoMouseStatus = 1;
 
 constexpr KeyCode kEscCode = KeyCode::Char(27);
 constexpr KeyCode kLeftCode = KeyCode::Mouse(1);
+constexpr KeyCode kRightCode = KeyCode::Mouse(2);
 constexpr KeyCode kF2Code = KeyCode::Scan(kScanF2);
 constexpr KeyCode kF3Code = KeyCode::Scan(kScanF3);
 constexpr KeyCode kF1Code = KeyCode::Scan(kScanF1);
@@ -49,6 +52,15 @@ constexpr KeyCode kRedoCode = KeyCode::Char(25);  // Ctrl+Y
   EndProgram(kNoMouseStatus);
 }
 
+// The stroke under way: what the button that began it does, until its release.
+enum class Stroke {
+  kNone,
+  kPaint,  // the left button: each column goes to the pointer
+  kFlat,   // the left button with Shift: each column goes to the height of the first sample
+  kLine,   // the right button: a straight line from the press to the pointer
+};
+Stroke stroke = Stroke::kNone;
+
 // Joined strokes: whether the stroke under way joins its samples, and its last sample of the
 // left button alone in the rows a click edits, where the next one joins on.
 struct StrokePoint {
@@ -60,18 +72,35 @@ std::optional<StrokePoint> last_point;
 // The copy the host asked for, which the main loop's wait took for DispatchEvent.
 std::optional<CopyToOpen> asked_copy;
 
+std::optional<int> flat_row;  // the row of a flat stroke's first sample
+
+// The right button's line: where it was pressed, and the terrain before it, which the columns
+// the line leaves go back to. A line dropped by the left button stays dropped until every
+// button is up.
+struct LineStart {
+  int column;
+  int height;
+};
+std::optional<LineStart> line_start;
+HeightArray line_base{};
+bool line_dropped = false;
+
 void SetHeight(int x, int row) {
   Heights[static_cast<std::size_t>(ViewLeft + x)] = static_cast<std::int16_t>(HeightOfRow(row));
 }
 
 void LeftButton() {
   const int x = Pointer.x;
-  const int y = Pointer.y;
+  int y = Pointer.y;
   if (x >= kOverviewLeft && y > kSeparatorRow) {
     last_point.reset();
     ViewLeft = static_cast<std::int16_t>(ViewLeftForOverview(x));
     DrawView(ViewLeft);
   } else if (y < kViewLastRow) {
+    if (stroke == Stroke::kFlat) {
+      if (!flat_row) flat_row = y;
+      y = *flat_row;
+    }
     // The columns a fast drag skipped, on the segment from the last sample.
     if (joining && last_point && std::abs(x - last_point->x) > 1) {
       const int step = x > last_point->x ? 1 : -1;
@@ -89,7 +118,11 @@ void LeftButton() {
 // The copy the host asked for, as one step like F3: a file read as F3 reads it, or heights
 // from no file, held unsaved under the copy's name.
 void OpenAskedCopy(const CopyToOpen& copy) {
-  if (StepOpen()) EndStep();  // a stroke under way ends here
+  // A stroke under way ends here, and goes no further: a line held on would draw over the
+  // copy from the terrain before it.
+  if (StepOpen()) EndStep();
+  line_dropped = stroke == Stroke::kLine;
+  stroke = Stroke::kNone;
   BeginStep();
   bool opened = true;
   if (copy.terrain.size() == Heights.size()) {
@@ -106,6 +139,56 @@ void OpenAskedCopy(const CopyToOpen& copy) {
   } else {
     TerrainFile = copy.name;
   }
+}
+
+void BeginLeftStroke() {
+  BeginStep();
+  stroke = !Classic && ShiftKeyHeld() ? Stroke::kFlat : Stroke::kPaint;
+  joining = stroke == Stroke::kFlat || CurrentOptions().joined_strokes;
+  flat_row.reset();
+}
+
+void RightButton() {
+  const int x = Pointer.x;
+  const int y = Pointer.y;
+  if (line_dropped || x < 0 || x > kRightColumn || y < 0 || y >= kViewLastRow) return;
+  const int column = ViewLeft + x;
+  const int height = HeightOfRow(y);
+  if (stroke == Stroke::kNone) {
+    BeginStep();
+    stroke = Stroke::kLine;
+    line_start = LineStart{column, height};
+    line_base = Heights;
+  }
+  const HeightArray before = Heights;
+  Heights = line_base;
+  formats::DrawLine(Heights, line_start->column, line_start->height, column, height);
+  if (Heights != before) DrawView(ViewLeft);
+}
+
+// The buttons of the pointer's new sample end the stroke under way, or drop its line.
+void FollowButtons(int buttons) {
+  if (buttons == 0) line_dropped = false;
+  switch (stroke) {
+    case Stroke::kNone:
+      return;
+    case Stroke::kPaint:
+    case Stroke::kFlat:
+      if ((buttons & 1) != 0) return;
+      break;
+    case Stroke::kLine:
+      if (buttons == 2) return;
+      if ((buttons & 1) != 0) {
+        line_dropped = true;
+        if (Heights != line_base) {
+          Heights = line_base;
+          DrawView(ViewLeft);
+        }
+      }
+      break;
+  }
+  stroke = Stroke::kNone;
+  EndStep();
 }
 
 [[noreturn]] void Quit() {
@@ -126,7 +209,7 @@ void WaitEvent() {
     MouseStatus(Pointer.buttons, Pointer.x, Pointer.y);
     NotePointer(Pointer.x / 2, Pointer.y, PointerOverPicture());
     ShowEditingStatus();
-    if ((Pointer.buttons & 1) == 0) EndStep();     // the release ends a stroke
+    FollowButtons(Pointer.buttons);                // the release ends a stroke
     if (Pointer.buttons != 1) last_point.reset();  // no join across another mask
     if (Pointer.buttons >= 1) {
       EventCode = KeyCode::Mouse(static_cast<std::uint8_t>(Pointer.buttons));
@@ -142,11 +225,10 @@ void DispatchEvent() {
   }
   if (EventCode == kEscCode) Quit();
   if (EventCode == kLeftCode) {
-    if (!StepOpen()) {
-      BeginStep();
-      joining = CurrentOptions().joined_strokes;
-    }
+    if (stroke == Stroke::kNone) BeginLeftStroke();
     LeftButton();
+  } else if (EventCode == kRightCode) {
+    if (!Classic) RightButton();
   } else if (EventCode == kF2Code) {
     ShowPlainStatus();
     if (const auto saved = SaveCommand()) {
@@ -162,6 +244,8 @@ void DispatchEvent() {
       MarkSaved();
       TerrainFile = NameOnDisk(*loaded);
     }
+  } else if (Classic) {
+    // The old editor's keys only: everything else is nothing.
   } else if (EventCode == kF1Code) {
     ShowHelp();
   } else if (EventCode == kF5Code && CurrentHost().StartsPrograms()) {
@@ -171,12 +255,15 @@ void DispatchEvent() {
     Undo();
   } else if (EventCode == kRedoCode) {
     Redo();
+  } else {
+    UseTool(EventCode);
   }
-  // Right button, both buttons and everything else: nothing.
+  // Both buttons, the middle one and every other key: nothing.
 }
 
 void EditorMain() {
   ResetEditorState();
+  Classic = CurrentOptions().classic;
   // Looked up as the load will look it up: a name in any case.
   if (!FileExists(kGameFile)) {
     std::error_code error;
@@ -191,8 +278,11 @@ void EditorMain() {
   ClearScreen();
   if (MouseReset() == 0) NoMouseExit();
   ViewLeft = kStartViewLeft;
+  stroke = Stroke::kNone;
   last_point.reset();
   asked_copy.reset();
+
+  line_dropped = false;
   NotePointer(0, 0, false);
   // A copy named at the start is read as F3 reads it, and is where the history begins.
   if (const std::string& copy = CurrentOptions().open_copy; !copy.empty() && LoadCopy(copy)) {

@@ -1,6 +1,8 @@
 #include "editor/view.h"
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <span>
 
 #ifdef __SSE2__
@@ -18,6 +20,8 @@ namespace marl {
 namespace {
 
 constexpr int kBlack = 0;
+constexpr int kDarkGrey = 8;
+constexpr int kLightCyan = 11;
 constexpr int kMagenta = 13;
 constexpr int kWhite = 15;
 
@@ -62,6 +66,31 @@ Sums BlockSums() {
   return sums;
 }
 
+// The reference terrain as a line by the ground's rule, kept inside the main view's box:
+// whatever it drew below the box is put back as it was.
+void DrawReference(const HeightArray& reference, int view_left) {
+  std::array<int, kScreenWidth> ys;
+  for (int x = 0; x < kScreenWidth; ++x)
+    ys[static_cast<std::size_t>(x)] =
+        RowOfHeight(reference[static_cast<std::size_t>(view_left + x)]);
+  std::array<int, kScreenWidth - 1> colours;
+  colours.fill(kDarkGrey);
+  std::uint8_t* const page = DrawingPage().data();
+  const std::size_t below = (kViewLastRow + 1) * kScreenWidth;
+  std::array<std::uint8_t, kScreenWidth * kScreenHeight - (kViewLastRow + 1) * kScreenWidth> kept;
+  std::copy(page + below, page + kScreenWidth * kScreenHeight, kept.begin());
+  DrawColumnChain(0, ys, colours);
+  std::copy(kept.begin(), kept.end(), page + below);
+}
+
+// Each end of the range that lies in the view, as a line down the rows a click edits.
+void DrawRangeEnds(const RangeEnds& range, int view_left) {
+  for (const int end : {range.first, range.last}) {
+    const int x = end - view_left;
+    if (x >= 0 && x <= kRightColumn) DrawLine(x, 0, x, kViewLastRow - 1, kLightCyan);
+  }
+}
+
 }  // namespace
 
 // Every call below is inlined (across files too, in release builds): a redraw is hundreds
@@ -77,7 +106,17 @@ Sums BlockSums() {
   std::array<int, kScreenWidth> ground;
   for (int x = 0; x < kScreenWidth; ++x)
     ground[static_cast<std::size_t>(x)] = RowOfHeight(H(view_left + x));
-  FillAndDrawColumnLine(0, kViewLastRow, kBlack, ground, kWhite);
+  if (Reference || Range) {
+    // What lies under the ground comes between the clearing and the ground.
+    FillBox(0, 0, kRightColumn, kViewLastRow, kBlack);
+    if (Reference) DrawReference(*Reference, view_left);
+    if (Range) DrawRangeEnds(*Range, view_left);
+    std::array<int, kScreenWidth - 1> colours;
+    colours.fill(kWhite);
+    DrawColumnChain(0, ground, colours);
+  } else {
+    FillAndDrawColumnLine(0, kViewLastRow, kBlack, ground, kWhite);
+  }
 
   FillBox(kOverviewLeft, kOverviewTop, kRightColumn, kBottomRow, kBlack);
   DrawLine(kOverviewLeft, kOverviewEdgeTop, kOverviewLeft, kBottomRow, kWhite);

@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/current_host.h"
+#include "platform/host.h"
 #include "platform/keyboard.h"
 #include "platform/line_drawing.h"
 #include "platform/line_model.h"
@@ -89,7 +91,8 @@ bool TypeTab(LineModel& line, LineEcho& echo) {
 
 }  // namespace
 
-std::string ReadConsoleLine() {
+std::string ReadConsoleLine(std::string_view asks) {
+  CurrentHost().PromptAsks(asks);
   const InputWaitScope waiting(InputWait::kLine);
   LineModel line;
   LineEcho echo;

@@ -8,6 +8,8 @@ namespace marl {
 
 struct EditorOptions {
   bool joined_strokes = false;
+  // Only the old editor's mouse and keys: the left button, F2, F3 and Esc.
+  bool classic = false;
   // A copy of the game in the game's folder whose terrain the editor reads once it has
   // started, as a load reads it; empty for none.
   std::string open_copy;

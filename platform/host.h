@@ -88,6 +88,9 @@ class Host {
   // The program's waits for input are now `wait` (kOther until it says otherwise); a host
   // may treat keys by it or show it.
   virtual void WaitingIn(InputWait wait) { (void)wait; }
+  // What the line the program reads next asks for ("Name", "Height"); a page labels its
+  // text field so.
+  virtual void PromptAsks(std::string_view asks) { (void)asks; }
 
   // Pointing device.
   virtual bool HasPointer() const = 0;
@@ -113,6 +116,12 @@ class Host {
   // The copy asked for since it was last taken, if any; the main loop's wait takes it, and
   // WaitForInput returns at once while one waits there.
   virtual std::optional<CopyToOpen> TakeCopyToOpen() { return std::nullopt; }
+  // A Shift key is held now, as far as the input read so far tells.
+  virtual bool ShiftHeld() const { return false; }
+  // The system clipboard as UTF-8 text: put there, and read back (nothing when it holds no
+  // text or the system refused; a host says a refusal where the user sees it).
+  virtual void PutClipboardText(std::string_view text) { (void)text; }
+  virtual std::optional<std::string> ClipboardText() { return std::nullopt; }
 
   // Standard streams of the program. Standard input is redirected when it carries keys
   // someone sent on purpose (a file or a pipe); standard output when it is not the console.

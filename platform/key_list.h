@@ -16,15 +16,29 @@ struct KeyEntry {
 
 inline constexpr std::array kKeyEntries = {
     KeyEntry{"Left button", "in the picture: the ground goes to the pointer; drag to paint"},
+    KeyEntry{"Shift+Left", "a flat stroke at the height of its first point"},
+    KeyEntry{"Right button", "a straight line from the press to the pointer"},
     KeyEntry{"Left button", "in the overview: the view goes there"},
     KeyEntry{"F2", "save: type a name, Enter"},
     KeyEntry{"F3", "load from such a copy"},
-    KeyEntry{"Ctrl+Z", "undo a stroke or a load"},
+    KeyEntry{"F4", "reference: a copy in grey under the ground"},
+    KeyEntry{"Ctrl+Z", "undo a step"},
     KeyEntry{"Ctrl+Y", "redo it"},
     KeyEntry{"Esc, any key", "quit (unsaved edits lost)"},
     KeyEntry{"F1", "the help: this list"},
     KeyEntry{"Alt+Enter/F11", "fullscreen and back", true},
     KeyEntry{"Close button", "quit (asks if unsaved)", true},
+    KeyEntry{"[ or ,", "range: its first column at the pointer"},
+    KeyEntry{"] or .", "its last column"},
+    KeyEntry{"Backspace", "no range"},
+    KeyEntry{"F", "fill the range: a height"},
+    KeyEntry{"L", "ramp: a line end to end"},
+    KeyEntry{"S", "smooth the range"},
+    KeyEntry{"C", "copy it (to the clipboard too)"},
+    KeyEntry{"V", "paste at the pointer"},
+    KeyEntry{"Ctrl+V", "paste the clipboard's heights at the pointer"},
+    KeyEntry{"M", "mirror the range"},
+    KeyEntry{"+ or =, -", "raise, lower the range"},
 };
 
 // The keys' column is this wide. The help screen's lines are at most 40 characters, the keys'

@@ -67,6 +67,10 @@ KeyCode WaitForKey() {
     if (const KeyCode key = PollKey(); !key.empty()) return key;
 }
 
+bool ShiftKeyHeld() {
+  return CurrentHost().ShiftHeld();
+}
+
 void Beep() {
   CurrentHost().Beep();
 }

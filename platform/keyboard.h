@@ -31,6 +31,9 @@ KeyCode WaitForKey();
 
 void Beep();
 
+// A Shift key is held, as the keyboard's shift flags say.
+bool ShiftKeyHeld();
+
 // While one lives the program's waits for input are `wait`, told to the host; the wait
 // before it comes back at its end.
 class InputWaitScope {

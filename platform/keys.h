@@ -12,6 +12,7 @@ enum ScanCode : std::uint8_t {
   kScanF1 = 59,
   kScanF2 = 60,
   kScanF3 = 61,
+  kScanF4 = 62,
   kScanF5 = 63,
   kScanF10 = 68,
   kScanHome = 71,

@@ -7,7 +7,7 @@ set -euo pipefail
 packages=(build-essential cmake pkg-config libsdl2-dev libx11-dev libpng-dev)
 foreign=()
 if [ "${1:-}" = "--test" ]; then
-  packages+=(libgtest-dev libbenchmark-dev xvfb xauth x11-utils xdotool libxtst6 libxdamage1
+  packages+=(libgtest-dev libbenchmark-dev xvfb xauth x11-utils xdotool xclip libxtst6 libxdamage1
              openbox imagemagick python3
              desktop-file-utils appstream clang-format-14 man-db file dpkg-dev lintian
              emscripten binaryen node-acorn terser googletest chromium

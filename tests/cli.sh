@@ -23,7 +23,7 @@ run() {
 }
 usage="usage: marledit [--dir=PATH | PATH] [--fullscreen | --window] [--scale=N]
                 [--aspect=4:3|square] [--strokes=joined|points] [--play=COMMAND]
-                [--desktop] [--help] [--version]"
+                [--classic] [--desktop] [--help] [--version]"
 
 run --help
 [ "$status" -eq 0 ] && [ ! -s "$work/err" ] || fail "--help: status $status"
@@ -43,7 +43,8 @@ awk 'f && substr($0, 1, 18) ~ /^ *$/ && substr($0, 19, 1) ~ /[^ ]/ {
   fail "--help breaks its key list short of 80 columns"
 grep -qx "  Left button     in the picture: the ground goes to the pointer; drag to paint" "$work/out" ||
   fail "--help breaks an action that fits in 80 columns"
-for option in --dir=PATH --fullscreen --window --scale=N --aspect=4:3 --strokes=joined --desktop \
+for option in --dir=PATH --fullscreen --window --scale=N --aspect=4:3 --strokes=joined --classic \
+              --desktop \
               --version; do
   grep -q -- "^ *$option" "$work/out" || fail "--help does not describe $option"
 done

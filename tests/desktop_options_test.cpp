@@ -59,6 +59,9 @@ const LineCase kLineCases[] = {
     {"PrefixOfStrokesAlone", {"--st=joined"}, StartAction::kRun, With([](DesktopOptions& o) { o.joined_strokes = true; })},
     {"Play", {"--play=dosbox -c \"mount c %d\" %f"}, StartAction::kRun, With([](DesktopOptions& o) { o.play = "dosbox -c \"mount c %d\" %f"; })},
     {"PlaySeparate", {"--play", "emu %f"}, StartAction::kRun, With([](DesktopOptions& o) { o.play = "emu %f"; })},
+    {"Classic", {"--classic"}, StartAction::kRun, With([](DesktopOptions& o) { o.classic = true; })},
+    {"ClassicByPrefix", {"--cl"}, StartAction::kRun, With([](DesktopOptions& o) { o.classic = true; })},
+    {"ValueOnClassic", {"--classic=yes"}, StartAction::kBadUsage, kDefaults, "marledit: option '--classic' takes no value\n"},
     {"Help", {"--help"}, StartAction::kHelp, kDefaults},
     {"ShortHelp", {"-h"}, StartAction::kHelp, kDefaults},
     {"Version", {"--version"}, StartAction::kVersion, kDefaults},
@@ -118,6 +121,7 @@ TEST_P(CommandLine, GivesActionOptionsAndMessage) {
   EXPECT_EQ(options.desktop, c.expected.desktop);
   EXPECT_EQ(options.joined_strokes, c.expected.joined_strokes);
   EXPECT_EQ(options.play, c.expected.play);
+  EXPECT_EQ(options.classic, c.expected.classic);
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, CommandLine, ::testing::ValuesIn(kLineCases),
@@ -265,19 +269,23 @@ TEST(Settings, EveryKeyAndComments) {
   std::vector<std::string> problems;
   ApplySettings(
       "# mine\n\n dir = /games/vandrel \nfullscreen=yes\r\nscale = 3\naspect = square\n"
-      "strokes = joined\nplay = emu -fullscreen \"%f\"  \n",
+      "strokes = joined\nplay = emu -fullscreen \"%f\"  \nclassic = yes\n",
       "marledit.conf", options, problems);
   EXPECT_TRUE(problems.empty());
   EXPECT_EQ(options.play, "emu -fullscreen \"%f\"");
+  EXPECT_TRUE(options.classic);
   EXPECT_EQ(options.dir, "/games/vandrel");
   EXPECT_TRUE(options.fullscreen);
   EXPECT_EQ(options.scale, 3);
   EXPECT_EQ(options.aspect, Aspect::kSquare);
   EXPECT_TRUE(options.joined_strokes);
-  ApplySettings("strokes = points\nstrokes = lines\n", "marledit.conf", options, problems);
+  ApplySettings("strokes = points\nstrokes = lines\nclassic = no\nclassic = on\n", "marledit.conf",
+                options, problems);
   EXPECT_FALSE(options.joined_strokes);
-  ASSERT_EQ(problems.size(), 1u);
+  EXPECT_FALSE(options.classic);
+  ASSERT_EQ(problems.size(), 2u);
   EXPECT_EQ(problems[0], "marledit.conf:2: strokes is joined or points, not 'lines'");
+  EXPECT_EQ(problems[1], "marledit.conf:4: classic is yes or no, not 'on'");
 }
 
 TEST(Settings, BadLinesAreNamedByNumberAndIgnored) {

@@ -27,7 +27,7 @@ measure_window
 for x in 0 57 319; do
   at "$x" 90
   column=$((100 + x))
-  expect_title "Mod1.exe $dash column $column, height $((40 + column % 100)) $dash marledit" \
+  expect_title "Mod1.exe $dash column $column, height $((40 + column % 100)), pointer 109 $dash marledit" \
     "the copy's terrain"
 done
 wait_focus 5 "$wid" || fail "no focus on the window"

@@ -22,7 +22,7 @@ measure_window
 at 30 40
 expect_column 130 "before the click"
 xdotool click 1
-expect_title "*vandrel2.exe $dash column 130, height 159 $dash marledit" "after the click"
+expect_title "*vandrel2.exe $dash column 130, height 159, pointer 159 $dash marledit" "after the click"
 xdotool key F5
 wait_file 10 "$work/record/play.txt" test -s "$work/record/play.txt" || fail "the play did not run"
 mapfile -t lines <"$work/record/play.txt"

@@ -27,7 +27,7 @@ drag_and_save() {
     if [ "$first" = 1 ]; then xdotool mousedown 1; first=0; fi
     # Each sample taken before the next move: the title shows the column under the pointer.
     wait_until 3 "the title at column $((100 + x)), height $((199 - y))" title_matches \
-      "*column $((100 + x)), height $((199 - y)) *" || fail "$name: the sample at $x,$y"
+      "*column $((100 + x)), height $((199 - y)), pointer $((199 - y)) *" || fail "$name: the sample at $x,$y"
   done
   xdotool mouseup 1
   xdotool key F2

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "editor/main_loop.h"
@@ -75,37 +76,72 @@ void PrintTo(const HelpCase& c, std::ostream* os) {
 
 class HelpScreen : public Help, public ::testing::WithParamInterface<HelpCase> {};
 
-TEST_P(HelpScreen, ListsTheMouseAndEveryKeyAndGivesThePictureBackAtAKey) {
-  host_.desktop_window = GetParam().desktop_window;
+TEST_P(HelpScreen, ListsTheMouseAndEveryKeyOnTwoPagesAndGivesThePictureBackAtTheLast) {
+  const bool window = GetParam().desktop_window;
+  host_.desktop_window = window;
   host_.Pointer(0, 30, 40);
   Look();           // 0: the picture
   Key(0, kScanF1);  // the help comes up
-  Key(27);          // 2: Esc on the help only goes back
+  Key(27);          // 2: Esc on the first page only turns it
+  Key(0, kScanF2);  // 3: so does any key on the second, which goes back
   Look();           // 1: the picture again
   EXPECT_EQ(RunToEnd(), 0);
-  const Seen& help = AtKey(2);
-  const std::vector<std::string> listed = {
-      "         The mouse and the keys",
+  std::vector<std::string> first = {
+      "      The mouse and the keys (1/2)",
       "",
       "Left button   in the picture: the ground",
       "              goes to the pointer; drag",
       "              to paint",
+      "Shift+Left    a flat stroke at the",
+      "              height of its first point",
+      "Right button  a straight line from the",
+      "              press to the pointer",
       "Left button   in the overview: the view",
       "              goes there",
       "F2            save: type a name, Enter",
       "F3            load from such a copy",
-      "Ctrl+Z        undo a stroke or a load",
+      "F4            reference: a copy in grey",
+      "              under the ground",
+      "Ctrl+Z        undo a step",
       "Ctrl+Y        redo it",
       "Esc, any key  quit (unsaved edits lost)",
       "F1            the help: this list",
   };
-  for (std::size_t i = 0; i < listed.size(); ++i)
-    EXPECT_EQ(help.rows.at(1 + i), listed[i]) << "row " << 2 + i;
-  const bool window = GetParam().desktop_window;
-  EXPECT_EQ(help.rows.at(14), window ? "Alt+Enter/F11 fullscreen and back" : "");
-  EXPECT_EQ(help.rows.at(15), window ? "Close button  quit (asks if unsaved)" : "");
-  EXPECT_EQ(help.rows.at(23), "       Any key or click goes back");
-  EXPECT_EQ(help.status, "vandrel2.exe");  // no spot while the help shows
+  std::vector<std::string> second = {
+      "[ or ,        range: its first column at",
+      "              the pointer",
+      "] or .        its last column",
+      "Backspace     no range",
+      "F             fill the range: a height",
+      "L             ramp: a line end to end",
+      "S             smooth the range",
+      "C             copy it (to the clipboard",
+      "              too)",
+      "V             paste at the pointer",
+      "Ctrl+V        paste the clipboard's",
+      "              heights at the pointer",
+      "M             mirror the range",
+      "+ or =, -     raise, lower the range",
+  };
+  if (window) {
+    first.push_back("Alt+Enter/F11 fullscreen and back");
+    first.push_back("Close button  quit (asks if unsaved)");
+  } else {
+    // Without the window's lines the range's first key still fits on the first page.
+    first.push_back(second[0]);
+    first.push_back(second[1]);
+    second.erase(second.begin(), second.begin() + 2);
+  }
+  second.insert(second.begin(), {"      The mouse and the keys (2/2)", ""});
+  for (const auto& [page, listed] : {std::pair{2, first}, std::pair{3, second}}) {
+    const Seen& help = AtKey(static_cast<std::size_t>(page));
+    for (std::size_t i = 0; i < 22; ++i)
+      EXPECT_EQ(help.rows.at(1 + i), i < listed.size() ? listed[i] : "")
+          << "page " << page - 1 << " row " << 2 + i;
+    EXPECT_EQ(help.rows.at(23), page == 2 ? "    Any key or click: the next page"
+                                          : "       Any key or click goes back");
+    EXPECT_EQ(help.status, "vandrel2.exe");  // no spot while the help shows
+  }
   EXPECT_TRUE(Looked(1).picture == Looked(0).picture);
   EXPECT_EQ(Looked(1).status, Looked(0).status);
 }
@@ -118,20 +154,22 @@ INSTANTIATE_TEST_SUITE_P(Hosts, HelpScreen,
 TEST_F(Help, AClickGoesBackAndEditsNothing) {
   Look();
   Key(0, kScanF1);
+  host_.Click(20, 50);  // the next page
   host_.Pointer(1, 10, 50).Pointer(1, 11, 60).Pointer(0, 11, 60);
   Look();
   EXPECT_EQ(RunToEnd(), 0);
   EXPECT_TRUE(Looked(1).picture == Looked(0).picture);
   EXPECT_EQ(Heights[110], SampleTerrain()[110]);
   EXPECT_EQ(Heights[111], SampleTerrain()[111]);
-  EXPECT_EQ(Looked(1).status,
-            "vandrel2.exe \xE2\x80\x94 column 111, height " + std::to_string(SampleTerrain()[111]));
+  EXPECT_EQ(Looked(1).status, "vandrel2.exe \xE2\x80\x94 column 111, height " +
+                                  std::to_string(SampleTerrain()[111]) + ", pointer 139");
 }
 
 TEST_F(Help, TheKeysAtTheHelpDoNothingElse) {
-  // F2 on the help only goes back: no prompt follows, and the next key is the editor's.
+  // F2 and F3 on the help only turn its pages: no prompt follows, and the next key is the
+  // editor's.
   Look();
-  Key(0, kScanF1).Key(0, kScanF2);
+  Key(0, kScanF1).Key(0, kScanF2).Key(0, kScanF3);
   Look();
   EXPECT_EQ(RunToEnd(), 0);
   EXPECT_TRUE(Looked(1).picture == Looked(0).picture);

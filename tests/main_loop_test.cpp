@@ -20,8 +20,8 @@ namespace fs = std::filesystem;
 
 // Runs the editor on `host`. A script that runs out closes the window, which also ends with
 // status 0, so unless `runs_out` the script must have ended the program itself.
-int RunEditor(HeadlessHost& host, bool runs_out = false) {
-  const int status = testing::Run(host, EditorMain);
+int RunEditor(HeadlessHost& host, bool runs_out = false, const EditorOptions& options = {}) {
+  const int status = testing::Run(host, EditorMain, options);
   EXPECT_EQ(host.ended_by_exhausted_script, runs_out)
       << (runs_out ? "the program ended before its script did"
                    : "the script ran out: a key was lost");
@@ -36,7 +36,7 @@ class MainLoop : public ::testing::Test {
     terrain_ = SampleTerrain();
   }
 
-  int Run(bool runs_out = false) { return RunEditor(host_, runs_out); }
+  int Run(bool runs_out = false) { return RunEditor(host_, runs_out, options_); }
   int H(int column) const { return Heights[static_cast<std::size_t>(column)]; }
   int Original(int column) const { return terrain_[static_cast<std::size_t>(column)]; }
   void ExpectUnedited() {
@@ -47,6 +47,7 @@ class MainLoop : public ::testing::Test {
   std::vector<std::uint8_t> game_;
   std::array<std::uint8_t, kColumns> terrain_{};
   HeadlessHost host_;
+  EditorOptions options_;
 };
 
 struct EditCase {
@@ -97,7 +98,9 @@ TEST_F(MainLoop, OtherButtonMasksDoNothing) {
     HeadlessHost host;
     host.Pointer(mask, 5, 0).Pointer(0, 5, 0).Pointer(mask, 200, 190).Pointer(0, 5, 0);
     host.Key(27).Key(' ');
-    RunEditor(host);
+    EditorOptions classic;
+    classic.classic = true;
+    RunEditor(host, false, classic);
     ExpectUnedited();
     EXPECT_EQ(ViewLeft, 100) << mask;
   }
@@ -132,6 +135,7 @@ TEST_F(MainLoop, AKeyPressedWhileAButtonIsHeldIsLost) {
 }
 
 TEST_F(MainLoop, OtherKeysAreIgnored) {
+  options_.classic = true;
   host_.Scan(kScanF1).Scan(kScanUp).Key('a').Scan(kScanF10).Key(255).Key(13).Key(27).Key('x');
   EXPECT_EQ(Run(), 0);
   EXPECT_TRUE(host_.ScriptDone());

@@ -29,6 +29,7 @@ struct LineCase {
   bool unsaved;
   std::optional<GroundSpot> spot;
   std::string line;
+  std::optional<ColumnSpan> range = std::nullopt;
 };
 
 void PrintTo(const LineCase& c, std::ostream* os) {
@@ -39,7 +40,7 @@ class StatusLineText : public ::testing::TestWithParam<LineCase> {};
 
 TEST_P(StatusLineText, NamesTheFileTheStarAndTheSpot) {
   const LineCase& c = GetParam();
-  EXPECT_EQ(StatusLine(c.file, c.unsaved, c.spot), c.line);
+  EXPECT_EQ(StatusLine(c.file, c.unsaved, c.spot, c.range), c.line);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -47,12 +48,22 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         LineCase{"saved_no_spot", "vandrel2.exe", false, std::nullopt, "vandrel2.exe"},
         LineCase{"unsaved_no_spot", "vandrel2.exe", true, std::nullopt, "*vandrel2.exe"},
-        LineCase{"saved_spot", "mymap.exe", false, GroundSpot{1500, 90},
-                 "mymap.exe" + kDash + "column 1500, height 90"},
-        LineCase{"unsaved_spot_edges", "VANDREL2.EXE", true, GroundSpot{0, 255},
-                 "*VANDREL2.EXE" + kDash + "column 0, height 255"},
-        LineCase{"last_column_flat", "abc.exe", false, GroundSpot{2999, 0},
-                 "abc.exe" + kDash + "column 2999, height 0"}),
+        LineCase{"saved_spot", "mymap.exe", false, GroundSpot{1500, 90, 150},
+                 "mymap.exe" + kDash + "column 1500, height 90, pointer 150"},
+        LineCase{"unsaved_spot_edges", "VANDREL2.EXE", true, GroundSpot{0, 255, 20},
+                 "*VANDREL2.EXE" + kDash + "column 0, height 255, pointer 20"},
+        LineCase{"last_column_flat", "abc.exe", false, GroundSpot{2999, 0, 199},
+                 "abc.exe" + kDash + "column 2999, height 0, pointer 199"},
+        LineCase{"spot_and_range", "abc.exe", true, GroundSpot{1410, 145, 150},
+                 "*abc.exe" + kDash +
+                     "column 1410, height 145, pointer 150, range 1000\xE2\x80\x93"
+                     "1400",
+                 ColumnSpan{1000, 1400}},
+        LineCase{"range_alone", "abc.exe", false, std::nullopt,
+                 "abc.exe" + kDash +
+                     "range 7\xE2\x80\x93"
+                     "7",
+                 ColumnSpan{7, 7}}),
     [](const auto& test) { return std::string(test.param.name); });
 
 TEST(WindowTitleText, IsTheStatusADashAndTheProgramOrTheProgramAlone) {
@@ -105,8 +116,9 @@ class EditorStatus : public ::testing::Test {
     return i < looks_.size() && looks_[i] < seen_.size() ? seen_[looks_[i]] : "(not seen)";
   }
   int Original(int column) const { return terrain_[static_cast<std::size_t>(column)]; }
-  static std::string Spot(int column, int height) {
-    return kDash + "column " + std::to_string(column) + ", height " + std::to_string(height);
+  static std::string Spot(int column, int height, int pointer) {
+    return kDash + "column " + std::to_string(column) + ", height " + std::to_string(height) +
+           ", pointer " + std::to_string(pointer);
   }
 
   testing::TempDir dir_;
@@ -133,9 +145,9 @@ TEST_F(EditorStatus, FollowsThePointerOverTheRowsAClickEdits) {
   Look();
   EXPECT_EQ(RunToEnd(), 0);
   EXPECT_EQ(Looked(0), "vandrel2.exe");
-  EXPECT_EQ(Looked(1), "vandrel2.exe" + Spot(100, Original(100)));
-  EXPECT_EQ(Looked(2), "vandrel2.exe" + Spot(250, Original(250)));
-  EXPECT_EQ(Looked(3), "vandrel2.exe" + Spot(419, Original(419)));
+  EXPECT_EQ(Looked(1), "vandrel2.exe" + Spot(100, Original(100), 199));
+  EXPECT_EQ(Looked(2), "vandrel2.exe" + Spot(250, Original(250), 99));
+  EXPECT_EQ(Looked(3), "vandrel2.exe" + Spot(419, Original(419), 20));
   for (std::size_t i = 4; i <= 9; ++i) EXPECT_EQ(Looked(i), "vandrel2.exe") << i;
   EXPECT_EQ(seen_.back(), "vandrel2.exe");  // the last key's wait after Esc
 }
@@ -149,14 +161,34 @@ TEST_F(EditorStatus, FollowsStrokesUndoTheSaveAndTheLoad) {
   Move(50, 60).Command(kScanF3, "vandrel2");  // 6: at the prompt
   Look();                                     // 7: loaded back
   EXPECT_EQ(RunToEnd(), 0);
-  EXPECT_EQ(Looked(0), "*vandrel2.exe" + Spot(112, 139));
-  EXPECT_EQ(Looked(1), "vandrel2.exe" + Spot(112, Original(112)));
-  EXPECT_EQ(Looked(2), "*vandrel2.exe" + Spot(112, 139));
+  EXPECT_EQ(Looked(0), "*vandrel2.exe" + Spot(112, 139, 139));
+  EXPECT_EQ(Looked(1), "vandrel2.exe" + Spot(112, Original(112), 139));
+  EXPECT_EQ(Looked(2), "*vandrel2.exe" + Spot(112, 139, 139));
   EXPECT_EQ(Looked(3), "*vandrel2.exe");
-  EXPECT_EQ(Looked(4), "mymap.exe" + Spot(112, 139));
-  EXPECT_EQ(Looked(5), "*mymap.exe" + Spot(112, 99));
+  EXPECT_EQ(Looked(4), "mymap.exe" + Spot(112, 139, 139));
+  EXPECT_EQ(Looked(5), "*mymap.exe" + Spot(112, 99, 99));
   EXPECT_EQ(Looked(6), "*mymap.exe");
-  EXPECT_EQ(Looked(7), "vandrel2.exe" + Spot(150, Original(150)));
+  EXPECT_EQ(Looked(7), "vandrel2.exe" + Spot(150, Original(150), 139));
+}
+
+TEST_F(EditorStatus, SaysTheRangeWhileOneIsSetAtThePromptToo) {
+  Move(300, 10).Key(']').Look();         // 0: one end is a range of one column
+  Move(20, 100).Key('[').Look();         // 1
+  Move(20, 185).Look();                  // 2: no spot off the rows a click edits
+  host_.Click(200, 190);                 // the view to 460
+  Move(0, 0).Command(kScanF2, "mymap");  // 3: at the prompt
+  Key(8).Look();                         // 4: Backspace clears it
+  EXPECT_EQ(RunToEnd(), 0);
+  const std::string range =
+      ", range 120\xE2\x80\x93"
+      "400";
+  EXPECT_EQ(Looked(0), "vandrel2.exe" + Spot(400, Original(400), 189) +
+                           ", range 400\xE2\x80\x93"
+                           "400");
+  EXPECT_EQ(Looked(1), "vandrel2.exe" + Spot(120, Original(120), 99) + range);
+  EXPECT_EQ(Looked(2), "vandrel2.exe" + kDash + range.substr(2));
+  EXPECT_EQ(Looked(3), "vandrel2.exe" + kDash + range.substr(2));
+  EXPECT_EQ(Looked(4), "mymap.exe" + Spot(460, Original(460), 199));
 }
 
 // A copy named on the command line: its terrain from the start, its name in the status, and
@@ -170,8 +202,8 @@ TEST_F(EditorStatus, ACopyNamedAtTheStartIsReadAndNamed) {
   Look().Move(10, 20).Look().Key(26).Look();
   EXPECT_EQ(RunToEnd(), 0);
   EXPECT_EQ(Looked(0), "Mod1.exe");
-  EXPECT_EQ(Looked(1), "Mod1.exe" + Spot(110, 50));
-  EXPECT_EQ(Looked(2), "Mod1.exe" + Spot(110, 50));  // nothing before it to undo
+  EXPECT_EQ(Looked(1), "Mod1.exe" + Spot(110, 50, 179));
+  EXPECT_EQ(Looked(2), "Mod1.exe" + Spot(110, 50, 179));  // nothing before it to undo
   for (std::size_t i = 0; i < kColumns; ++i)
     ASSERT_EQ(Heights[i], 40 + static_cast<int>(i % 100)) << "column " << i;
   EXPECT_EQ(testing::ReadBytes("vandrel2.exe"), SampleGameFile());

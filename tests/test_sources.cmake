@@ -30,6 +30,7 @@ set(marl_test_sources
   program_test.cpp
   status_test.cpp
   text_screen_test.cpp
+  tools_test.cpp
   view_lines_test.cpp
   view_test.cpp
   web_keys_test.cpp

@@ -98,7 +98,7 @@ xdotool mouseup 1
 xdotool mousemove --window "$wid" $((52 * scale + 1)) $((70 * scale + 1)) \
   mousemove --window "$wid" $((55 * scale + 1)) $((80 * scale + 1)) \
   mousemove --window "$wid" $((58 * scale + 1)) $((90 * scale + 1))
-expect_title "*vandrel2.exe $dash column 158, height 159 $dash marledit"
+expect_title "*vandrel2.exe $dash column 158, height 159, pointer 109 $dash marledit"
 at 177 190
 moved_to 177 190
 expect_title "*vandrel2.exe $dash marledit"

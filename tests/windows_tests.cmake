@@ -74,6 +74,10 @@ if(XVFB AND XDOTOOL AND IMPORT AND MARLEDIT_WINE)
     COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_report_save.sh ${PROJECT_SOURCE_DIR}/cmake/wine_run.sh
             ${MARLEDIT_WINE} $<TARGET_FILE:marledit> $<TARGET_FILE:mkgame>)
   set_tests_properties(windows_report_save PROPERTIES TIMEOUT 300 LABELS end_to_end)
+  add_test(NAME windows_shapes_end_to_end
+    COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/windows_shapes.sh ${PROJECT_SOURCE_DIR}/cmake/wine_run.sh
+            ${MARLEDIT_WINE} $<TARGET_FILE:marledit> $<TARGET_FILE:mkgame>)
+  set_tests_properties(windows_shapes_end_to_end PROPERTIES TIMEOUT 300 LABELS end_to_end)
 endif()
 if(XVFB AND XDOTOOL AND MARLEDIT_WINE)
   add_test(NAME windows_modder_end_to_end

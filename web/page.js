@@ -305,6 +305,14 @@ async function start(sample = false) {
     marlStatus: showStatus,
     // Read at the start, and again at each change of the box while the editor runs.
     marlJoined: () => $('joined').checked,
+    // Read as the editor starts.
+    marlClassic: () => $('classic').checked,
+    marlTool: () => page.tool,
+    marlPromptAsks: (asks) => { $('type-label').textContent = `${asks}:`; },
+    marlClipboardRefused: (what) => {
+      $('clipboard-note').textContent = `The browser did not let the editor ${what} the clipboard.`;
+      $('clipboard-note').hidden = false;
+    },
     marlFrame: paintLook,
     marlWaiting: waitingIn,
     // Standard output (the reports) shows under the canvas, as a terminal would show it.
@@ -396,6 +404,48 @@ for (const [id, init] of Object.entries(kKeyButtons)) {
     if (!page.running) return;
     if (document.activeElement !== $('type')) $('screen').focus();
     sendKey(init);
+    page.fromButton = true;
+  });
+}
+// The tools' buttons. The two toggles make the left button and one finger draw straight
+// lines or flat strokes; each other button gives its key with the pointer put back first
+// where the view was last touched or clicked, so that the range's ends and a paste land on
+// that column.
+page.tool = '';
+for (const tool of ['line', 'flat']) {
+  $(`tool-${tool}`).addEventListener('click', () => {
+    page.tool = page.tool === tool ? '' : tool;
+    for (const other of ['line', 'flat'])
+      $(`tool-${other}`).setAttribute('aria-pressed', String(page.tool === other));
+  });
+}
+const kToolKeys = {
+  'range-first': '[', 'range-last': ']', 'range-clear': 'Backspace', 'range-fill': 'f',
+  'range-ramp': 'l', 'range-smooth': 's', 'range-copy': 'c', 'range-paste': 'v',
+  'range-mirror': 'm', 'range-raise': '+', 'range-lower': '-', 'reference': 'F4',
+};
+const noteSpot = (event) => {
+  const box = $('screen').getBoundingClientRect();
+  const point = event.touches ? event.touches[0] : event;
+  if (!point) return;
+  const fx = (point.clientX - box.left) / box.width;
+  const fy = (point.clientY - box.top) / box.height;
+  if (fx >= 0 && fx < 1 && fy >= 0 && fy < 180 / 200) page.spot = {fx, fy};
+};
+for (const kind of ['pointerdown', 'pointermove', 'touchstart', 'touchmove'])
+  $('screen').addEventListener(kind, noteSpot, {passive: true});
+for (const [id, key] of Object.entries(kToolKeys)) {
+  $(id).addEventListener('mousedown', (event) => event.preventDefault());
+  $(id).addEventListener('click', () => {
+    if (!page.running) return;
+    $('screen').focus();
+    if (page.spot) {
+      const box = $('screen').getBoundingClientRect();
+      document.dispatchEvent(new PointerEvent('pointermove', {
+        bubbles: true, buttons: 0, clientX: box.left + page.spot.fx * box.width,
+        clientY: box.top + page.spot.fy * box.height}));
+    }
+    sendKey({key});
     page.fromButton = true;
   });
 }

@@ -175,6 +175,9 @@ _NAMED_KEYS = {
     'Delete': ('Delete', 46, ''),
 }
 
+_PUNCTUATION = {'[': ('BracketLeft', 219), ']': ('BracketRight', 221), ',': ('Comma', 188),
+                '.': ('Period', 190), '-': ('Minus', 189), '=': ('Equal', 187)}
+
 
 def _key_event(name):
     """The fields of Input.dispatchKeyEvent for a key name ('F3', 'Enter', 'a', '1', 'é')."""
@@ -183,6 +186,9 @@ def _key_event(name):
         key = ' ' if name == 'Space' else name
     elif name[0] == 'F' and name[1:].isdigit():
         code, number, text, key = name, 111 + int(name[1:]), '', name
+    elif name in _PUNCTUATION:
+        code, number = _PUNCTUATION[name]
+        text, key = name, name
     elif len(name) == 1 and name.isalnum() and name.isascii():
         upper = name.upper()
         code = f'Key{upper}' if name.isalpha() else f'Digit{name}'

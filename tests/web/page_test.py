@@ -250,7 +250,8 @@ def status_line(run):
     start = run.game.read_bytes()[BLOCK:BLOCK + COLUMNS]
     for x, y in ((0, 10), (157, 90), (319, 179)):
         run.point_at(x, y)
-        expect_status(run, f'VANDREL2.EXE \u2014 column {100 + x}, height {start[100 + x]}')
+        expect_status(run, f'VANDREL2.EXE \u2014 column {100 + x}, height {start[100 + x]}, '
+                           f'pointer {199 - y}')
     run.point_at(200, 190)
     expect_status(run, 'VANDREL2.EXE')
 
@@ -280,9 +281,11 @@ def status_read_when_still(run):
     if live[-1] != 'off':
         raise Failure(f'the status line stays {live[-1]!r} while the pointer moves')
     run.point_at(x + 1, 50)
-    expect_status(run, f'VANDREL2.EXE \u2014 column {101 + x}, height {start[101 + x]}')
+    expect_status(run, f'VANDREL2.EXE \u2014 column {101 + x}, height {start[101 + x]}, '
+                       'pointer 149')
     until('the status line live again', lambda: status_live(run) == 'polite')
-    expect_status(run, f'VANDREL2.EXE \u2014 column {101 + x}, height {start[101 + x]}')
+    expect_status(run, f'VANDREL2.EXE \u2014 column {101 + x}, height {start[101 + x]}, '
+                       'pointer 149')
 
 
 # A script's count of the animation frames that go by, in `count.frames`, until
@@ -330,7 +333,7 @@ def paced_moves(run):
     for reply in posted:
         run.tab.browser.result(reply)
     last = 100 + 10 + 299
-    expect_status(run, f'VANDREL2.EXE \u2014 column {last}, height {start[last]}')
+    expect_status(run, f'VANDREL2.EXE \u2014 column {last}, height {start[last]}, pointer 149')
     count = run.tab.evaluate('''(() => {
         const count = window.paced;
         count.stopped = true;
@@ -364,8 +367,11 @@ def page_explains_itself(run):
         [...document.querySelectorAll('#key-list dt')].map((dt) => dt.textContent),
         document.getElementById('sample').textContent,
         document.querySelector('link[rel=icon]').href.split('/').pop()]""")
-    want = ['marledit', True, ['Left button', 'Left button', 'F2', 'F3', 'Ctrl+Z', 'Ctrl+Y',
-                               'Esc, any key', 'F1'], 'Try a sample landscape', 'icon-32.png']
+    want = ['marledit', True, ['Left button', 'Shift+Left', 'Right button', 'Left button', 'F2',
+                               'F3', 'F4', 'Ctrl+Z', 'Ctrl+Y', 'Esc, any key', 'F1', '[ or ,',
+                               '] or .', 'Backspace', 'F', 'L', 'S', 'C', 'V', 'Ctrl+V', 'M',
+                               '+ or =, -'],
+            'Try a sample landscape', 'icon-32.png']
     if got != want:
         raise Failure(f'the page says {got}, not {want}')
     icon = run.tab.evaluate("""fetch(document.querySelector('link[rel=icon]').href)
@@ -435,7 +441,7 @@ def joined_strokes(run):
     run.tab.mouse_down()
     for x, y in points[1:]:
         run.point_at(x, y)
-        expect_status(run, f'*VANDREL2.EXE \u2014 column {x}, height {199 - y}')
+        expect_status(run, f'*VANDREL2.EXE \u2014 column {x}, height {199 - y}, pointer {199 - y}')
     run.tab.mouse_up()
     want = {x: 199 - y for x, y in points}
     for (x1, y1), (x2, y2) in zip(points, points[1:]):
@@ -444,12 +450,12 @@ def joined_strokes(run):
             want[x] = 199 - (2 * n + d) // (2 * d)
     for x in range(200, 225):
         run.point_at(x, 5)
-        expect_status(run, f'*VANDREL2.EXE \u2014 column {x}, height {want[x]}')
+        expect_status(run, f'*VANDREL2.EXE \u2014 column {x}, height {want[x]}, pointer 194')
     run.tab.evaluate("document.getElementById('joined').click()")
     run.tab.press('z', ctrl=True)
     for x in (203, 215):
         run.point_at(x, 5)
-        expect_status(run, f'*VANDREL2.EXE \u2014 column {x}, height {heights[x]}')
+        expect_status(run, f'*VANDREL2.EXE \u2014 column {x}, height {heights[x]}, pointer 194')
     run.point_at(5, 196)
     settled('the picture after the undo', lambda: page_differences(run.pixels(), [
         before.at(x, y) for y in range(200) for x in range(320)]))
@@ -1276,6 +1282,199 @@ def start_again_to_a_break(run):
         raise Failure('the canvas lost the last screen: ' + '; '.join(differences[:10]))
 
 
+def ramp_height(x1, h1, x2, h2, x):
+    """The straight line's height at x, x1 < x2, rounded half down."""
+    num, den = h1 * (x2 - x1) + (h2 - h1) * (x - x1), x2 - x1
+    return (2 * num + den - 1) // (2 * den)
+
+
+def shapes_by_keys(run):
+    """A plateau at 150 over columns 1000 to 1400 and a ramp from 1400 at 150 down to 1600 at
+    60, made with the range's keys, F (whose prompt labels the text field "Height:"), L, clicks
+    on the overview and one editing click; the saved copy holds exactly those shapes over the
+    terrain as it was saved just before."""
+    run.tab.focus('#screen')
+    until('the editing screen', lambda: run.waiting() == 'editing')
+    run.tab.press('F2')
+    run.tab.type('preshape')
+    run.tab.press('Enter')
+    until('the copy before the shapes', lambda: run.saved('preshape.exe') is not None)
+    heights = list(run.saved('preshape.exe')[BLOCK:BLOCK + COLUMNS])
+
+    def click(x, y):
+        run.point_at(x, y)
+        run.tab.mouse_down()
+        run.tab.mouse_up()
+
+    def point_at_column(x, y, column):  # and until the program has the pointer there
+        run.point_at(x, y)
+        until(f'the pointer at column {column}',
+              lambda: f'column {column}, height' in status_text(run))
+
+    def expect_range(first, last):
+        try:
+            until(f'the range {first}-{last}',
+                  lambda: status_text(run).endswith(f'range {first}\u2013{last}'))
+        except Failure:
+            raise Failure(f'the status reads {status_text(run)!r}, not the range {first}-{last}')
+
+    click(227, 190)  # the view to 1000
+    point_at_column(0, 90, 1000)
+    run.tab.press('[')
+    expect_range(1000, 1000)
+    click(247, 190)  # to 1400
+    point_at_column(0, 90, 1400)
+    run.tab.press(']')
+    expect_range(1000, 1400)
+    run.tab.press('F')
+    until('the height field', lambda: run.waiting() == 'prompt')
+    label = run.tab.evaluate("document.getElementById('type-label').textContent")
+    if label != 'Height:':
+        raise Failure(f'the fill\'s text field is labelled {label!r}')
+    run.tab.type('150')
+    run.tab.press('Enter')
+    until('the plateau', lambda: run.waiting() == 'editing')
+    click(200, 139)  # column 1600 to height 60
+    until('the click', lambda: 'column 1600, height 60,' in status_text(run))
+    point_at_column(0, 90, 1400)
+    run.tab.press('[')
+    expect_range(1400, 1400)
+    point_at_column(200, 90, 1600)
+    run.tab.press(']')
+    expect_range(1400, 1600)
+    run.tab.press('L')
+    run.point_at(10, 90)
+    expect_status(run, '*preshape.exe \u2014 column 1410, height 145, pointer 109, '
+                       'range 1400\u20131600')
+    run.tab.press('Backspace')
+    run.tab.press('F2')
+    until('the name prompt', lambda: run.waiting() == 'prompt')
+    label = run.tab.evaluate("document.getElementById('type-label').textContent")
+    if label != 'Name:':
+        raise Failure(f'the name\'s text field is labelled {label!r}')
+    run.tab.type('shaped')
+    run.tab.press('Enter')
+    for c in range(1000, 1401):
+        heights[c] = 150
+    for c in range(1400, 1601):
+        heights[c] = ramp_height(1400, 150, 1600, 60, c)
+    settled('the shapes saved', lambda: saved_once(run, 'shaped.exe', heights))
+
+
+def tool_buttons(run):
+    """Without a keyboard: #range-first and #range-last put the range's ends at the column the
+    pointer was last on in the view, #range-fill fills it through the text field and
+    #range-raise raises it; with #tool-line on the left button draws a straight line, with
+    #tool-flat a flat stroke; #range-clear clears the range. The saved copy holds all of it."""
+    run.tab.focus('#screen')
+    until('the editing screen', lambda: run.waiting() == 'editing')
+    run.tab.press('F2')
+    run.tab.type('prebtn')
+    run.tab.press('Enter')
+    until('the copy before the buttons', lambda: run.saved('prebtn.exe') is not None)
+    heights = list(run.saved('prebtn.exe')[BLOCK:BLOCK + COLUMNS])
+
+    def hover(x, y, column):
+        run.point_at(x, y)
+        until(f'the pointer at column {column}', lambda: f'column {column}, height' in status_text(run))
+
+    def status_has(text):
+        try:
+            until(repr(text), lambda: text in status_text(run))
+        except Failure:
+            raise Failure(f'the status reads {status_text(run)!r}, without {text!r}') from None
+
+    hover(50, 90, 1450)
+    run.tab.click('#range-first')
+    status_has('range 1450\u20131450')
+    hover(80, 90, 1480)
+    run.tab.click('#range-last')
+    status_has('range 1450\u20131480')
+    run.tab.click('#range-fill')
+    until('the height field', lambda: name_field_shown(run))
+    run.tab.type('100')
+    run.tab.press('Enter')
+    until('the fill', lambda: run.waiting() == 'editing')
+    run.tab.click('#range-raise')
+    hover(60, 90, 1460)
+    status_has('column 1460, height 101,')
+    run.tab.click('#range-clear')
+    hover(61, 90, 1461)
+    if 'range' in status_text(run):
+        raise Failure(f'#range-clear left {status_text(run)!r}')
+    for c in range(1450, 1481):
+        heights[c] = 101
+    run.tab.click('#tool-line')
+    run.point_at(100, 50)
+    run.tab.mouse_down()
+    run.point_at(150, 100)
+    status_has('column 1550, height 99, pointer 99')
+    run.tab.mouse_up()
+    for c in range(1500, 1551):
+        heights[c] = ramp_height(1500, 149, 1550, 99, c)
+    run.tab.click('#tool-flat')  # the flat strokes in place of the lines
+    run.point_at(200, 60)
+    run.tab.mouse_down()
+    run.point_at(250, 120)
+    status_has('column 1650, height 139, pointer 79')
+    run.tab.mouse_up()
+    run.tab.click('#tool-flat')
+    for c in range(1600, 1651):
+        heights[c] = 139
+    pressed = run.tab.evaluate("['tool-line', 'tool-flat'].map((id) => "
+                               "document.getElementById(id).getAttribute('aria-pressed'))")
+    if pressed != ['false', 'false']:
+        raise Failure(f'the toggles are pressed: {pressed}')
+    run.tab.focus('#screen')
+    run.tab.press('F2')
+    run.tab.type('buttons')
+    run.tab.press('Enter')
+    settled('the buttons\' shapes saved', lambda: saved_once(run, 'buttons.exe', heights))
+
+
+def clipboard_on_the_page(run):
+    """With the browser's leave, C puts the range's heights on the system clipboard, one a
+    line, and Ctrl+V pastes the clipboard's text at the pointer's column; refused, a line
+    under the canvas says so, the prompt row says the clipboard gave no text and nothing
+    changes."""
+    run.tab.focus('#screen')
+    until('the editing screen', lambda: run.waiting() == 'editing')
+    origin = run.url.rstrip('/')
+    run.tab.browser.send('Browser.grantPermissions', origin=origin,
+                         permissions=['clipboardReadWrite', 'clipboardSanitizedWrite'])
+
+    def hover(x, y, column):
+        run.point_at(x, y)
+        until(f'the pointer at column {column}',
+              lambda: f'column {column}, height' in status_text(run))
+
+    hover(0, 90, 1400)  # the plateau's end and the ramp's start
+    run.tab.press('[')
+    hover(2, 90, 1402)
+    run.tab.press(']')
+    until('the range', lambda: status_text(run).endswith('range 1400\u20131402'))
+    run.tab.press('c')
+    until('the heights on the clipboard', lambda: run.tab.evaluate(
+        'navigator.clipboard.readText()') == '150\n150\n149\n')
+    run.tab.evaluate("navigator.clipboard.writeText('33; 44\\n55')")
+    hover(300, 90, 1700)
+    run.tab.press('v', ctrl=True)
+    until('the paste', lambda: 'column 1700, height 33,' in status_text(run))
+    hover(302, 90, 1702)
+    until('the paste', lambda: 'column 1702, height 55,' in status_text(run))
+    run.tab.press('z', ctrl=True)
+    until('its undo', lambda: 'column 1702, height 55,' not in status_text(run))
+    run.tab.browser.send('Browser.resetPermissions')
+    run.tab.press('v', ctrl=True)
+    until('the refusal said', lambda: run.tab.evaluate(
+        "document.getElementById('clipboard-note').hidden === false && "
+        "document.getElementById('clipboard-note').textContent"
+    ) == 'The browser did not let the editor read the clipboard.')
+    run.tab.press('x')  # the message on the prompt row goes
+    run.tab.press('Backspace')
+    until('the range cleared', lambda: 'range' not in status_text(run))
+
+
 class Layout(typing.NamedTuple):
     name: str
     window: tuple  # width, height, device pixel ratio
@@ -1513,7 +1712,8 @@ STEPS = [open_game, first_visit_once, page_explains_itself, landmarks, status_li
          save_copy, load_dropped_copy, key_buttons_save_and_load, tab_moves_focus_on,
          load_saved_copy, terrain_exports, terrain_imports, patch_links, share_on_page,
          marlterrain_link_on_page, link_for_another_game, layout_fits,
-         controls_contrast, end_keeps_last_screen,
+         controls_contrast, shapes_by_keys, tool_buttons, clipboard_on_the_page,
+         end_keeps_last_screen,
          start_again_to_a_break, sample_asks_first, each_download_once, no_page_errors,
          leave_asks, installable_offline,
          new_version_takes_over]

@@ -118,6 +118,8 @@ std::string HelpText() {
       "  --play=COMMAND    F5 plays the terrain: runs COMMAND (no shell) on a new copy\n"
       "                    of the game: %f its path, %d the game's folder, %t the\n"
       "                    copy's folder\n"
+      "  --classic         the old editor's mouse and keys only: the left button, F2,\n"
+      "                    F3 and Esc (no help, play, undo, lines, ranges or reference)\n"
       "  --desktop         started from the desktop entry: reports show in the window\n"
       "  -h, --help        show this help and end\n"
       "  --version         show the version and end\n"
@@ -128,7 +130,7 @@ std::string HelpText() {
       "Settings: $XDG_CONFIG_HOME/marledit/marledit.conf (default ~/.config), lines of\n"
 #endif
       "key = value with the long option names: dir, fullscreen (yes|no), scale, aspect,\n"
-      "strokes, play.\n"
+      "strokes, play, classic (yes|no).\n"
       "The command line wins.\n"
       "\n"
       "The mouse and the keys (F1 shows them in the window too):\n";
@@ -154,6 +156,7 @@ enum class OptionId {
   kScale,
   kAspect,
   kStrokes,
+  kClassic,
   kDesktop,
   kHelp,
   kVersion
@@ -174,6 +177,7 @@ constexpr LongOption kLongOptions[] = {
     {"aspect", Takes::kValue, OptionId::kAspect},
     {"strokes", Takes::kValue, OptionId::kStrokes},
     {"play", Takes::kValue, OptionId::kPlay},
+    {"classic", Takes::kNothing, OptionId::kClassic},
     {"desktop", Takes::kNothing, OptionId::kDesktop},
     {"help", Takes::kNothing, OptionId::kHelp},
     {"version", Takes::kNothing, OptionId::kVersion},
@@ -219,6 +223,9 @@ StartAction ParseCommandLine(int argc, char** argv, DesktopOptions& options, std
         break;
       case OptionId::kPlay:
         options.play = std::string(value);
+        break;
+      case OptionId::kClassic:
+        options.classic = true;
         break;
       case OptionId::kDesktop:
         options.desktop = true;

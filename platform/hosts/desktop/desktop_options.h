@@ -31,7 +31,7 @@ inline constexpr int kMaxWindowScale = 16;
 inline constexpr std::string_view kUsage =
     "usage: marledit [--dir=PATH | PATH] [--fullscreen | --window] [--scale=N]\n"
     "                [--aspect=4:3|square] [--strokes=joined|points] [--play=COMMAND]\n"
-    "                [--desktop] [--help] [--version]\n";
+    "                [--classic] [--desktop] [--help] [--version]\n";
 
 // The line the desktop shows under a report: how to point the program at the game's folder.
 std::string StartHint();

@@ -71,18 +71,22 @@ std::string_view Trim(std::string_view text) {
 }
 
 // Applies one "key = value"; an empty message when it was understood.
+bool ParseYesNo(std::string_view value, bool& yes) {
+  if (value != "yes" && value != "no") return false;
+  yes = value == "yes";
+  return true;
+}
+
 std::string ApplyLine(std::string_view key, std::string_view value, DesktopOptions& options) {
   if (key == "dir") {
     if (value.empty()) return "dir needs a folder";
     options.dir = ExpandHome(value);
   } else if (key == "fullscreen") {
-    if (value == "yes") {
-      options.fullscreen = true;
-    } else if (value == "no") {
-      options.fullscreen = false;
-    } else {
+    if (!ParseYesNo(value, options.fullscreen))
       return "fullscreen is yes or no, not " + QuoteForMessage(value);
-    }
+  } else if (key == "classic") {
+    if (!ParseYesNo(value, options.classic))
+      return "classic is yes or no, not " + QuoteForMessage(value);
   } else if (key == "scale") {
     if (!ParseScale(value, options.scale))
       return "scale is a whole number from 1 to 16, not " + QuoteForMessage(value);

@@ -49,6 +49,10 @@ HeadlessHost& HeadlessHost::Close() {
   return Add({Kind::kClose, {}, {}, false});
 }
 
+HeadlessHost& HeadlessHost::Shift(bool held) {
+  return Add({Kind::kShift, {held ? std::uint8_t{1} : std::uint8_t{0}, 0}, {}, false});
+}
+
 HeadlessHost& HeadlessHost::Together() {
   next_together_ = true;
   return *this;
@@ -65,6 +69,8 @@ void HeadlessHost::Release() {
       input.AddKey(item.key);
     else if (item.kind == Kind::kPointer)
       input.AddPointer(item.pointer);
+    else if (item.kind == Kind::kShift)
+      shift_held = item.key.ch != 0;
     else
       input.AddClose();
   }

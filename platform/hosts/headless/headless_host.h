@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,7 @@ class HeadlessHost : public Host {
   HeadlessHost& Away();                                    // the pointer leaves the window
   HeadlessHost& Close();                                   // the window's close button
   HeadlessHost& Together();
+  HeadlessHost& Shift(bool held);  // a Shift key goes down or up, before the next input
 
   bool has_pointer = true;
   bool display_available = true;
@@ -44,8 +46,10 @@ class HeadlessHost : public Host {
   bool stdin_console = true;  // when not redirected
   bool started_from_desktop = false;
   bool desktop_window = false;
-  std::string drop_hint;          // what the host says under the missing-game report
-  std::deque<std::string> drops;  // folders dropped, taken while drops are accepted
+  bool shift_held = false;               // as the script's Shift left it
+  std::optional<std::string> clipboard;  // the system clipboard's text
+  std::string drop_hint;                 // what the host says under the missing-game report
+  std::deque<std::string> drops;         // folders dropped, taken while drops are accepted
   bool accepting_drops = false;
   bool starts_programs = kHeadlessStartsPrograms;
   int end_signal = 0;  // a signal that comes once the script has run out
@@ -91,6 +95,9 @@ class HeadlessHost : public Host {
   void Beep() override { ++beeps; }
   void ShowStatus(std::string_view status) override { statuses.emplace_back(status); }
   bool IsDesktopWindow() const override { return desktop_window; }
+  bool ShiftHeld() const override { return shift_held; }
+  void PutClipboardText(std::string_view text) override { clipboard = std::string(text); }
+  std::optional<std::string> ClipboardText() override { return clipboard; }
   std::string DropHint() const override { return drop_hint; }
   void AcceptDrops(bool accept) override { accepting_drops = accept; }
   std::optional<std::string> TakeDrop() override {
@@ -119,7 +126,7 @@ class HeadlessHost : public Host {
   bool ScriptDone() const;
 
  private:
-  enum class Kind { kKey, kPointer, kClose };
+  enum class Kind { kKey, kPointer, kClose, kShift };
   struct Item {
     Kind kind;
     KeyResult key;

@@ -50,6 +50,11 @@ class SdlHost : public Host {
   void Beep() override;
   void ShowStatus(std::string_view status) override { presenter_.SetTitle(WindowTitle(status)); }
   bool IsDesktopWindow() const override { return true; }
+  bool ShiftHeld() const override { return (SDL_GetModState() & KMOD_SHIFT) != 0; }
+  void PutClipboardText(std::string_view text) override {
+    SDL_SetClipboardText(std::string(text).c_str());
+  }
+  std::optional<std::string> ClipboardText() override;
   std::string DropHint() const override { return std::string(kDropHint); }
   void AcceptDrops(bool accept) override;
   std::optional<std::string> TakeDrop() override;
@@ -420,6 +425,13 @@ void SdlHost::AcceptDrops(bool accept) {
   SDL_EventState(SDL_DROPBEGIN, SDL_DISABLE);
   SDL_EventState(SDL_DROPCOMPLETE, SDL_DISABLE);
   SDL_EventState(SDL_DROPFILE, accept ? SDL_ENABLE : SDL_DISABLE);
+}
+
+std::optional<std::string> SdlHost::ClipboardText() {
+  if (!SDL_HasClipboardText()) return std::nullopt;
+  const std::unique_ptr<char, decltype(&SDL_free)> text(SDL_GetClipboardText(), &SDL_free);
+  if (!text || !*text) return std::nullopt;
+  return std::string(text.get());
 }
 
 std::optional<std::string> SdlHost::TakeDrop() {

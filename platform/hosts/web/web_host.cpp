@@ -107,12 +107,18 @@ EM_JS(void, ListenToPointer, (int on), {
     if (event.pointerType == 'touch') return;  // as touches, below
     const box = canvas.getBoundingClientRect();
     const merged = kind == 1 && event.getCoalescedEvents ? event.getCoalescedEvents() : [];
+    const tool = Module.marlTool ? Module.marlTool() : "";
+    Module.marlShift = event.shiftKey || tool == 'flat';
     for (const e of merged.length ? merged : [event])
-      Module._marl_web_pointer(kind, event.type == 'pointercancel' ? 0 : e.buttons,
+      Module._marl_web_pointer(kind, event.type == 'pointercancel' ? 0 :
+                               tool == 'line' && e.buttons == 1 ? 2 : e.buttons,
                                e.clientX - box.left, e.clientY - box.top, box.width, box.height);
   };
   const touch = (kind, event) => {
     event.preventDefault();
+    const tool = Module.marlTool ? Module.marlTool() : "";
+    Module.marlShift = tool == 'flat';
+    Module.marlTouchButton = tool == 'line' ? 2 : 1;
     const box = canvas.getBoundingClientRect();
     for (const t of event.changedTouches)
       Module._marl_web_touch(kind, t.identifier, t.clientX - box.left, t.clientY - box.top,
@@ -141,6 +147,54 @@ EM_JS(void, PutStatus, (const char* text, int length), {
 
 EM_JS(int, JoinedBox, (), {
   return Module.marlJoined && Module.marlJoined() ? 1 : 0;
+});
+
+// The button one finger is: the left, or the right while the page's line tool is on.
+EM_JS(int, TouchButton, (), {
+  return Module.marlTouchButton || 1;
+});
+
+EM_JS(int, ClassicBox, (), {
+  return Module.marlClassic && Module.marlClassic() ? 1 : 0;
+});
+
+// Shift as the pointer's last event had it.
+EM_JS(int, ShiftDown, (), {
+  return Module.marlShift ? 1 : 0;
+});
+
+// The system clipboard, through the asynchronous Clipboard API; the browser may ask the
+// user first, and a refusal is told to the page.
+EM_JS(void, WriteClipboard, (const char* text, int length), {
+  const s = new TextDecoder('utf-8').decode(HEAPU8.subarray(text, text + length));
+  const refused = () => { if (Module.marlClipboardRefused) Module.marlClipboardRefused('write'); };
+  try {
+    navigator.clipboard.writeText(s).catch(refused);
+  } catch (e) {
+    refused();
+  }
+});
+
+// The clipboard's text as UTF-8, kept for TakeClipboard: its length in bytes, or -1.
+EM_ASYNC_JS(int, ReadClipboard, (), {
+  Module.marlClipboardBytes = null;
+  try {
+    Module.marlClipboardBytes = new TextEncoder().encode(await navigator.clipboard.readText());
+  } catch (e) {
+    if (Module.marlClipboardRefused) Module.marlClipboardRefused('read');
+    return -1;
+  }
+  return Module.marlClipboardBytes.length;
+});
+
+EM_JS(void, TakeClipboard, (char* bytes), {
+  HEAPU8.set(Module.marlClipboardBytes, bytes);
+  Module.marlClipboardBytes = null;
+});
+
+EM_JS(void, LabelPrompt, (const char* text, int length), {
+  const s = new TextDecoder('utf-8').decode(HEAPU8.subarray(text, text + length));
+  if (Module.marlPromptAsks) Module.marlPromptAsks(s);
 });
 
 EM_JS(void, Tone, (), {
@@ -299,6 +353,20 @@ class WebHost final : public Host {
   }
 
   void Beep() override { Tone(); }
+  void PromptAsks(std::string_view asks) override {
+    LabelPrompt(asks.data(), static_cast<int>(asks.size()));
+  }
+  bool ShiftHeld() const override { return ShiftDown() != 0; }
+  void PutClipboardText(std::string_view text) override {
+    WriteClipboard(text.data(), static_cast<int>(text.size()));
+  }
+  std::optional<std::string> ClipboardText() override {
+    const int length = ReadClipboard();
+    if (length < 0) return std::nullopt;
+    std::string text(static_cast<std::size_t>(length), '\0');
+    TakeClipboard(text.data());
+    return text;
+  }
   void ShowStatus(std::string_view status) override {
     PutStatus(status.data(), static_cast<int>(status.size()));
   }
@@ -339,8 +407,9 @@ class WebHost final : public Host {
     Point(buttons & 7, x, y, width, height, kind == 0);
   }
 
-  // One finger on the canvas is the left button, where the mouse would be; other fingers
-  // are not counted. kind 0 a finger down, 1 a move, 2 a finger lifted or its touch cancelled.
+  // One finger on the canvas is the left button (the right one while the page's line tool
+  // is on), where the mouse would be; other fingers are not counted. kind 0 a finger down, 1 a
+  // move, 2 a finger lifted or its touch cancelled.
   void OnTouch(int kind, long finger, double x, double y, double width, double height) {
     if (kind == 0 && touch_ == kNoTouch)
       touch_ = finger;
@@ -348,7 +417,7 @@ class WebHost final : public Host {
       return;
     const bool lifted = kind == 2;
     if (lifted) touch_ = kNoTouch;
-    Point(lifted ? 0 : 1, x, y, width, height, true);
+    Point(lifted ? 0 : TouchButton(), x, y, width, height, true);
   }
 
   static inline WebHost* listening = nullptr;  // the host the page's pointer events go to
@@ -410,7 +479,7 @@ std::unique_ptr<Host> MakeWebHost() {
 }
 
 EditorOptions PageOptions() {
-  return {.joined_strokes = JoinedBox() != 0};
+  return {.joined_strokes = JoinedBox() != 0, .classic = ClassicBox() != 0};
 }
 
 }  // namespace marl

@@ -24,6 +24,7 @@
 #include "platform/hosts/desktop/desktop_options.h"
 #include "platform/hosts/desktop/picture_fit.h"
 #include "platform/hosts/win32/merged_moves.h"
+#include "platform/hosts/win32/win32_clipboard.h"
 #include "platform/hosts/win32/win32_keys.h"
 #include "platform/hosts/win32/win32_presenter.h"
 #include "platform/hosts/win32/win32_streams.h"
@@ -121,6 +122,9 @@ class Win32Host final : public Host {
   void Beep() override;
   void ShowStatus(std::string_view status) override;
   bool IsDesktopWindow() const override { return true; }
+  bool ShiftHeld() const override { return (GetKeyState(VK_SHIFT) & 0x8000) != 0; }
+  void PutClipboardText(std::string_view text) override { PutWindowsClipboard(window_, text); }
+  std::optional<std::string> ClipboardText() override { return ReadWindowsClipboard(window_); }
   std::string DropHint() const override { return std::string(kDropHint); }
   void AcceptDrops(bool accept) override {
     accept_drops_ = accept;

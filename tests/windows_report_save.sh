@@ -86,7 +86,7 @@ mkdir -p "$long"
 cp "$work/original.exe" "$long/vandrel2.exe"
 start_marledit --aspect=square --scale=2 "--dir=Z:${long//\//\\}"
 xdotool mousemove $((left + 101)) $((top + 81)) click 1
-expect_title "\\*vandrel2.exe $dash column 150, height 159 $dash marledit" "the click"
+expect_title "\\*vandrel2.exe $dash column 150, height 159, pointer 159 $dash marledit" "the click"
 xdotool key F2
 xdotool type --delay 40 far
 xdotool key Return

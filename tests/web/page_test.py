@@ -1077,7 +1077,8 @@ def terrain_imports(run):
     if run.saved('sheet.exe')[BLOCK:BLOCK + COLUMNS] != bytes(block):
         raise Failure('sheet.exe does not hold the table\'s heights')
 
-    for number, (opening, closing) in enumerate(((['F1'], ['Escape']),
+    # The help closes at the key on its last page: Esc turns the first.
+    for number, (opening, closing) in enumerate(((['F1'], ['Escape', 'Escape']),
                                                  (['F3'], [*'copy1', 'Enter'])), 1):
         raw = run.work / f'raw{number}.ter'
         terrain = [(h + 40 * number) % 256 for h in block[::-1]]
@@ -1473,6 +1474,7 @@ def clipboard_on_the_page(run):
     run.tab.press('x')  # the message on the prompt row goes
     run.tab.press('Backspace')
     until('the range cleared', lambda: 'range' not in status_text(run))
+    run.tab.evaluate('window.scrollTo(0, 0)')  # as the steps after these expect the page
 
 
 class Layout(typing.NamedTuple):

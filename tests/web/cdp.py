@@ -327,6 +327,8 @@ class Tab:
                   touchPoints=[{'x': x, 'y': y, 'id': i} for i, (x, y) in enumerate(points)])
 
     def click(self, selector):
+        """A click in the middle of the element, scrolled into view first as a user would."""
+        self.call("(s) => document.querySelector(s).scrollIntoView({block: 'nearest'})", selector)
         r = self.box(selector)
         self.mouse_move(r['left'] + r['width'] / 2, r['top'] + r['height'] / 2)
         self.mouse_down()

@@ -22,6 +22,7 @@ inline constexpr std::array kKeyEntries = {
     KeyEntry{"F2", "save: type a name, Enter"},
     KeyEntry{"F3", "load from such a copy"},
     KeyEntry{"F4", "reference: a copy in grey under the ground"},
+    KeyEntry{"F5", "play it (setting play)", true},
     KeyEntry{"Ctrl+Z", "undo a step"},
     KeyEntry{"Ctrl+Y", "redo it"},
     KeyEntry{"Esc, any key", "quit (unsaved edits lost)"},

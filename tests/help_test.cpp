@@ -124,8 +124,9 @@ TEST_P(HelpScreen, ListsTheMouseAndEveryKeyOnTwoPagesAndGivesThePictureBackAtThe
       "+ or =, -     raise, lower the range",
   };
   if (window) {
+    first.insert(first.begin() + 15, "F5            play it (setting play)");
     first.push_back("Alt+Enter/F11 fullscreen and back");
-    first.push_back("Close button  quit (asks if unsaved)");
+    second.insert(second.begin(), "Close button  quit (asks if unsaved)");
   } else {
     // Without the window's lines the range's first key still fits on the first page.
     first.push_back(second[0]);

@@ -34,7 +34,7 @@ while IFS= read -r key; do
   grep -qiwF -- "$key" <<<"$readme_keys" || fail "the README's keys do not name $key"
   grep -qiwF -- "$key" <<<"$using_keys" || fail "docs/using.md's keys do not name $key"
   case "$key" in
-    Alt+Enter | F11 | "Close button") ;;  # the window's own: the page has none
+    Alt+Enter | F11 | "Close button" | F5) ;;  # the window's own: the page has none
     *) grep -qwF -- "$key" <<<"$page_keys" || fail "the page's key list does not name $key" ;;
   esac
 done <<<"$keys"

@@ -4,11 +4,13 @@
 # 1600 at 60, made with the range's keys, F, L, clicks on the overview and one editing
 # click, then saved and checked byte for byte; the range's heights copied to the system
 # clipboard and heights pasted from it, each read and set by a second X client (xclip).
-# Under --classic the same keys change nothing but the click's column.
-#   e2e_shapes.sh MARLEDIT MKGAME
+# Under --classic the same keys change nothing but the click's column. marlterrain shape's
+# steps for the same shapes give the same bytes as the editor's save.
+#   e2e_shapes.sh MARLEDIT MKGAME MARLTERRAIN
 set -euo pipefail
 marledit="$(realpath "$1")"
 mkgame="$(realpath "$2")"
+marlterrain="$(realpath "$3")"
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/e2e_session.sh"
 
@@ -96,6 +98,9 @@ check_block shaped.exe "
 for c in range(1000, 1401): h[c] = 150
 for c in range(1400, 1601): h[c] = line(1400, 150, 1600, 60, c)
 assert h[1410] == 145"
+"$marlterrain" shape "$work/original.exe" "$work/by_steps.exe" fill=1000-1400:150 \
+  line=1400:150-1600:60 || fail "marlterrain shape"
+cmp shaped.exe "$work/by_steps.exe" || fail "marlterrain shape's bytes differ from the editor's"
 
 # The clipboard, out: C puts the range's heights there as text, one a line.
 at 4 90

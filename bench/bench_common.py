@@ -392,6 +392,13 @@ def wait_title(window, what, good, timeout=20):
         time.sleep(0.05)
 
 
+def pointer_seen(screen, window):
+    """Puts the pointer over the middle of the view and waits until the editor's title names
+    the column under it: the window takes the pointer, so the stroke's press reaches it."""
+    screen.move(*window.at(VIEW_WIDTH // 2, 90))
+    wait_title(window.wid, 'the column under the pointer', lambda t: ' column ' in t)
+
+
 def save_copy(window, folder, name, timeout=30):
     """Saves the editor's terrain under `name` with F2 (the keys go to the window under the
     pointer, which is over the view) and returns the copy's terrain. The title shows the

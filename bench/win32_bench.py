@@ -180,6 +180,8 @@ def dragged(run, exe, *args, name='marledit', four_three=False, then=None, count
         process, window = run.start(exe, *args, name=name, four_three=four_three, stdout=out,
                                     stderr=err, debug='+msg' if traced else None)
         time.sleep(run.settle)
+        if save:  # the editor: its window answers the pointer before the press
+            bc.pointer_seen(x, window)
         figures, took, pictures = bc.drag_stroke(x, window, run.stroke,
                                                  [process.pid, wineserver(run.prefix)], held)
         result = then(process, window) if then else x.button(False) if held else None

@@ -94,6 +94,8 @@ class Run:
         the copy of that name; without `held`, the pointer moved along the stroke alone."""
         process, window, _ = start(program, self.folder, four_three)
         time.sleep(self.settle)
+        if save:  # the editor: its window answers the pointer before the press
+            bc.pointer_seen(x, window)
         woke = bc.wakeups(process.pid)
         (cpu,), took, pictures = bc.drag_stroke(x, window, self.stroke, [process.pid], held)
         self.wakeups = bc.wakeups(process.pid) - woke

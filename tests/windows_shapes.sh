@@ -10,7 +10,7 @@ loader="$2"
 marledit="$(realpath "$3")"
 mkgame="$(realpath "$4")"
 here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/../scripts/x_session.sh"
+source "$here/x_session.sh"
 end_wine() { WINEPREFIX="$work/wine" "$(dirname "$loader")/wineserver" -k 2>/dev/null || true; }
 trap 'end_wine; end_session' EXIT
 

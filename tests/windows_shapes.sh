@@ -10,15 +10,7 @@ loader="$2"
 marledit="$(realpath "$3")"
 mkgame="$(realpath "$4")"
 here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/x_session.sh"
-end_wine() { WINEPREFIX="$work/wine" "$(dirname "$loader")/wineserver" -k 2>/dev/null || true; }
-trap 'end_wine; end_session' EXIT
-
-fail() { echo "FAIL: $*" >&2; [ -f "$work/editor.out" ] && cat "$work/editor.out" >&2; exit 1; }
-wine() { "$wine_run" "$loader" "$work/wine" "$@"; }
-
-start_xvfb "$work/xvfb.log" || fail "Xvfb did not start"
-"$(dirname "$wine_run")/wine_server.sh" start "$loader" "$work/wine" || fail "no wine server"
+source "$here/wine_session.sh"
 
 mkdir "$work/game"
 cd "$work/game"

@@ -17,8 +17,9 @@ import tempfile
 import unittest
 from pathlib import Path
 
-COMMAND = sys.argv[2:] + [sys.argv[1]]
+WRAPPER = sys.argv[2:]
 PROGRAM = str(Path(sys.argv[1]).resolve())
+COMMAND = WRAPPER + [PROGRAM]
 ON_WINDOWS = sys.argv[1].endswith(".exe")
 OFFSET, COLUMNS, GAME_SIZE = 42563, 3000, 50000
 GIB, MIB = 1 << 30, 1 << 20
@@ -335,14 +336,16 @@ class Namespace(Folder):
     file system."""
 
     def inside(self, script):
-        result = subprocess.run(["unshare", "-rm", "sh", "-euc", script, "sh", PROGRAM],
+        # The script starts the program as "$@": the wrapper's words (qemu-user for a cross
+        # build), then the program.
+        result = subprocess.run(["unshare", "-rm", "sh", "-euc", script, "sh", *WRAPPER, PROGRAM],
                                 capture_output=True, timeout=120)
         return result.stdout.decode(), result.stderr.decode()
 
     def test_device_node_as_out(self):
         Path("node").write_bytes(b"")
         out, err = self.inside(
-            'mount --bind /dev/null node; status=0; "$1" import t.ter vandrel2.exe node --force '
+            'mount --bind /dev/null node; status=0; "$@" import t.ter vandrel2.exe node --force '
             '|| status=$?; echo "status $status"; stat -c %F node')
         self.assertEqual(out, "status 1\ncharacter special file\n", err)
         self.assertIn("marlterrain: node: not a regular file", err)
@@ -351,7 +354,7 @@ class Namespace(Folder):
         os.mkdir("full")
         out, err = self.inside(
             'mount -t tmpfs -o size=64k tmpfs full; head -c 40000 /dev/zero > full/filler; '
-            'status=0; "$1" import t.ter vandrel2.exe full/o.exe || status=$?; '
+            'status=0; "$@" import t.ter vandrel2.exe full/o.exe || status=$?; '
             'echo "status $status"; ls full')
         self.assertEqual(out, "status 1\nfiller\n", err)
         self.assertIn("marlterrain: full/o.exe: cannot be written: No space left on device", err)
@@ -360,7 +363,7 @@ class Namespace(Folder):
         os.mkdir("ro")
         out, err = self.inside(
             'mount -t tmpfs -o ro tmpfs ro; status=0; '
-            '"$1" export vandrel2.exe ro/t.csv || status=$?; echo "status $status"; ls ro')
+            '"$@" export vandrel2.exe ro/t.csv || status=$?; echo "status $status"; ls ro')
         self.assertEqual(out, "status 1\n", err)
         self.assertIn("marlterrain: ro/t.csv: cannot be written: Permission denied", err)
 

@@ -58,8 +58,8 @@ TEST(Win32Spawn, CommandLineParsesBackIntoTheOneArgument) {
 
 TEST(Win32Spawn, CommandLineParsesBackIntoEveryArgument) {
   const std::wstring program = L"C:\\dosbox\\dosbox.exe";
-  const std::vector<std::wstring> arguments = {L"-c", L"mount c \"C:\\my games\\v\"", L"",
-                                               L"trailing\\", L"x"};
+  const std::vector<std::wstring> arguments = {L"-c", L"mount c \"C:\\my games\\v\"",
+                                               std::wstring(), L"trailing\\", L"x"};
   const std::wstring line = CommandLineOf(program, arguments);
   int count = 0;
   wchar_t** parsed = CommandLineToArgvW(line.c_str(), &count);

@@ -290,6 +290,13 @@ function sampleFile(program) {
   return program.marlSample;
 }
 
+// The program's script comes after this one: a start asked for while it is still on its way
+// (the page's controls work as soon as they show) waits for it.
+const scriptsRun = new Promise((resolve) => {
+  if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', resolve);
+  else resolve();
+});
+
 // Starts the program in the page's folder; `sample` first replaces the folder with the
 // sample game file alone.
 async function start(sample = false) {
@@ -300,6 +307,7 @@ async function start(sample = false) {
   page.running = true;
   page.edited = false;
   page.written.clear();
+  await scriptsRun;
   const program = await Marledit({
     marlPointer: showPointer,
     marlStatus: showStatus,

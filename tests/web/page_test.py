@@ -762,6 +762,31 @@ def first_visit_once(run):
         raise Failure(f'served twice: {twice} (all: {run.server.served})')
 
 
+def sample_before_the_code(run):
+    """#sample clicked while the program's script is still on its way (its server holding it
+    back) is taken: the sample runs once the script has come. The page comes from the network,
+    past the worker and the browser's cache."""
+    tab = run.tab.browser.new_tab(1024, 768)
+    tab.send('Network.enable')
+    tab.send('Network.setCacheDisabled', cacheDisabled=True)
+    tab.send('Network.setBypassServiceWorker', bypass=True)
+    run.server.code_sent.clear()
+    try:
+        tab.send('Page.navigate', url=run.url)
+        until('the page\'s controls, the program\'s script held back', lambda: tab.evaluate(
+            "typeof window.page === 'object' && document.getElementById('sample') !== null"))
+        tab.evaluate("document.getElementById('sample').click()")
+        if tab.evaluate("typeof Marledit") != 'undefined':
+            raise Failure('the program\'s script came before #sample was clicked')
+        run.server.code_sent.set()
+        until('the sample running', lambda: tab.evaluate(
+            "window.page.running && window.page.program !== null && "
+            "window.page.waiting === 'editing'"))
+    finally:
+        run.server.code_sent.set()
+        tab.close()
+
+
 def save_copy(run):
     """F2 with a name makes the copy in the page: offered once, after the save has ended, as
     one download and one link whose bytes are the game file's outside the block and the
@@ -1707,7 +1732,7 @@ def leave_asks(run):
         raise Failure(f'leaving with a file not downloaded did not ask (dialogs: {asked})')
 
 
-STEPS = [open_game, first_visit_once, page_explains_itself, landmarks, status_line, status_read_when_still, paced_moves,
+STEPS = [open_game, first_visit_once, sample_before_the_code, page_explains_itself, landmarks, status_line, status_read_when_still, paced_moves,
          dropped_file_not_offered, watch_look_bands, drag_and_overview, look_band_as_whole,
          unsaved_status, unsaved_edits_ask,
          joined_strokes, touch_drag_and_tap, four_by_three_look, fractional_positions, paints_once_a_frame,
@@ -1735,6 +1760,8 @@ class _QuietHandler(http.server.SimpleHTTPRequestHandler):
             self.send_error(503)
             return
         self.server.served.append(self.path)
+        if self.path == '/marledit.js':
+            self.server.code_sent.wait(20)
         super().do_GET()
 
     def log_message(self, *args):
@@ -1761,6 +1788,8 @@ def main(argv):
             server.refusing = False
             server.served_while_refusing = []
             server.served = []
+            server.code_sent = threading.Event()  # cleared: marledit.js is held back
+            server.code_sent.set()
             threading.Thread(target=server.serve_forever, daemon=True).start()
             browser = cdp.Browser(os.environ.get('CHROMIUM', '/usr/bin/chromium'),
                                   ['--window-size=1024,768'])

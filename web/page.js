@@ -79,12 +79,14 @@ function fit() {
 
 // The 4:3 look of the canvas `screen` (which keeps the program's 320x200 frame): each axis
 // scaled up by the largest whole number that fits the box, pixel by pixel, then smoothly
-// (a context's default) to the box. Only the picture's `bands` of rows changed ([first, end)
-// each): each step redraws only what they reach, the smoothing's neighbours included,
-// clipped out of the same drawing of the whole, so that its pixels are a whole redraw's.
+// (a context's default) to the box. Only the picture's `bands` changed, each rows [first,
+// end) and, where it gives them, only columns [left, right) of them: each step redraws only
+// what they reach, the smoothing's neighbours included, clipped out of the same drawing of
+// the whole, so that its pixels are a whole redraw's.
 function paintLook(bands = [[0, kHeight]]) {
   if (page.square) return;
   const look = $('look');
+  const across = $('screen').width;  // picture columns: 640 for the text screen
   const middle = page.middle || (page.middle = document.createElement('canvas'));
   const width = kWidth * Math.max(1, Math.floor(look.width / kWidth));
   const height = kHeight * Math.max(1, Math.floor(look.height / kHeight));
@@ -93,23 +95,27 @@ function paintLook(bands = [[0, kHeight]]) {
     middle.height = height;
     bands = [[0, kHeight]];
   }
-  const clipped = (context, rows, from) => {
+  const clipped = (context, parts, from) => {
     const {width, height} = context.canvas;
     context.save();
     context.beginPath();
-    for (const [top, bottom] of rows) context.rect(0, top, width, bottom - top);
+    for (const [top, bottom, left, right] of parts) context.rect(left, top, right - left, bottom - top);
     context.clip();
     context.drawImage(from, 0, 0, width, height);
     context.restore();
   };
   const sharp = middle.getContext('2d');
   sharp.imageSmoothingEnabled = false;
-  clipped(sharp, bands.map(([first, end]) => [first * height / kHeight, end * height / kHeight]),
-          $('screen'));
-  // The smoothing reads a middle row beyond each band: at most two of the look's rows.
-  const scale = look.height / kHeight;  // look rows per picture row
-  clipped(look.getContext('2d'), bands.map(([first, end]) => [
-    Math.max(0, Math.floor(first * scale) - 3), Math.min(look.height, Math.ceil(end * scale) + 3),
+  const parts = bands.map(([first, end, left = 0, right = across]) => [first, end, left, right]);
+  clipped(sharp, parts.map(([first, end, left, right]) => [
+    first * height / kHeight, end * height / kHeight, left * width / across, right * width / across,
+  ]), $('screen'));
+  // The smoothing reads a middle row or column beyond each part: at most two of the look's.
+  const down = look.height / kHeight;  // look rows per picture row
+  const along = look.width / across;  // look columns per picture column
+  clipped(look.getContext('2d'), parts.map(([first, end, left, right]) => [
+    Math.max(0, Math.floor(first * down) - 3), Math.min(look.height, Math.ceil(end * down) + 3),
+    Math.max(0, Math.floor(left * along) - 3), Math.min(look.width, Math.ceil(right * along) + 3),
   ]), middle);
 }
 

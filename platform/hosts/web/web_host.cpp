@@ -27,10 +27,10 @@ std::optional<CopyToOpen> asked_copy;
 
 // The page's side: the canvas, the page's look of it, the pointer drawn over it, sound and
 // the report. Every hook but the canvas is optional, so the module also runs on a bare page.
-// The canvas is painted in the browser's animation frames: each frame puts the rows that
-// changed since the one before, then the page's look of those rows and the pointer, once,
-// and only when something changed. A frame that has its picture leaves what changes after
-// it to the next one.
+// The canvas is painted in the browser's animation frames: each frame puts the rectangle
+// that changed since the one before, then the page's look of each changed part and the
+// pointer, once, and only when something changed. A frame that has its picture leaves what
+// changes after it to the next one.
 // clang-format off
 EM_JS(void, SetUpPainting, (), {
   const paint = (time) => {
@@ -46,7 +46,8 @@ EM_JS(void, SetUpPainting, (), {
       }
       const pixels = new Uint8ClampedArray(HEAPU8.buffer, rows.rgba, rows.width * rows.height * 4);
       canvas.getContext('2d').putImageData(new ImageData(pixels, rows.width, rows.height), 0, 0,
-                                           0, rows.first, rows.width, rows.last - rows.first + 1);
+                                           rows.left, rows.first, rows.right - rows.left,
+                                           rows.last - rows.first + 1);
       if (Module.marlFrame) Module.marlFrame(rows.bands);
     }
     const pointer = Module.marlPointerNext;
@@ -69,18 +70,25 @@ EM_JS(void, PaintNow, (), {
   if (Module.marlPaintNow) Module.marlPaintNow();
 });
 
-// Rows first..last of the RGBA picture at `rgba` changed: they go to the canvas with the
-// next animation frame, together with any that changed before it (the page's look redraws
-// each such band of rows alone).
-EM_JS(void, PutRows, (const std::uint8_t* rgba, int width, int height, int first, int last), {
+// Columns left..right-1 of rows first..last of the RGBA picture at `rgba` changed: they go to
+// the canvas with the next animation frame, together with any that changed before it (the
+// page's look redraws each such part alone: a band of rows [first, end), or of those columns
+// only, [first, end, left, right)).
+EM_JS(void, PutRows, (const std::uint8_t* rgba, int width, int height, int first, int last,
+                      int left, int right), {
   const rows = Module.marlRows;
+  const band = left == 0 && right == width ? [first, last + 1] : [first, last + 1, left, right];
   if (rows && rows.rgba == rgba && rows.width == width && rows.height == height) {
     rows.first = Math.min(rows.first, first);
     rows.last = Math.max(rows.last, last);
-    rows.bands.push([first, last + 1]);
+    rows.left = Math.min(rows.left, left);
+    rows.right = Math.max(rows.right, right);
+    rows.bands.push(band);
+  } else if (rows) {
+    Module.marlRows = {rgba, width, height, first: 0, last: height - 1, left: 0, right: width,
+                       bands: [[0, height]]};
   } else {
-    const all = rows ? [0, height] : [first, last + 1];
-    Module.marlRows = {rgba, width, height, first: all[0], last: all[1] - 1, bands: [all]};
+    Module.marlRows = {rgba, width, height, first, last, left, right, bands: [band]};
   }
   Module.marlPaintNextFrame();
 });
@@ -283,7 +291,8 @@ class WebHost final : public Host {
     return true;
   }
 
-  // Each run of rows that changed goes to the canvas (a new size: the whole picture).
+  // Each run of rows that changed goes to the canvas, as far across as it changed (a new
+  // size: the whole picture).
   void Present(const Frame& frame) override {
     if (!open_) return;
     const auto size = static_cast<std::size_t>(frame.width * frame.height);
@@ -293,19 +302,34 @@ class WebHost final : public Host {
       height_ = frame.height;
       previous_.resize(size);
       rgba_.resize(size);
-      PutChanged(frame, 0, frame.height);
+      PutChanged(frame, 0, frame.height, 0, frame.width);
       return;
     }
     const auto row_bytes = static_cast<std::size_t>(frame.width);
+    const auto row = [&](const std::uint8_t* pixels, int y) {
+      return pixels + static_cast<std::size_t>(y) * row_bytes;
+    };
     const auto same = [&](int y) {
-      const std::size_t at = static_cast<std::size_t>(y) * row_bytes;
-      return std::memcmp(frame.pixels.data() + at, previous_.data() + at, row_bytes) == 0;
+      return std::memcmp(row(frame.pixels.data(), y), row(previous_.data(), y), row_bytes) == 0;
     };
     for (int y = 0; y < frame.height; ++y) {
       if (same(y)) continue;
       int end = y + 1;
       while (end < frame.height && !same(end)) ++end;
-      PutChanged(frame, y, end);
+      // The columns that changed in these rows, from the first to the last.
+      int left = frame.width;
+      int right = 0;
+      for (int r = y; r < end; ++r) {
+        const std::uint8_t* now = row(frame.pixels.data(), r);
+        const std::uint8_t* was = row(previous_.data(), r);
+        int from = 0;
+        while (from < left && now[from] == was[from]) ++from;
+        int to = frame.width;
+        while (to > right && now[to - 1] == was[to - 1]) --to;
+        left = std::min(left, from);
+        right = std::max(right, to);
+      }
+      PutChanged(frame, y, end, left, right);
       y = end;
     }
   }
@@ -445,14 +469,21 @@ class WebHost final : public Host {
     WakeForFrame();
   }
 
-  // Rows first..end-1 of the frame, kept and converted, go to the canvas.
-  void PutChanged(const Frame& frame, int first, int end) {
+  // Columns left..right-1 of rows first..end-1 of the frame, kept and converted, go to the
+  // canvas (the rest of those rows is as it was).
+  void PutChanged(const Frame& frame, int first, int end, int left, int right) {
     const auto row_bytes = static_cast<std::size_t>(frame.width);
-    const std::size_t from = static_cast<std::size_t>(first) * row_bytes;
-    const std::size_t to = static_cast<std::size_t>(end) * row_bytes;
-    std::memcpy(previous_.data() + from, frame.pixels.data() + from, to - from);
-    for (std::size_t i = from; i < to; ++i) rgba_[i] = kRgba[previous_[i] & 15u];
-    PutRows(reinterpret_cast<const std::uint8_t*>(rgba_.data()), width_, height_, first, end - 1);
+    for (int y = first; y < end; ++y) {
+      const std::size_t at = static_cast<std::size_t>(y) * row_bytes;
+      std::memcpy(previous_.data() + at + static_cast<std::size_t>(left),
+                  frame.pixels.data() + at + static_cast<std::size_t>(left),
+                  static_cast<std::size_t>(right - left));
+      for (std::size_t i = at + static_cast<std::size_t>(left);
+           i < at + static_cast<std::size_t>(right); ++i)
+        rgba_[i] = kRgba[previous_[i] & 15u];
+    }
+    PutRows(reinterpret_cast<const std::uint8_t*>(rgba_.data()), width_, height_, first, end - 1,
+            left, right);
   }
 
   // Where the arrow's hot spot is drawn: the picture's edge for a position beyond it.

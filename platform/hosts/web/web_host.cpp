@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -339,6 +340,7 @@ class WebHost final : public Host {
     emscripten_set_keydown_callback(kCanvas, nullptr, true, nullptr);
     ListenToPointer(0);
     listening = nullptr;
+    PutDueStatus();
     ShowPointer(0, 0, 0);
     PaintNow();
     open_ = false;
@@ -357,6 +359,7 @@ class WebHost final : public Host {
       told_ = wait_;
       TellWaiting(static_cast<int>(wait_));
     }
+    PutDueStatus();
     // A held button repaints the same column every turn: once an animation frame is enough.
     if (buttons_ != 0) WakeForFrame();
     Sleep(-1);
@@ -391,8 +394,11 @@ class WebHost final : public Host {
     TakeClipboard(text.data());
     return text;
   }
+  // The editor sets its line for each pointer state it takes: the page is given the last one
+  // of each turn, as the program waits again.
   void ShowStatus(std::string_view status) override {
-    PutStatus(status.data(), static_cast<int>(status.size()));
+    status_ = status;
+    status_due_ = true;
   }
 
   bool StdinRedirected() const override { return false; }
@@ -486,6 +492,12 @@ class WebHost final : public Host {
             left, right);
   }
 
+  void PutDueStatus() {
+    if (!status_due_) return;
+    status_due_ = false;
+    PutStatus(status_.data(), static_cast<int>(status_.size()));
+  }
+
   // Where the arrow's hot spot is drawn: the picture's edge for a position beyond it.
   int PointerColumn() const { return ClampedPointerColumn(input_queue().current().x2); }
   int PointerRow() const { return ClampedPointerRow(input_queue().current().y); }
@@ -499,6 +511,8 @@ class WebHost final : public Host {
   int buttons_ = 0;
   long touch_ = kNoTouch;  // the finger that is the button
   bool pointer_visible_ = false;
+  std::string status_;  // the status line, put up once the program waits
+  bool status_due_ = false;
   InputWait wait_ = InputWait::kOther;
   InputWait told_ = InputWait::kOther;  // what the page was last told
 };

@@ -19,7 +19,6 @@ wine "$mkgame" vandrel2.exe </dev/null >/dev/null 2>&1 || fail "mkgame.exe"
 cp vandrel2.exe "$work/original.exe"
 export COMSPEC='C:\windows\system32\cmd.exe'  # what Windows always has; the save must not use it
 # The window of marledit.exe; sets wid.
-window_named() { wid="$(xdotool search --name '^(.* )?marledit$' 2>/dev/null | head -1 || true)"; [ -n "$wid" ]; }
 wine "$marledit" --aspect=square --scale=3 </dev/null >"$work/editor.out" 2>&1 &
 editor_pid=$!
 wait_until 60 "the window of marledit.exe" window_named || fail "no marledit window"

@@ -23,7 +23,6 @@ open("Mod1.exe", "wb").write(data)
 PY
 before="$(sha256sum vandrel2.exe Mod1.exe)"
 
-window_named() { wid="$(xdotool search --name '^(.* )?marledit$' 2>/dev/null | head -1 || true)"; [ -n "$wid" ]; }
 wine "$marledit" --aspect=square --scale=2 \
   "--play=Z:$stand_in Z:$work/record %f %d %t" Mod1.exe </dev/null >"$work/editor.out" 2>&1 &
 editor_pid=$!

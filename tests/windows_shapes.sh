@@ -16,7 +16,6 @@ mkdir "$work/game"
 cd "$work/game"
 wine "$mkgame" vandrel2.exe </dev/null >/dev/null 2>&1 || fail "mkgame.exe"
 cp vandrel2.exe "$work/original.exe"
-window_named() { wid="$(xdotool search --name '^(.* )?marledit$' 2>/dev/null | head -1 || true)"; [ -n "$wid" ]; }
 wine "$marledit" --aspect=square --scale=2 </dev/null >"$work/editor.out" 2>&1 &
 editor_pid=$!
 wait_until 60 "the window of marledit.exe" window_named || fail "no marledit window"
